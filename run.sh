@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds Turfbook and starts it. With no real database installed it writes the demo
+# database into build/demo-home (never into a real user's folder) and uses that.
+# A real database is used when USERPROFILE (or HOME) holds AshbyDaleData/Turfbook/Data.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build
+env_home=${USERPROFILE:-${HOME:-}}
+if [ -n "$env_home" ] && [ -f "$env_home/AshbyDaleData/Turfbook/Data/CHART.MAP" ]; then
+  data="$env_home/AshbyDaleData/Turfbook/Data/"
+else
+  demo_home="$PWD/build/demo-home"
+  data="$demo_home/AshbyDaleData/Turfbook/Data/"
+  if [ ! -f "$data/CHART.MAP" ]; then
+    build/bin/sampledb --scale demo "$data"
+  fi
+  export USERPROFILE="$demo_home"
+fi
+exec build/bin/Glance "$data" "$@"

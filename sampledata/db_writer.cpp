@@ -1,0 +1,475 @@
+#include "sampledata/db_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "store/coding.h"
+
+namespace turfbook::sampledata {
+
+const std::array<const char*, 12> kDatabaseFiles = {
+    "CHART.MAP",  "CHART.IDX",  "HORSE.IDX", "HORSE.MAP", "trainer.IDX", "trainer.MAP",
+    "Barn.IDX",   "Barn.MAP",   "jockey.IDX", "jockey.MAP", "Jock.IDX",  "Jock.MAP"};
+
+namespace {
+
+constexpr uint32_t kHorseNumberMax = 0xFFFFF;  // the 20 bits of a starter record
+constexpr uint16_t kTrainerMask = 0x7FFF;
+constexpr uint16_t kJockeyMask = 0x3FFF;
+constexpr int kMaxStarters = 31;               // line indexes 1..31
+constexpr size_t kHorseNameCarrierBytes = 15;  // byte 15 of a horse name takes no part
+constexpr int64_t kRegistryRecordMax = 65535;  // registry positions are 16 bits
+constexpr int64_t kHorseListPositions = 65536;
+
+// The 5-bit code of a name character, or -1 for one that a packed name cannot hold.
+constexpr std::array<int8_t, 256> MakeCodeTable() {
+  std::array<int8_t, 256> t{};
+  for (auto& c : t) c = -1;
+  t[' '] = 0;
+  t['\''] = 1;
+  t['-'] = 2;
+  t['.'] = 3;
+  t['@'] = 4;
+  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<int8_t>(c - 60);
+  t[127] = 31;
+  return t;
+}
+constexpr std::array<int8_t, 256> kCodes = MakeCodeTable();
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string CharText(unsigned char c) {
+  if (c >= 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%02X", c);
+  return buf;
+}
+
+// Fills out[0..bytes) with the packed name. Gives an empty text on success, otherwise
+// what is wrong with the name.
+std::string PackInto(std::string_view name, uint8_t* out, size_t bytes) {
+  if (name.size() * 5 > bytes * 8)
+    return "is " + std::to_string(name.size()) + " characters long; " + std::to_string(bytes) +
+           " bytes hold at most " + std::to_string(bytes * 8 / 5);
+  std::memset(out, 0, bytes);
+  uint32_t acc = 0;
+  int pending = 0;
+  size_t o = 0;
+  for (size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    int code = kCodes[c];
+    if (code < 0)
+      return "has the character " + CharText(c) + " at place " + std::to_string(i + 1) +
+             ", which a packed name cannot hold (blank, ' - . @ and A..Z only)";
+    acc = (acc << 5) | static_cast<uint32_t>(code);
+    pending += 5;
+    if (pending >= 8) {
+      pending -= 8;
+      out[o++] = static_cast<uint8_t>(acc >> pending);
+      acc &= (1u << pending) - 1;
+    }
+  }
+  if (pending > 0) out[o] = static_cast<uint8_t>(acc << (8 - pending));
+  return {};
+}
+
+[[noreturn]] void Invalid(const std::string& message) { throw std::invalid_argument(message); }
+
+void CheckSecondRun(int64_t count, size_t entries, const char* what) {
+  if (count < 0 || count > static_cast<int64_t>(entries))
+    Invalid(std::string("the second run of ") + what + " is to hold " + std::to_string(count) +
+            " entries, but there are " + std::to_string(entries));
+}
+
+void CheckPersonNumber(uint32_t number, uint16_t mask, const char* role, const std::string& who) {
+  if (number > mask)
+    Invalid(who + " has " + role + " number " + std::to_string(number) + ", above the largest " +
+            std::to_string(mask));
+}
+
+// A horse's packed name as two words whose order is the order of the decoded names.
+struct NameSortKey {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  uint32_t tie = 0;    // the number: equal names keep a fixed order
+  uint32_t which = 0;  // index into the spec's vector
+  bool operator<(const NameSortKey& o) const {
+    if (high != o.high) return high < o.high;
+    if (low != o.low) return low < o.low;
+    return tie < o.tie;
+  }
+};
+
+uint64_t LoadBig64(const uint8_t* p, size_t n) {
+  uint64_t v = 0;
+  for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < n ? p[i] : 0);
+  return v;
+}
+
+struct RegistryNames {
+  const char* role;         // "trainer"
+  const char* names_file;   // "trainer.IDX"
+  const char* names_map;    // "trainer.MAP"
+  const char* lists_file;   // "Barn.IDX"
+  const char* lists_map;    // "Barn.MAP"
+  uint16_t mask;
+};
+
+void BuildRegistry(const std::vector<PersonSpec>& people, int64_t second_run,
+                   const RegistryNames& names, std::map<std::string, std::vector<uint8_t>>& files,
+                   std::vector<int32_t>& records) {
+  const std::string role = names.role;
+  if (static_cast<int64_t>(people.size()) > kRegistryRecordMax)
+    Invalid("there are " + std::to_string(people.size()) + " " + role +
+            "s; a registry holds at most " + std::to_string(kRegistryRecordMax));
+  CheckSecondRun(second_run, people.size(), (role + "s").c_str());
+
+  std::vector<int32_t> slot(size_t{names.mask} + 1, -1);  // number to index into people
+  std::vector<uint8_t> packed(people.size() * kPersonNameBytes);
+  uint32_t highest = 0;
+  for (size_t i = 0; i < people.size(); ++i) {
+    const PersonSpec& p = people[i];
+    const std::string who = role + " " + std::to_string(i) + " (" + Quoted(p.name) + ")";
+    if (p.number == 0) Invalid(who + " has number 0; numbers start at 1");
+    CheckPersonNumber(p.number, names.mask, role.c_str(), who);
+    if (slot[p.number] >= 0)
+      Invalid(who + " has number " + std::to_string(p.number) + ", already given to " + role +
+              " " + std::to_string(slot[p.number]));
+    slot[p.number] = static_cast<int32_t>(i);
+    highest = std::max<uint32_t>(highest, p.number);
+    if (p.name.size() > static_cast<size_t>(kPersonNameChars))
+      Invalid(who + " has a name of " + std::to_string(p.name.size()) +
+              " characters; at most " + std::to_string(kPersonNameChars) + " fit");
+    std::string fault = PackInto(p.name, &packed[i * kPersonNameBytes], kPersonNameBytes);
+    if (!fault.empty()) Invalid(who + ": the name " + fault);
+  }
+
+  // People in number order; the highest numbers form the second run.
+  std::vector<uint32_t> order;
+  order.reserve(people.size());
+  for (uint32_t n = 1; n <= highest; ++n)
+    if (slot[n] >= 0) order.push_back(n);
+  const size_t first_count = people.size() - static_cast<size_t>(second_run);
+  auto name_of = [&](uint32_t n) { return &packed[static_cast<size_t>(slot[n]) * kPersonNameBytes]; };
+  auto by_name = [&](uint32_t a, uint32_t b) {
+    int c = std::memcmp(name_of(a), name_of(b), kPersonNameBytes);
+    return c != 0 ? c < 0 : a < b;
+  };
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first_count), by_name);
+  std::sort(order.begin() + static_cast<std::ptrdiff_t>(first_count), order.end(), by_name);
+
+  std::vector<uint8_t> idx((people.size() + 1) * kRegistryRecordSize, 0);
+  EncodeLittle16(&idx[0], static_cast<uint16_t>(first_count));
+  EncodeLittle16(&idx[2], static_cast<uint16_t>(second_run));
+  records.assign(size_t{highest} + 1, 0);
+  for (size_t r = 0; r < order.size(); ++r) {
+    uint8_t* rec = &idx[(r + 1) * kRegistryRecordSize];
+    std::memcpy(rec, name_of(order[r]), kPersonNameBytes);
+    EncodeLittle16(rec + 30, static_cast<uint16_t>(order[r]));
+    records[order[r]] = static_cast<int32_t>(r + 1);
+  }
+  std::vector<uint8_t> map((size_t{highest} + 1) * kPersonMapEntrySize, 0);
+  for (uint32_t n = 1; n <= highest; ++n)
+    EncodeLittle16(&map[n * kPersonMapEntrySize], static_cast<uint16_t>(records[n]));
+
+  // Horse lists in number order after the shared empty list at position 0.
+  int64_t positions = 1;
+  for (const PersonSpec& p : people)
+    if (!p.horses.empty()) positions += 1 + static_cast<int64_t>(p.horses.size());
+  if (positions > kHorseListPositions)
+    Invalid("the " + role + " horse lists take " + std::to_string(positions) +
+            " positions; " + names.lists_file + " holds at most " +
+            std::to_string(kHorseListPositions));
+  std::vector<uint8_t> lists(static_cast<size_t>(positions) * kHorseListEntrySize, 0);
+  std::vector<uint8_t> lists_map((size_t{highest} + 1) * kHorseListEntrySize, 0);
+  size_t at = 1;
+  for (uint32_t n = 1; n <= highest; ++n) {
+    if (slot[n] < 0) continue;
+    const std::vector<int32_t>& horses = people[static_cast<size_t>(slot[n])].horses;
+    if (horses.empty()) continue;
+    EncodeLittle32(&lists_map[n * kHorseListEntrySize], static_cast<uint32_t>(at));
+    EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(horses.size()));
+    for (int32_t h : horses) EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(h));
+  }
+
+  files[names.names_file] = std::move(idx);
+  files[names.names_map] = std::move(map);
+  files[names.lists_file] = std::move(lists);
+  files[names.lists_map] = std::move(lists_map);
+}
+
+std::vector<uint8_t>& FileOf(std::map<std::string, std::vector<uint8_t>>& files,
+                             const std::string& file) {
+  auto it = files.find(file);
+  if (it == files.end()) throw std::out_of_range("the database has no file " + Quoted(file));
+  return it->second;
+}
+
+}  // namespace
+
+std::vector<uint8_t> PackName(std::string_view name, size_t bytes) {
+  std::vector<uint8_t> out(bytes);
+  std::string fault = PackInto(name, out.data(), bytes);
+  if (!fault.empty()) Invalid("the name " + Quoted(name) + " " + fault);
+  return out;
+}
+
+DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
+  DatabaseImage image;
+
+  // ---- horses ----
+  std::vector<int32_t> horse_slot;  // horse number to index into spec.horses, -1 none
+  uint32_t highest_horse = 0;
+  for (const HorseSpec& h : spec.horses) highest_horse = std::max(highest_horse, h.number);
+  if (highest_horse > kHorseNumberMax)
+    Invalid("horse number " + std::to_string(highest_horse) + " is above the largest " +
+            std::to_string(kHorseNumberMax) + " that a starter record holds");
+  horse_slot.assign(size_t{highest_horse} + 1, -1);
+  std::vector<uint8_t> horse_names(spec.horses.size() * kHorseNameBytes);
+  for (size_t i = 0; i < spec.horses.size(); ++i) {
+    const HorseSpec& h = spec.horses[i];
+    const std::string who = "horse " + std::to_string(i) + " (" + Quoted(h.name) + ")";
+    if (h.number == 0) Invalid(who + " has number 0; numbers start at 1");
+    if (horse_slot[h.number] >= 0)
+      Invalid(who + " has number " + std::to_string(h.number) + ", already given to horse " +
+              std::to_string(horse_slot[h.number]));
+    horse_slot[h.number] = static_cast<int32_t>(i);
+    if (h.name.size() > static_cast<size_t>(kHorseNameChars))
+      Invalid(who + " has a name of " + std::to_string(h.name.size()) + " characters; at most " +
+              std::to_string(kHorseNameChars) + " fit");
+    std::string fault = PackInto(h.name, &horse_names[i * kHorseNameBytes], kHorseNameBytes);
+    if (!fault.empty()) Invalid(who + ": the name " + fault);
+    CheckPersonNumber(h.trainer, kTrainerMask, "trainer", who);
+    CheckPersonNumber(h.jockey, kJockeyMask, "jockey", who);
+  }
+  CheckSecondRun(spec.second_run_horses, spec.horses.size(), "horses");
+
+  // ---- races ----
+  const size_t race_count = spec.races.size();
+  CheckSecondRun(spec.second_run_races, race_count, "races");
+  image.race_keys_.resize(race_count);
+  image.race_starters_.resize(race_count);
+  image.race_header_records_.resize(race_count);
+  std::vector<uint64_t> race_order(race_count);  // key in the high word, race index low
+  int64_t chart_records = 1;
+  for (size_t i = 0; i < race_count; ++i) {
+    const RaceSpec& r = spec.races[i];
+    const std::string who = "race " + std::to_string(i);
+    if (r.track < 0 || r.track > 127)
+      Invalid(who + " has track " + std::to_string(r.track) + "; tracks are 0..127");
+    if (r.race < 0 || r.race > 15)
+      Invalid(who + " has race number " + std::to_string(r.race) + "; race numbers are 0..15");
+    if (r.starters.size() > static_cast<size_t>(kMaxStarters))
+      Invalid(who + " has " + std::to_string(r.starters.size()) + " starters; at most " +
+              std::to_string(kMaxStarters) + " fit");
+    for (size_t s = 0; s < r.starters.size(); ++s) {
+      const StarterSpec& st = r.starters[s];
+      if (st.horse > highest_horse || horse_slot[st.horse] < 0)
+        Invalid("starter " + std::to_string(s + 1) + " of " + who + " is horse " +
+                std::to_string(st.horse) + ", which is not among the horses");
+      const std::string starter = "starter " + std::to_string(s + 1) + " of " + who;
+      CheckPersonNumber(st.trainer, kTrainerMask, "trainer", starter);
+      CheckPersonNumber(st.jockey, kJockeyMask, "jockey", starter);
+    }
+    ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
+    image.race_keys_[i] = key;
+    image.race_starters_[i] = static_cast<uint8_t>(r.starters.size());
+    race_order[i] = (static_cast<uint64_t>(key) << 32) | i;
+    chart_records += static_cast<int64_t>(r.starters.size()) + 2;
+  }
+  std::sort(race_order.begin(), race_order.end());
+  for (size_t i = 1; i < race_count; ++i) {
+    if ((race_order[i] >> 32) != (race_order[i - 1] >> 32)) continue;
+    size_t a = static_cast<uint32_t>(race_order[i - 1]), b = static_cast<uint32_t>(race_order[i]);
+    const RaceSpec& r = spec.races[b];
+    Invalid("races " + std::to_string(a) + " and " + std::to_string(b) +
+            " are the same race (day " + std::to_string(r.day) + ", track " +
+            std::to_string(r.track) + ", race " + std::to_string(r.race) + ")");
+  }
+
+  // Blocks go in key order, so the second run's races (the highest keys) come last
+  // in CHART.IDX as in CHART.MAP, and each horse's starts are met oldest first.
+  std::vector<uint8_t> idx(static_cast<size_t>(chart_records) * kChartRecordSize, 0);
+  std::vector<uint8_t> map((race_count + 1) * kChartMapEntrySize, 0);
+  EncodeLittle32(&map[0], static_cast<uint32_t>(race_count - static_cast<size_t>(spec.second_run_races)));
+  EncodeLittle32(&map[4], static_cast<uint32_t>(spec.second_run_races));
+  std::vector<ChartKey> latest(size_t{highest_horse} + 1, kNoStart);
+  int64_t rec = 1;
+  for (size_t pos = 0; pos < race_count; ++pos) {
+    const size_t i = static_cast<uint32_t>(race_order[pos]);
+    const RaceSpec& r = spec.races[i];
+    const ChartKey key = image.race_keys_[i];
+    image.race_header_records_[i] = rec;
+    uint8_t* entry = &map[(pos + 1) * kChartMapEntrySize];
+    EncodeBig32(entry, key);
+    EncodeLittle32(entry + 4, static_cast<uint32_t>(rec));
+
+    uint8_t* h = &idx[static_cast<size_t>(rec) * kChartRecordSize];
+    EncodeBig32(h, key);
+    EncodeLittle16(h + 4, r.distance);
+    h[6] = r.surface;
+    h[7] = r.variant;
+    EncodeLittle16(h + 26, r.final_time);
+    h[28] = static_cast<uint8_t>(r.starters.size());
+    h[29] = r.par[0];
+    h[30] = r.par[1];
+    h[31] = r.par[2];
+    ++rec;
+
+    for (size_t s = 0; s < r.starters.size(); ++s, ++rec) {
+      const StarterSpec& st = r.starters[s];
+      const int line = static_cast<int>(s + 1);
+      const ChartKey own = WithLineIndex(key, line);
+      uint8_t* p = &idx[static_cast<size_t>(rec) * kChartRecordSize];
+      EncodeBig32(p, own);
+      EncodeBig32(p + 4, latest[st.horse]);
+      latest[st.horse] = own;
+      EncodeLittle32(p + 8, st.horse);
+      EncodeLittle16(p + 12, st.trainer);
+      EncodeLittle16(p + 14, st.jockey);
+      p[26] = st.finish.value_or(static_cast<uint8_t>(line));
+      p[27] = st.margin;
+      p[28] = st.partial[0];
+      p[29] = st.partial[1];
+      p[30] = st.partial[2];
+      p[31] = st.final_figure;
+    }
+
+    uint8_t* t = &idx[static_cast<size_t>(rec) * kChartRecordSize];
+    t[8] = r.class_flags;
+    t[9] = r.class_byte;
+    EncodeLittle16(t + 10, r.price);
+    std::memcpy(t + 12, t + 8, 4);
+    ++rec;
+  }
+  image.files["CHART.MAP"] = std::move(map);
+  image.files["CHART.IDX"] = std::move(idx);
+
+  // ---- horse index: number order, the highest numbers into the second run ----
+  const size_t horse_count = spec.horses.size();
+  std::vector<NameSortKey> order;
+  order.reserve(horse_count);
+  for (uint32_t n = 1; n <= highest_horse; ++n) {
+    if (horse_slot[n] < 0) continue;
+    const uint8_t* name = &horse_names[static_cast<size_t>(horse_slot[n]) * kHorseNameBytes];
+    order.push_back({LoadBig64(name, 8), LoadBig64(name + 8, kHorseNameCarrierBytes - 8), n,
+                     static_cast<uint32_t>(horse_slot[n])});
+  }
+  const size_t first_horses = horse_count - static_cast<size_t>(spec.second_run_horses);
+  std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first_horses));
+  std::sort(order.begin() + static_cast<std::ptrdiff_t>(first_horses), order.end());
+
+  std::vector<uint8_t> horses((horse_count + 1) * kHorseRecordSize, 0);
+  EncodeLittle32(&horses[0], static_cast<uint32_t>(first_horses));
+  EncodeLittle32(&horses[4], static_cast<uint32_t>(spec.second_run_horses));
+  image.horse_records_.assign(size_t{highest_horse} + 1, 0);
+  for (size_t r = 0; r < order.size(); ++r) {
+    const HorseSpec& h = spec.horses[order[r].which];
+    uint8_t* p = &horses[(r + 1) * kHorseRecordSize];
+    std::memcpy(p, &horse_names[size_t{order[r].which} * kHorseNameBytes], kHorseNameCarrierBytes);
+    EncodeLittle32(p + 16, h.number);
+    EncodeBig32(p + 20, h.latest_start.value_or(latest[h.number]));
+    EncodeLittle16(p + 24, h.trainer);
+    EncodeLittle16(p + 26, h.jockey);
+    p[31] = h.foaling;
+    image.horse_records_[h.number] = static_cast<int32_t>(r + 1);
+  }
+  std::vector<uint8_t> horse_map((size_t{highest_horse} + 1) * kHorseMapEntrySize, 0);
+  for (uint32_t n = 1; n <= highest_horse; ++n)
+    EncodeLittle32(&horse_map[n * kHorseMapEntrySize], static_cast<uint32_t>(image.horse_records_[n]));
+  image.files["HORSE.IDX"] = std::move(horses);
+  image.files["HORSE.MAP"] = std::move(horse_map);
+
+  // ---- registries ----
+  BuildRegistry(spec.trainers, spec.second_run_trainers,
+                {"trainer", "trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerMask},
+                image.files, image.trainer_records_);
+  BuildRegistry(spec.jockeys, spec.second_run_jockeys,
+                {"jockey", "jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", kJockeyMask},
+                image.files, image.jockey_records_);
+  return image;
+}
+
+ChartKey DatabaseImage::RaceKey(size_t race_index) const {
+  if (race_index >= race_keys_.size())
+    throw std::out_of_range("there is no race " + std::to_string(race_index));
+  return race_keys_[race_index];
+}
+
+int64_t DatabaseImage::RaceHeaderRecord(size_t race_index) const {
+  if (race_index >= race_header_records_.size())
+    throw std::out_of_range("there is no race " + std::to_string(race_index));
+  return race_header_records_[race_index];
+}
+
+int64_t DatabaseImage::StarterRecordNumber(size_t race_index, int line) const {
+  int64_t header = RaceHeaderRecord(race_index);
+  if (line < 1 || line > race_starters_[race_index])
+    throw std::out_of_range("race " + std::to_string(race_index) + " has no line " +
+                            std::to_string(line));
+  return header + line;
+}
+
+namespace {
+int64_t RecordOf(const std::vector<int32_t>& records, uint32_t number, const char* what) {
+  if (number >= records.size() || records[number] == 0)
+    throw std::out_of_range(std::string("there is no ") + what + " number " +
+                            std::to_string(number));
+  return records[number];
+}
+}  // namespace
+
+int64_t DatabaseImage::HorseRecordNumber(uint32_t horse_number) const {
+  return RecordOf(horse_records_, horse_number, "horse");
+}
+int64_t DatabaseImage::TrainerRecordNumber(uint16_t number) const {
+  return RecordOf(trainer_records_, number, "trainer");
+}
+int64_t DatabaseImage::JockeyRecordNumber(uint16_t number) const {
+  return RecordOf(jockey_records_, number, "jockey");
+}
+
+void DatabaseImage::SetByte(const std::string& file, int64_t record, size_t record_size,
+                            size_t offset, uint8_t value) {
+  std::vector<uint8_t>& bytes = FileOf(files, file);
+  if (record < 0 || offset >= record_size ||
+      static_cast<uint64_t>(record) >= bytes.size() / std::max<size_t>(record_size, 1) ||
+      static_cast<uint64_t>(record) * record_size + offset >= bytes.size())
+    throw std::out_of_range("byte " + std::to_string(offset) + " of record " +
+                            std::to_string(record) + " (" + std::to_string(record_size) +
+                            "-byte records) lies beyond " + file + " of " +
+                            std::to_string(bytes.size()) + " bytes");
+  bytes[static_cast<size_t>(record) * record_size + offset] = value;
+}
+
+void DatabaseImage::Truncate(const std::string& file, size_t size) {
+  std::vector<uint8_t>& bytes = FileOf(files, file);
+  if (size > bytes.size())
+    throw std::out_of_range("cannot shorten " + file + " of " + std::to_string(bytes.size()) +
+                            " bytes to " + std::to_string(size));
+  bytes.resize(size);
+}
+
+void DatabaseImage::WriteTo(const std::string& folder) const {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) throw std::runtime_error("cannot create the folder " + folder + ": " + ec.message());
+  for (const auto& [name, bytes] : files) {
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+      throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+    size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+    int write_error = written == bytes.size() ? 0 : errno;
+    if (std::fclose(f) != 0 && write_error == 0) write_error = errno ? errno : EIO;
+    if (write_error != 0 || written != bytes.size())
+      throw std::runtime_error("cannot write " + path + ": " +
+                               std::strerror(write_error ? write_error : EIO));
+  }
+}
+
+}  // namespace turfbook::sampledata

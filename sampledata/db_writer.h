@@ -1,0 +1,138 @@
+// Writes the twelve files of a racing database from records held in memory. Tests
+// build their fixtures with it and the sample database is made with it.
+//
+// The writer computes what the format derives: every chart key (track field
+// rotation, line index), each starter's link to the same horse's previous start,
+// each horse's latest-start key, the packed names, the sort of each run, and the
+// split of every index into a first run and a second run holding a chosen number of
+// the newest entries (as if a daily update had been appended to the last full
+// build). After Build, any raw byte can be changed before the files are written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/records.h"
+
+namespace turfbook::sampledata {
+
+struct StarterSpec {
+  uint32_t horse = 0;  // a horse number of DatabaseSpec::horses
+  uint16_t trainer = 0;
+  uint16_t jockey = 0;
+  // Raw finish byte; nullopt gives the line index (the place in finish order).
+  std::optional<uint8_t> finish;
+  uint8_t margin = 0;  // quarter lengths behind the winner; 241..255 none
+  std::array<uint8_t, 3> partial{120, 120, 120};  // excess-120
+  uint8_t final_figure = 120;                     // excess-120
+};
+
+struct RaceSpec {
+  DayNumber day = 0;
+  int track = 0;  // 0..127
+  int race = 0;   // 0..15
+  uint16_t distance = 1320;  // yards
+  uint8_t surface = 0;       // bit 0 turf, bit 1 second surface, bits 2..4 condition, bit 5 star
+  uint8_t variant = 120;     // excess-120
+  uint16_t final_time = 0;   // hundredths of a second
+  std::array<uint8_t, 3> par{120, 120, 120};  // excess-120
+  uint8_t class_flags = 0;
+  uint8_t class_byte = 0;
+  uint16_t price = 0;
+  std::vector<StarterSpec> starters;  // in finish order: starters[i] gets line index i + 1
+};
+
+struct HorseSpec {
+  uint32_t number = 0;  // 1..1048575; HORSE.MAP is indexed by it
+  std::string name;     // upper case, at most 24 characters
+  uint16_t trainer = 0;
+  uint16_t jockey = 0;
+  uint8_t foaling = 0;  // raw byte: bits 0..6 foaling year - 1980, bit 7 mark bit
+  // Normally derived from the races; set to force another value.
+  std::optional<ChartKey> latest_start;
+};
+
+struct PersonSpec {
+  uint16_t number = 0;  // 1..; the MAP files are indexed by it
+  std::string name;     // "LASTNAME FIRSTNAME", upper case, at most 48 characters
+  std::vector<int32_t> horses;  // the horse list
+};
+
+struct DatabaseSpec {
+  std::vector<RaceSpec> races;
+  std::vector<HorseSpec> horses;
+  std::vector<PersonSpec> trainers;
+  std::vector<PersonSpec> jockeys;
+  // How many of the newest entries of each index go into its second run: the races
+  // with the highest keys, the horses and people with the highest numbers.
+  int64_t second_run_races = 0;
+  int64_t second_run_horses = 0;
+  int64_t second_run_trainers = 0;
+  int64_t second_run_jockeys = 0;
+};
+
+// The twelve database file names, in the order the stores open them.
+extern const std::array<const char*, 12> kDatabaseFiles;
+
+class DatabaseImage {
+ public:
+  // Throws std::invalid_argument naming what is wrong (a duplicate race key, a
+  // starter of an unknown horse, a duplicate or out-of-range horse or person number,
+  // a name too long or with a character the packed names cannot hold, more than 31
+  // starters, a track above 127 or a race above 15, more than 65,535 registry
+  // records, horse lists beyond the 65,536 positions of the list files, a second-run
+  // count below 0 or above the number of entries).
+  static DatabaseImage Build(const DatabaseSpec& spec);
+
+  // File name ("CHART.MAP", "Jock.IDX", ...) to its bytes.
+  std::map<std::string, std::vector<uint8_t>> files;
+
+  // Where the records of the spec landed. Races are named by their place in
+  // DatabaseSpec::races, horses and people by their numbers. Each throws
+  // std::out_of_range for a race index, line or number that the spec does not hold.
+  ChartKey RaceKey(size_t race_index) const;                // line index 0
+  int64_t RaceHeaderRecord(size_t race_index) const;        // CHART.IDX record number
+  int64_t StarterRecordNumber(size_t race_index, int line) const;  // line 1..n
+  int64_t HorseRecordNumber(uint32_t horse_number) const;   // HORSE.IDX record number
+  int64_t TrainerRecordNumber(uint16_t number) const;       // trainer.IDX record number
+  int64_t JockeyRecordNumber(uint16_t number) const;        // jockey.IDX record number
+
+  // Raw edits: byte `offset` of record `record` of a file whose records are
+  // record_size bytes long. Throws std::out_of_range beyond the file.
+  void SetByte(const std::string& file, int64_t record, size_t record_size, size_t offset,
+               uint8_t value);
+  // Shortens a file to `size` bytes. Throws std::out_of_range for an unknown file or
+  // a size beyond its end.
+  void Truncate(const std::string& file, size_t size);
+
+  // Writes every file of `files` into folder (created with its parents when
+  // missing); a file erased from `files` is not written. Throws std::runtime_error
+  // naming the path that could not be written.
+  void WriteTo(const std::string& folder) const;
+
+ private:
+  std::vector<int64_t> race_header_records_;  // by place in DatabaseSpec::races
+  std::vector<ChartKey> race_keys_;
+  std::vector<uint8_t> race_starters_;
+  // Indexed by number; 0 where the spec has no such horse or person.
+  std::vector<int32_t> horse_records_;
+  std::vector<int32_t> trainer_records_;
+  std::vector<int32_t> jockey_records_;
+};
+
+inline void WriteDatabase(const DatabaseSpec& spec, const std::string& folder) {
+  DatabaseImage::Build(spec).WriteTo(folder);
+}
+
+// Packs an upper-case name (blank, ' - . @, A..Z and the character 127; anything
+// else is an error) into `bytes` bytes of 5-bit codes, most significant bit first,
+// padded with code 0. Throws std::invalid_argument for another character or a name
+// longer than the bytes hold.
+std::vector<uint8_t> PackName(std::string_view name, size_t bytes);
+
+}  // namespace turfbook::sampledata

@@ -1,0 +1,86 @@
+// The chart store: CHART.MAP, a sorted index of race keys in two runs, and CHART.IDX,
+// the race blocks (header record, starter records in finish order, trailer record).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "record_file.h"
+#include "records.h"
+
+namespace turfbook {
+
+// Match kinds of FindChartKey: how many low bits of the key's low word are ignored.
+inline constexpr int kMatchStart = 0;   // the race, then the start at the key's line index
+inline constexpr int kMatchRace = 5;    // the race header record
+inline constexpr int kMatchTrack = 10;  // some race of that day at that track (low six bits)
+inline constexpr int kMatchDay = 16;    // some race of that day
+
+inline constexpr int32_t kChartNotFound = -4194304;  // -(2^22)
+inline constexpr int32_t kChartRecordLimit = 4194304;
+
+struct ChartDateRange {
+  DayNumber first = 0;   // day of map entry 1
+  DayNumber latest = 0;  // the later of entries c1 and c1 + c2
+};
+
+struct RaceCalendarRow {
+  DayNumber day = 0;
+  std::array<uint8_t, 128> marks{};  // 1 = at least one race of that track number that day
+};
+
+// One row per distinct day met walking the map from its last entry down to entry 1.
+struct RaceCalendar {
+  std::vector<RaceCalendarRow> rows;
+  size_t Count() const { return rows.size(); }
+};
+
+class Charts {
+ public:
+  static constexpr int kMapCacheSlots = 4096;
+  static constexpr int kMapCacheStride = 128;
+
+  Charts();
+
+  // Opens folder + "CHART.MAP" and folder + "CHART.IDX" (no separator is added).
+  void OpenChartStore(const std::string& folder);
+  void CloseChartStore();
+  bool IsOpen() const { return open_; }
+  const std::string& Folder() const { return folder_; }
+  RunCounts Runs() const { return runs_; }
+
+  ChartMapEntry ReadChartMapEntry(int64_t position) const;
+  Record32 ReadChartRecord(int64_t record) const;
+
+  // On success the CHART.IDX record number of the match, whose record is then in
+  // `record`; otherwise a value below 1.
+  int32_t FindChartKey(ChartKey key, int kind, Record32& record);
+
+  void ClearMapCache();
+  ChartDateRange ReadChartDateRange() const;
+  RaceCalendar BuildRaceCalendar() const;
+
+  // Drops cached file blocks when a file changed while open.
+  void Revalidate();
+
+  const RecordFile& MapFile() const { return map_; }
+  const RecordFile& ChartFile() const { return idx_; }
+
+ private:
+  int32_t SearchRun(int64_t lo, int64_t hi, uint32_t masked_key, uint16_t mask, int line,
+                    Record32& record, bool& found);
+  ChartKey CandidateKey(int64_t p, int64_t lo, int64_t hi, int32_t& record_number);
+  void SizeMapCache();
+
+  RecordFile map_;
+  RecordFile idx_;
+  std::string folder_;
+  RunCounts runs_;
+  bool open_ = false;
+  int64_t first_probe_ = 524288;
+  std::vector<std::array<uint8_t, kChartMapEntrySize>> map_cache_;
+};
+
+}  // namespace turfbook

@@ -1,0 +1,26 @@
+#include "environ.h"
+
+#include <cstdlib>
+
+namespace turfbook {
+
+UserEnvironment ReadUserEnvironment() {
+  UserEnvironment env;
+  const char* profile = std::getenv("USERPROFILE");
+  if (profile && *profile) {
+    env.home = profile;
+  } else if (const char* home = std::getenv("HOME")) {
+    env.home = home;
+  }
+  return env;
+}
+
+std::string UserEnvironment::DataFolder() const { return home + "/AshbyDaleData/Turfbook/Data/"; }
+
+std::string UserEnvironment::ResourcesFolder() const {
+  return home + "/AshbyDaleData/Turfbook/Resources";
+}
+
+std::string UserEnvironment::InstallationFolder() const { return home + "/AshbyDaleData/Turfbook"; }
+
+}  // namespace turfbook

@@ -1,0 +1,90 @@
+// Fixed-size record files, read by record number through a narrow byte-source
+// interface and a small cache of file blocks, so that a search costs memory look-ups
+// rather than one system call per record. Files are only ever read.
+//
+// A file that is cut short while open never crashes a reader: a record beyond the
+// new end raises StoreError. Blocks already cached keep serving their old bytes
+// until Revalidate() notices that the file changed; callers revalidate once per
+// look-up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace turfbook {
+
+// Where a record file's bytes come from: a real file, or bytes held in memory by a
+// test or a fuzzer.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to n bytes at offset; returns how many were read (fewer only at the end
+  // of the data). Throws StoreError on a failure of the system.
+  virtual size_t ReadAt(uint64_t offset, uint8_t* out, size_t n) = 0;
+  // An identity that changes when the data are replaced or resized (size and
+  // modification time for a file).
+  virtual uint64_t Size() = 0;
+  virtual uint64_t Version() = 0;
+};
+
+// Opens path for reading; throws StoreError naming the path when it cannot.
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& path);
+std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes);
+
+class RecordFile {
+ public:
+  static constexpr size_t kBlockSize = 4096;
+
+  RecordFile() = default;
+  RecordFile(RecordFile&&) noexcept;
+  RecordFile& operator=(RecordFile&&) noexcept;
+  ~RecordFile();
+
+  // Opens the file at path as records of record_size bytes (a divisor of kBlockSize).
+  void Open(const std::string& path, size_t record_size);
+  // Reads from a source given by the caller; path is the name errors report.
+  void Open(std::unique_ptr<ByteSource> source, const std::string& path, size_t record_size);
+  void Close();
+  bool IsOpen() const { return source_ != nullptr; }
+  const std::string& Path() const { return path_; }
+  size_t RecordSize() const { return record_size_; }
+
+  // Copies record number `record` into out (RecordSize() bytes). Throws StoreError
+  // when the record lies beyond the end of the file or the file ends inside it.
+  void Read(int64_t record, uint8_t* out) const;
+
+  // Reads count whole records from first on into out with large reads that bypass
+  // the block cache (for walks over a whole file). Same errors as Read.
+  void ReadRun(int64_t first, size_t count, uint8_t* out) const;
+
+  // Number of whole records the file holds now.
+  int64_t RecordCount() const;
+
+  // Drops every cached block when the file changed size or was rewritten; gives
+  // whether it did.
+  bool Revalidate();
+
+  // Physical reads made so far (blocks fetched plus run reads); for tests and benchmarks.
+  uint64_t ReadsFromSource() const { return reads_; }
+
+ private:
+  struct Slot {
+    int64_t block = -1;
+    uint32_t length = 0;
+  };
+  [[noreturn]] void Fail(int64_t record, const std::string& what) const;
+  const Slot& Fetch(uint64_t block) const;
+
+  std::unique_ptr<ByteSource> source_;
+  std::string path_;
+  size_t record_size_ = 0;
+  uint64_t version_ = 0;
+  mutable std::vector<Slot> slots_;
+  mutable std::unique_ptr<uint8_t[]> block_data_;
+  mutable uint64_t reads_ = 0;
+};
+
+}  // namespace turfbook

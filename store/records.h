@@ -1,0 +1,165 @@
+// The record kinds of the racing database, each with its encoded size and one decode
+// function. Layouts are described in FORMAT.md beside this file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "coding.h"
+
+namespace turfbook {
+
+using DayNumber = uint16_t;
+// A chart key read as one big-endian 32-bit value: day number (bits 31..16), track
+// field (15..9), race number (8..5), line index (4..0).
+using ChartKey = uint32_t;
+using Record32 = std::array<uint8_t, 32>;
+
+// Four 0xFF bytes: no previous start, and the end marker of a start list.
+inline constexpr ChartKey kNoStart = 0xFFFFFFFFu;
+inline constexpr DayNumber kNoDay = 0xFFFF;
+
+inline constexpr size_t kChartMapEntrySize = 8;
+inline constexpr size_t kChartRecordSize = 32;
+inline constexpr size_t kHorseRecordSize = 32;
+inline constexpr size_t kHorseMapEntrySize = 4;
+inline constexpr size_t kRegistryRecordSize = 32;
+inline constexpr size_t kPersonMapEntrySize = 2;
+inline constexpr size_t kHorseListEntrySize = 4;
+
+inline constexpr int kHorseNameBytes = 16;
+inline constexpr int kHorseNameChars = 24;
+inline constexpr int kPersonNameBytes = 30;
+inline constexpr int kPersonNameChars = 48;
+
+// ---- chart keys ----
+inline DayNumber KeyDay(ChartKey k) { return static_cast<DayNumber>(k >> 16); }
+inline uint16_t KeyLowWord(ChartKey k) { return static_cast<uint16_t>(k); }
+inline int KeyLineIndex(ChartKey k) { return static_cast<int>(k & 0x1F); }
+// A key whose first two bytes are both 0xFF stands for no key and is never found.
+inline bool IsNoKey(ChartKey k) { return KeyDay(k) == kNoDay; }
+inline ChartKey KeyFromBytes(const uint8_t* p) { return DecodeBig32(p); }
+
+// Track number 0..127 rotated left by one place within 7 bits, and back.
+inline int TrackField(int track) { return ((track << 1) | (track >> 6)) & 0x7F; }
+inline int TrackFromField(int field) { return ((field >> 1) | ((field & 1) << 6)) & 0x7F; }
+
+inline ChartKey MakeChartKey(DayNumber day, int track, int race, int line) {
+  return (static_cast<ChartKey>(day) << 16) | (static_cast<ChartKey>(TrackField(track)) << 9) |
+         (static_cast<ChartKey>(race & 0xF) << 5) | static_cast<ChartKey>(line & 0x1F);
+}
+inline ChartKey WithLineIndex(ChartKey k, int line) {
+  return (k & ~ChartKey{0x1F}) | static_cast<ChartKey>(line & 0x1F);
+}
+
+// ---- CHART.MAP ----
+struct ChartMapEntry {
+  ChartKey key = 0;
+  int32_t record = 0;  // CHART.IDX record number of the race header record
+};
+inline ChartMapEntry DecodeChartMapEntry(const uint8_t* p) {
+  return {DecodeBig32(p), DecodeLittleSigned32(p + 4)};
+}
+
+// ---- CHART.IDX ----
+struct RaceHeader {
+  ChartKey key = 0;
+  uint16_t distance = 0;  // yards
+  uint8_t surface = 0;    // bit 0 turf, bit 1 second surface, bits 2..4 condition, bit 5 star
+  uint8_t variant = 0;    // excess-120
+  uint16_t final_time = 0;  // hundredths of a second
+  uint8_t starters = 0;
+  std::array<uint8_t, 3> par{};  // excess-120
+
+  bool Turf() const { return surface & 1; }
+  int SurfaceCode() const { return surface & 3; }
+  int Condition() const { return (surface >> 2) & 7; }
+  bool Star() const { return surface & 0x20; }
+};
+inline RaceHeader DecodeRaceHeader(const Record32& r) {
+  RaceHeader h;
+  h.key = DecodeBig32(&r[0]);
+  h.distance = DecodeLittle16(&r[4]);
+  h.surface = r[6];
+  h.variant = r[7];
+  h.final_time = DecodeLittle16(&r[26]);
+  h.starters = r[28];
+  h.par = {r[29], r[30], r[31]};
+  return h;
+}
+
+struct StarterRecord {
+  ChartKey key = 0;
+  ChartKey previous = kNoStart;
+  uint32_t horse = 0;     // 20 bits
+  uint16_t trainer = 0;   // 15 bits
+  uint16_t jockey = 0;    // 14 bits
+  uint8_t finish = 0;     // raw byte; FinishPosition() gives bits 0..4
+  uint8_t margin = 0;     // quarter lengths behind the winner; 241..255 none
+  std::array<uint8_t, 3> partial{};  // excess-120
+  uint8_t final_figure = 0;          // excess-120
+
+  int FinishPosition() const { return finish & 0x1F; }
+};
+inline StarterRecord DecodeStarterRecord(const Record32& r) {
+  StarterRecord s;
+  s.key = DecodeBig32(&r[0]);
+  s.previous = DecodeBig32(&r[4]);
+  s.horse = DecodeLittle32(&r[8]) & 0xFFFFF;
+  s.trainer = DecodeLittle16(&r[12]) & 0x7FFF;
+  s.jockey = DecodeLittle16(&r[14]) & 0x3FFF;
+  s.finish = r[26];
+  s.margin = r[27];
+  s.partial = {r[28], r[29], r[30]};
+  s.final_figure = r[31];
+  return s;
+}
+
+struct RaceTrailer {
+  uint8_t class_flags = 0;  // byte 8
+  uint8_t class_byte = 0;   // byte 9, not used by the pages
+  uint16_t price = 0;       // bytes 10..11, little-endian
+};
+inline RaceTrailer DecodeRaceTrailer(const Record32& r) {
+  return {r[8], r[9], DecodeLittle16(&r[10])};
+}
+
+// ---- HORSE.IDX ----
+struct HorseRecord {
+  std::array<uint8_t, kHorseNameBytes> packed_name{};
+  uint32_t number = 0;
+  ChartKey latest_start = kNoStart;
+  uint16_t trainer = 0;  // 15 bits
+  uint16_t jockey = 0;   // as stored; name look-ups use its low 14 bits
+  uint8_t foaling = 0;   // bits 0..6 foaling year - 1980, bit 7 the mark bit
+
+  int FoalingYearOffset() const { return foaling & 0x7F; }
+  bool Marked() const { return foaling & 0x80; }
+  char MarkChar() const { return Marked() ? '+' : '^'; }
+};
+inline HorseRecord DecodeHorseRecord(const Record32& r) {
+  HorseRecord h;
+  for (int i = 0; i < kHorseNameBytes; ++i) h.packed_name[i] = r[i];
+  h.number = DecodeLittle32(&r[16]);
+  h.latest_start = DecodeBig32(&r[20]);
+  h.trainer = DecodeLittle16(&r[24]) & 0x7FFF;
+  h.jockey = DecodeLittle16(&r[26]);
+  h.foaling = r[31];
+  return h;
+}
+
+// ---- registries ----
+struct PersonEntry {
+  std::string name;     // 48 characters
+  uint16_t number = 0;  // as stored at offset 30
+};
+
+// Run counts of an index header record.
+struct RunCounts {
+  int64_t first = 0;
+  int64_t second = 0;
+};
+
+}  // namespace turfbook

@@ -1,0 +1,148 @@
+#include "registries.h"
+
+#include <algorithm>
+
+#include "store_error.h"
+#include "text.h"
+
+namespace turfbook {
+
+const RegistryLayout kJockeyLayout{"jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", 0x3FFF, 8192};
+const RegistryLayout kTrainerLayout{"trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", 0x7FFF, 16384};
+
+namespace {
+
+const std::string kMissingPerson(kPersonNameChars, static_cast<char>(127));
+const std::string kBelowNames(kPersonNameChars, ' ');
+
+}  // namespace
+
+void Registry::Open(const std::string& folder, RegistryFiles files) {
+  Close();
+  folder_ = folder;
+  idx_.Open(folder_ + layout_.names_file, kRegistryRecordSize);
+  map_.Open(folder_ + layout_.names_map_file, kPersonMapEntrySize);
+  uint8_t map0[kPersonMapEntrySize];
+  map_.Read(0, map0);
+  Record32 header;
+  idx_.Read(0, header.data());
+  runs_ = {DecodeLittle16(&header[0]), DecodeLittle16(&header[2])};
+  first_probe_ = layout_.first_probe;
+  // Record positions are 16 bits wide: a longer registry is still searched whole.
+  while (2 * first_probe_ - 1 < runs_.first + runs_.second) first_probe_ *= 2;
+  // The registry counts as open before its horse list files are opened.
+  open_ = true;
+  if (files == RegistryFiles::kAll) {
+    lists_.Open(folder_ + layout_.lists_file, kHorseListEntrySize);
+    lists_map_.Open(folder_ + layout_.lists_map_file, kHorseListEntrySize);
+  }
+}
+
+void Registry::Close() {
+  if (!open_) return;
+  open_ = false;
+  map_.Close();
+  idx_.Close();
+  lists_map_.Close();
+  lists_.Close();
+}
+
+uint16_t Registry::ReadPersonMapEntry(uint32_t number) const {
+  uint8_t raw[kPersonMapEntrySize];
+  map_.Read(number, raw);
+  return DecodeLittle16(raw);
+}
+
+uint16_t Registry::ReadRegistryRecord(uint32_t position, PersonEntry* entry) const {
+  Record32 raw;
+  position &= 0xFFFF;
+  idx_.Read(position, raw.data());
+  if (position < 1) return 0;
+  uint16_t number = DecodeLittle16(&raw[30]);
+  if (entry) {
+    entry->name = UnpackName(std::span<const uint8_t>(raw.data(), kPersonNameBytes), kPersonNameChars);
+    entry->number = number;
+  }
+  return number;
+}
+
+uint16_t Registry::SearchRun(int64_t lo, int64_t hi, const std::string& text, PersonEntry* entry,
+                             bool& found) const {
+  int64_t p = first_probe_;
+  int64_t step = first_probe_;
+  size_t n = std::min<size_t>(text.size(), kPersonNameChars);
+  PersonEntry candidate;
+  while (step != 0) {
+    bool in_bounds = p >= lo && p <= hi;
+    const std::string* name = p < lo ? &kBelowNames : &kMissingPerson;
+    if (in_bounds) {
+      ReadRegistryRecord(static_cast<uint32_t>(p), &candidate);
+      name = &candidate.name;
+    }
+    step /= 2;
+    int cmp = name->compare(0, n, text);
+    if (cmp < 0)
+      p += step;
+    else if (cmp > 0)
+      p -= step;
+    if (cmp == 0 && in_bounds) {
+      found = true;
+      if (entry) *entry = candidate;
+      return static_cast<uint16_t>(p);
+    }
+  }
+  return 0;
+}
+
+uint16_t Registry::FindPersonPrefix(std::string_view text, PersonEntry* entry) const {
+  std::string upper = UpperText(text);
+  bool found = false;
+  int64_t lo = 0, hi = 0;
+  if (runs_.first > 0) lo = 1, hi = runs_.first;
+  uint16_t result = SearchRun(lo, hi, upper, entry, found);
+  if (found) return result;
+  lo = 0, hi = 0;
+  if (runs_.second > 0) lo = runs_.first + 1, hi = runs_.first + runs_.second;
+  return SearchRun(lo, hi, upper, entry, found);
+}
+
+std::string Registry::PersonNameByNumber(uint32_t number) const {
+  uint32_t masked = number & layout_.number_mask;
+  if (masked == 0) return kMissingPerson;
+  uint16_t at = ReadPersonMapEntry(masked);
+  if (at == 0) return kMissingPerson;
+  PersonEntry e;
+  ReadRegistryRecord(at, &e);
+  return e.name;
+}
+
+int32_t Registry::ReadHorseListStart(uint32_t number) const {
+  uint8_t raw[kHorseListEntrySize];
+  lists_map_.Read(number, raw);
+  return DecodeLittleSigned32(raw);
+}
+
+int32_t Registry::ReadHorseListEntry(uint32_t position) const {
+  uint8_t raw[kHorseListEntrySize];
+  lists_.Read(position & 0xFFFF, raw);
+  return DecodeLittleSigned32(raw);
+}
+
+std::vector<int32_t> Registry::ReadHorseList(uint32_t number) const {
+  uint32_t p = static_cast<uint32_t>(ReadHorseListStart(number)) & 0xFFFF;
+  int32_t n = ReadHorseListEntry(p);
+  std::vector<int32_t> horses;
+  // Positions wrap at 16 bits, so a larger count could only repeat entries.
+  n = std::min(n, 0xFFFF);
+  for (int32_t i = 1; i <= n; ++i) horses.push_back(ReadHorseListEntry((p + static_cast<uint32_t>(i)) & 0xFFFF));
+  return horses;
+}
+
+void Registry::Revalidate() {
+  idx_.Revalidate();
+  map_.Revalidate();
+  lists_.Revalidate();
+  lists_map_.Revalidate();
+}
+
+}  // namespace turfbook

@@ -1,0 +1,187 @@
+#include "text.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "tracks.h"
+
+namespace turfbook {
+
+namespace {
+constexpr const char* kWeekdays = "Wed Thu Fri Sat Sun Mon Tue ";
+constexpr const char* kMonths = "Jan-Feb-Mar-Apr-May-Jun-Jul-Aug-Sep-Oct-Nov-Dec-";
+
+std::string TwoDigits(int v) {
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+}  // namespace
+
+CalendarDate DayToDate(DayNumber d) {
+  // Day 0 placed on a day scale on which 1 March of year 0 is day 1.
+  uint32_t t = 4u * d + 2883583u;
+  uint32_t c = t / 146097u;
+  uint32_t r = t % 146097u;
+  r = 4u * (r / 4u) + 3u;
+  int year = static_cast<int>(100u * c + r / 1461u);
+  uint32_t e = 5u * (((r % 1461u) + 4u) / 4u) - 3u;
+  int m = static_cast<int>(e / 153u);
+  int day = static_cast<int>(((e % 153u) + 5u) / 5u);
+  int month;
+  if (m < 10) {
+    month = m + 3;
+  } else {
+    month = m - 9;
+    ++year;
+  }
+  return {year, month, day};
+}
+
+DayNumber DateToDay(int year, int month, int day) {
+  int m, y;
+  if (month > 2) {
+    m = month - 3;
+    y = year;
+  } else {
+    m = month + 9;
+    y = year - 1;
+  }
+  long long n = (146097LL * (y / 100)) / 4 + (1461LL * (y % 100)) / 4 + (153LL * m + 2) / 5 + day;
+  return static_cast<DayNumber>(n & 0xFFFF);
+}
+
+bool ParseIsoDate(std::string_view text, DayNumber& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  auto num = [&](size_t at, size_t len) {
+    int v = 0;
+    for (size_t i = at; i < at + len; ++i) v = v * 10 + (text[i] - '0');
+    return v;
+  };
+  int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+  std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
+                                  std::chrono::day{static_cast<unsigned>(d)}};
+  if (!ymd.ok()) return false;
+  // Day 0 is 28 November 1973, day 65535 is 3 May 2153.
+  auto days = std::chrono::sys_days{ymd} - std::chrono::sys_days{std::chrono::year{1973} /
+                                                                   std::chrono::November / 28};
+  if (days.count() < 0 || days.count() > 65535) return false;
+  day = static_cast<DayNumber>(days.count());
+  return true;
+}
+
+DayNumber TodayDayNumber() {
+  if (const char* fixed = std::getenv("TURFBOOK_TODAY")) {
+    DayNumber d;
+    if (ParseIsoDate(fixed, d)) return d;
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return DateToDay(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+int CurrentYear() { return DayToDate(TodayDayNumber()).year; }
+
+std::string LongDateText(DayNumber d) {
+  CalendarDate c = DayToDate(d);
+  std::string s(kWeekdays + (d % 7) * 4, 4);
+  s += TwoDigits(c.day);
+  s += '-';
+  s.append(kMonths + (c.month - 1) * 4, 4);
+  s += std::to_string(c.year);
+  return s;
+}
+
+std::string ShortDateText(DayNumber d) {
+  std::string l = LongDateText(d);
+  return l.substr(4, 2) + l.substr(7, 3) + l.substr(13, 2);
+}
+
+KeyWordParts SplitKeyWord(uint16_t word) {
+  return {TrackFromField((word >> 9) & 0x7F), (word >> 5) & 0xF, word & 0x1F};
+}
+
+std::string RaceLabel(uint16_t word) {
+  KeyWordParts k = SplitKeyWord(word);
+  std::string s = RightAligned(k.race, 2) + TrackCode(k.track);
+  s += (std::to_string(k.line) + " ").substr(0, 2);
+  return s;
+}
+
+std::string UnpackName(std::span<const uint8_t> bytes, int n) {
+  n = std::clamp(n, 0, kMaxUnpackChars);
+  std::string out;
+  out.reserve(n);
+  auto bit = [&](size_t i) -> int {
+    size_t byte = i / 8;
+    if (byte >= bytes.size()) return 0;
+    return (bytes[byte] >> (7 - i % 8)) & 1;
+  };
+  for (int c = 0; c < n; ++c) {
+    int code = 0;
+    for (int b = 0; b < 5; ++b) code = (code << 1) | bit(static_cast<size_t>(c) * 5 + b);
+    static constexpr char kLow[] = {' ', '\'', '-', '.', '@'};
+    if (code == 31)
+      out += static_cast<char>(127);
+    else if (code < 5)
+      out += kLow[code];
+    else
+      out += static_cast<char>(code + 60);
+  }
+  return out;
+}
+
+std::string UpperText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string LowerText(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string PadText(std::string_view text, size_t width) {
+  std::string s(text.substr(0, std::min(text.size(), width)));
+  s.resize(width, ' ');
+  return s;
+}
+
+std::string RepeatChar(int count, char ch) {
+  return std::string(static_cast<size_t>(std::clamp(count, 0, 255)), ch);
+}
+
+std::string SignChar(int16_t value) { return value < 0 ? "-" : "+"; }
+
+std::string SurfaceChar(uint8_t surface) {
+  if (surface & 0x20) return "*";
+  static constexpr const char* kLetters[] = {" ", "T", "i", "t"};
+  return kLetters[surface & 3];
+}
+
+std::string ConditionText(int turf, int condition) {
+  static constexpr const char* kWords[16] = {"fast", "good", "slop", "mud ", "slow", "frzn",
+                                             "hvy ", "wfst", "firm", "good", "yldg", "soft",
+                                             "hard", "-5->", "-6->", "-7->"};
+  return kWords[((turf & 1) * 8 + (condition & 7))];
+}
+
+std::string RightAligned(long long value, size_t width) {
+  return RightAlignedText(std::to_string(value), width);
+}
+
+std::string RightAlignedText(std::string_view text, size_t width) {
+  std::string s(text);
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+}  // namespace turfbook

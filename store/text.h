@@ -1,0 +1,72 @@
+// Dates, chart-key pieces and the small text helpers every page uses. Texts are 8-bit
+// code-page-437 strings held in std::string. All are pure functions except
+// TodayDayNumber, which reads the local clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "records.h"
+
+namespace turfbook {
+
+// ---- dates ----
+struct CalendarDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+  bool operator==(const CalendarDate&) const = default;
+};
+
+// Day 0 is Wednesday 28 November 1973; day 65535 is 3 May 2153.
+CalendarDate DayToDate(DayNumber d);
+DayNumber DateToDay(int year, int month, int day);
+
+// The day number of the local calendar date. TURFBOOK_TODAY=YYYY-MM-DD in the
+// environment fixes "today" (for demonstrations and tests).
+DayNumber TodayDayNumber();
+// The current calendar year, read the same way.
+int CurrentYear();
+// Parses YYYY-MM-DD; gives false for anything else or a date outside day 0..65535.
+bool ParseIsoDate(std::string_view text, DayNumber& day);
+
+// "Wed 01-Jan-2020" (15 characters) and "01Jan20" (7 characters).
+std::string LongDateText(DayNumber d);
+std::string ShortDateText(DayNumber d);
+
+// ---- chart key pieces ----
+struct KeyWordParts {
+  int track = 0;
+  int race = 0;
+  int line = 0;
+};
+// Splits the low word of a chart key: track from the rotated field, race, line index.
+KeyWordParts SplitKeyWord(uint16_t word);
+// Race number right-aligned in 2, track code, line index left-aligned in 2: " 5Aqu3 ".
+std::string RaceLabel(uint16_t word);
+
+// ---- names and texts ----
+inline constexpr int kMaxUnpackChars = 48;
+// Decodes n characters (at most 48) of a packed name; missing bytes count as zero.
+std::string UnpackName(std::span<const uint8_t> bytes, int n);
+std::string UpperText(std::string_view text);
+std::string LowerText(std::string_view text);
+// Appends blanks until the text is at least width long, then cuts it to width.
+std::string PadText(std::string_view text, size_t width);
+std::string RepeatChar(int count, char ch);
+// "-" for a negative value, "+" for zero and above.
+std::string SignChar(int16_t value);
+// "*" for the star bit (0x20); otherwise blank, "T", "i" or "t" by bits 1..0.
+std::string SurfaceChar(uint8_t surface);
+// Four-character condition word by turf flag (0 or 1) and condition code (0..7).
+std::string ConditionText(int turf, int condition);
+
+// Right-aligns the decimal text of value in width (never cut).
+std::string RightAligned(long long value, size_t width);
+// Right-aligns text in width (never cut).
+std::string RightAlignedText(std::string_view text, size_t width);
+
+}  // namespace turfbook

@@ -1,0 +1,217 @@
+#include "tracks.h"
+
+#include <array>
+
+namespace turfbook {
+
+namespace {
+
+// Each row: code (3), track mark (1), name padded to 24.
+constexpr std::array<const char*, 128> kTracks = {
+    "000@------------------------",  // 0
+    "APxIArlington Park          ",  // 1
+    "AquYAqueduct                ",  // 2
+    "Zia$Zia Park                ",  // 3
+    "TuP$Turf Paradise           ",  // 4
+    "BelYBelmont Park            ",  // 5
+    "ElPKEllis Park              ",  // 6
+    "CDxKChurchill Downs         ",  // 7
+    "MVR$Mahoning Valley         ",  // 8
+    "TamATampa Bay               ",  // 9
+    "GPWFGulfstream West         ",  // 10
+    "DelDDelaware                ",  // 11
+    "DeDUDelta Downs             ",  // 12
+    "DmrCDel Mar                 ",  // 13
+    "EvDUEvangeline              ",  // 14
+    "FGxLFair Grounds            ",  // 15
+    "FLxXFinger Lakes            ",  // 16
+    "GGxBGolden Gate             ",  // 17
+    "GPxFGulfstream Park         ",  // 18
+    "IndHHorseshoe Indy          ",  // 19
+    "CnlMColonial Downs          ",  // 20
+    "BtP$Belterra Park           ",  // 21
+    "HawIHawthorne               ",  // 22
+    "PMx$Portland Meadows        ",  // 23
+    "LRCCLos Alamitos TB         ",  // 24
+    "KeeKKeeneland               ",  // 25
+    "KDxKKentucky Downs          ",  // 26
+    "LaDLLouisiana Downs         ",  // 27
+    "TPxKTurfway Park            ",  // 28
+    "LrlMLaurel                  ",  // 29
+    "MedJMeadowlands             ",  // 30
+    "MthJMonmouth Park           ",  // 31
+    "OPxROaklawn Park            ",  // 32
+    "PenNPenn National           ",  // 33
+    "PrxPParx Racing             ",  // 34
+    "PimMPimlico                 ",  // 35
+    "OTC$Ocala                   ",  // 36
+    "Tdn$Thistledown             ",  // 37
+    "SAxCSanta Anita             ",  // 38
+    "SarYSaratoga                ",  // 39
+    "FAN$FanDuel Racing          ",  // 40
+    "SufESuffolk Downs           ",  // 41
+    "RetTRetama                  ",  // 42
+    "HouTSam Houston             ",  // 43
+    "TimMTimonium                ",  // 44
+    "LSxTLone Star               ",  // 45
+    "WOxGWoodbine                ",  // 46
+    "RPx$Remington Park          ",  // 47
+    "WRD$Will Rogers             ",  // 48
+    "PlnBPleasanton              ",  // 49
+    "FMT$Fair Meadows            ",  // 50
+    "SRxBSanta Rosa              ",  // 51
+    "FerBFerndale                ",  // 52
+    "SacBSacramento              ",  // 53
+    "LAx$Los Alamitos QH         ",  // 54
+    "EmD$Emerald Downs           ",  // 55
+    "Cby$Canterbury              ",  // 56
+    "PrM$Prairie Meadows         ",  // 57
+    "FnoBFresno                  ",  // 58
+    "FEx$Fort Erie               ",  // 59
+    "PIDQPresque Isle            ",  // 60
+    "CTxVCharles Town            ",  // 61
+    "MnrWMountaineer             ",  // 62
+    "Sun$Sunland Park            ",  // 63
+    "Ril$Rillito                 ",  // 64
+    "Fon$Fonner Park             ",  // 65
+    "SrP$Sunray Park             ",  // 66
+    "Hst$Hastings                ",  // 67
+    "CtM$Century Mile            ",  // 68
+    "MCx$Miles City              ",  // 69
+    "Son$Sonoita                 ",  // 70
+    "EDR$Energy Downs            ",  // 71
+    "Lbg$Lethbridge              ",  // 72
+    "AsD$Assiniboia              ",  // 73
+    "Rui$Ruidoso                 ",  // 74
+    "Ato$Atokad                  ",  // 75
+    "Cpw$Chippewa Downs          ",  // 76
+    "Wyo$Wyoming Downs           ",  // 77
+    "UNx$Union                   ",  // 78
+    "ArP$Arapahoe Park           ",  // 79
+    "GrP$Grants Pass             ",  // 80
+    "Mil$Millarville             ",  // 81
+    "Gil$Gillespie               ",  // 82
+    "GPr$Grande Prairie          ",  // 83
+    "Prv$Prineville              ",  // 84
+    "Far$Fargo Horse Park        ",  // 85
+    "GFx$Great Falls             ",  // 86
+    "Til$Tillamook Fair          ",  // 87
+    "One$Oneida Fair             ",  // 88
+    "Cas$Cassia Fair             ",  // 89
+    "Ely$Ely White Pine          ",  // 90
+    "SwF$Sweetwater Fair         ",  // 91
+    "Elk$Elko Fair               ",  // 92
+    "Alb$Albuquerque             ",  // 93
+    "BkF$Black Foot              ",  // 94
+    "CtD$Century Downs           ",  // 95
+    "Cls$Columbus Expo           ",  // 96
+    "FtP$Fort Pierre             ",  // 97
+    "HPO$Horsemens Park          ",  // 98
+    "Leg$Legacy Downs            ",  // 99
+    "PoD$Pocatello Downs         ",  // 100
+    "HCN$Harrahs Columbus        ",  // 101
+    "102@                        ",  // 102
+    "103@                        ",  // 103
+    "104@                        ",  // 104
+    "105@                        ",  // 105
+    "106@                        ",  // 106
+    "107@                        ",  // 107
+    "108@                        ",  // 108
+    "FHx~Far Hills               ",  // 109
+    "GVx~Genesee Valley          ",  // 110
+    "Shw~Shawan Downs            ",  // 111
+    "Mal~Malvern                 ",  // 112
+    "Wil~Willowdale              ",  // 113
+    "PWx~Percy Warner            ",  // 114
+    "Wnt~Winterthur              ",  // 115
+    "GrM~Great Meadow            ",  // 116
+    "Gln~Glyndon                 ",  // 117
+    "Fxx~Foxfield                ",  // 118
+    "Mid~Middleburg              ",  // 119
+    "GNx~Grand National          ",  // 120
+    "Try~Tryon                   ",  // 121
+    "Mon~Monkton                 ",  // 122
+    "ODH~Old Dominion Hounds     ",  // 123
+    "Che~Cheshire                ",  // 124
+    "Cam~Camden                  ",  // 125
+    "Blu~Blue Ridge              ",  // 126
+    "Aik~Aiken                   ",  // 127
+};
+
+// The console look-up's older table: code (3), mark (1), name of 15.
+constexpr std::array<const char*, 64> kGlanceTracks = {
+    "000@---------------",  // 0
+    "APxIArlington Park ",  // 1
+    "AquYAqueduct       ",  // 2
+    "HPx$Hazel Park     ",  // 3
+    "TuP$Turf Paradise  ",  // 4
+    "BelYBelmont Park   ",  // 5
+    "ElPKEllis Park     ",  // 6
+    "CDxKChurchill Downs",  // 7
+    "MVR$Mahoning Valley",  // 8
+    "TamATampa Bay      ",  // 9
+    "GPWFGulfstream West",  // 10
+    "DelDDelaware       ",  // 11
+    "DeDUDelta Downs    ",  // 12
+    "DmrCDel Mar        ",  // 13
+    "EvDUEvangeline     ",  // 14
+    "FGxLFair Grounds   ",  // 15
+    "FLxXFinger Lakes   ",  // 16
+    "GGxBGolden Gate    ",  // 17
+    "GPxFGulfstream Park",  // 18
+    "IndHHorseshoe Indy ",  // 19
+    "FaiMFair Hill      ",  // 20
+    "BtP$Belterra Park  ",  // 21
+    "HawIHawthorne      ",  // 22
+    "PMx$Portland Meadow",  // 23
+    "LRCCLos Alamitos TB",  // 24
+    "KeeKKeeneland      ",  // 25
+    "KDxKKentucky Downs ",  // 26
+    "LaDLLouisiana Downs",  // 27
+    "TPxKTurfway Park   ",  // 28
+    "LrlMLaurel         ",  // 29
+    "MedJMeadowlands    ",  // 30
+    "MthJMonmouth Park  ",  // 31
+    "OPxROaklawn Park   ",  // 32
+    "PenNPenn National  ",  // 33
+    "PrxPParx Racing    ",  // 34
+    "PimMPimlico        ",  // 35
+    "OTC$Ocala          ",  // 36
+    "Tdn$Thistledown    ",  // 37
+    "SAxCSanta Anita    ",  // 38
+    "SarYSaratoga       ",  // 39
+    "FPk$Fairmount Park ",  // 40
+    "SufESuffolk Downs  ",  // 41
+    "RetTRetama         ",  // 42
+    "HouTSam Houston    ",  // 43
+    "TimMTimonium       ",  // 44
+    "LSxTLone Star      ",  // 45
+    "WOxGWoodbine       ",  // 46
+    "RPx$Remington Park ",  // 47
+    "WRD$Will Rogers    ",  // 48
+    "PlnBPleasanton     ",  // 49
+    "FMT$Fair Meadows   ",  // 50
+    "SRxBSanta Rosa     ",  // 51
+    "FerBFerndale       ",  // 52
+    "SacBSacramento     ",  // 53
+    "LAx$Los Alamitos QH",  // 54
+    "EmD$Emerald Downs  ",  // 55
+    "Cby$Canterbury     ",  // 56
+    "PrM$Prairie Meadows",  // 57
+    "FnoBFresno         ",  // 58
+    "FEx$Fort Erie      ",  // 59
+    "PIDQPresque Isle   ",  // 60
+    "CTxVCharles Town   ",  // 61
+    "MnrWMountaineer    ",  // 62
+    "Sun$Sunland Park   ",  // 63
+};
+
+}  // namespace
+
+std::string TrackCode(int track) { return std::string(kTracks[track & 127], 3); }
+
+std::string TrackName(int track) { return std::string(kTracks[track & 127] + 4, 15); }
+
+std::string GlanceTrackCode(int track) { return std::string(kGlanceTracks[track & 63], 3); }
+
+}  // namespace turfbook

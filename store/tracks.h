@@ -1,0 +1,16 @@
+// The track table: the three-letter code and the name of every track number a chart
+// key can carry. A constant of the program, not a data file.
+#pragma once
+
+#include <string>
+
+namespace turfbook {
+
+// Characters 1..3 of the row of track number AND 127.
+std::string TrackCode(int track);
+// Characters 5..19 of that row: the first 15 characters of the padded name.
+std::string TrackName(int track);
+// The console look-up's older 64-row table: code of the row of track AND 63.
+std::string GlanceTrackCode(int track);
+
+}  // namespace turfbook

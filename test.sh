@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds Turfbook and runs its tests. Usage: ./test.sh [build folder]
+set -euo pipefail
+cd "$(dirname "$0")"
+build=${1:-build}
+tools/install-deps.sh
+cmake -S . -B "$build" -G Ninja -DTURFBOOK_WERROR=ON >/dev/null
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,58 @@
+#include "reports/cp437.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace turfbook {
+namespace {
+
+TEST(Cp437, BoxCharactersOfThePages) {
+  struct Case {
+    unsigned char byte;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0xB3, "│"}, {0xC4, "─"}, {0xDA, "┌"}, {0xC2, "┬"}, {0xBF, "┐"},
+      {0xC3, "├"}, {0xB4, "┤"}, {0xC0, "└"}, {0xC1, "┴"}, {0xD9, "┘"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437ToUtf8(std::string(1, static_cast<char>(c.byte))), c.utf8)
+        << "byte " << std::hex << int(c.byte);
+  }
+}
+
+TEST(Cp437, LowHalfStaysAndHouseSignAt127) {
+  std::string low;
+  for (int b = 0; b < 127; ++b) low += static_cast<char>(b);
+  EXPECT_EQ(Cp437ToUtf8(low), low);
+  EXPECT_EQ(Cp437ToUtf8("\x7f"), "⌂");
+}
+
+TEST(Cp437, UpperHalfTable) {
+  // One row of code page 437 per line, 16 characters each.
+  const char* rows[] = {
+      "ÇüéâäàåçêëèïîìÄÅ", "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ", "áíóúñÑªº¿⌐¬½¼¡«»", "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+      "└┴┬├─┼╞╟╚╔╩╦╠═╬╧", "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀", "αßΓπΣσµτΦΘΩδ∞φε∩", "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0",
+  };
+  for (int row = 0; row < 8; ++row) {
+    std::string bytes;
+    for (int i = 0; i < 16; ++i) bytes += static_cast<char>(0x80 + row * 16 + i);
+    EXPECT_EQ(Cp437ToUtf8(bytes), rows[row]) << "row " << std::hex << 0x80 + row * 16;
+  }
+}
+
+TEST(Cp437, RoundTripOfEveryByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
+}
+
+TEST(Cp437, UnmappableAndMalformedBecomeQuestionMarks) {
+  EXPECT_EQ(Utf8ToCp437("a€b"), "a?b");
+  EXPECT_EQ(Utf8ToCp437("a\xE2\x94"), "a??");
+  EXPECT_EQ(Utf8ToCp437("\x7f"), "\x7f");
+}
+
+}  // namespace
+}  // namespace turfbook
