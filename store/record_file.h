@@ -69,6 +69,8 @@ class RecordFile {
 
   // Physical reads made so far (blocks fetched plus run reads); for tests and benchmarks.
   uint64_t ReadsFromSource() const { return reads_; }
+  // Records asked for so far, whether served by the cache or not.
+  uint64_t RecordReads() const { return record_reads_; }
 
  private:
   struct Slot {
@@ -85,6 +87,7 @@ class RecordFile {
   mutable std::vector<Slot> slots_;
   mutable std::unique_ptr<uint8_t[]> block_data_;
   mutable uint64_t reads_ = 0;
+  mutable uint64_t record_reads_ = 0;
 };
 
 }  // namespace turfbook

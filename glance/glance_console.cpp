@@ -1,0 +1,247 @@
+#include "glance/glance_console.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+
+#include "glance/glance_page.h"
+#include "reports/cp437.h"
+#include "store/stores.h"
+#include "store/text.h"
+
+#ifndef GLANCE_VERSION
+#define GLANCE_VERSION "unknown"
+#endif
+
+namespace turfbook::glance {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: Glance [--cp437 | --utf8] [--help] [--version] [data folder prefix]";
+
+constexpr const char* kHelp =
+    "Glance prints the past performances of horses from a racing database.\n"
+    "\n"
+    "usage: Glance [--cp437 | --utf8] [--help] [--version] [data folder prefix]\n"
+    "\n"
+    "The data folder prefix is put in front of the database file names (CHART.MAP,\n"
+    "HORSE.IDX, ...); a folder may be given with or without its trailing \"/\".\n"
+    "Without it the files are read from the working folder. Glance then asks for\n"
+    "horse names, one a line, and prints each horse's page; an empty line or the\n"
+    "end of input ends it.\n"
+    "\n"
+    "  --cp437    write code page 437 (the default for files and pipes)\n"
+    "  --utf8     write UTF-8 (the default on a terminal whose locale is UTF-8)\n"
+    "  --help     print this text and end\n"
+    "  --version  print the version and end\n";
+
+constexpr size_t kMaxInputLine = 255;
+constexpr size_t kFlushAt = 1 << 16;
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error(std::string("cannot write to standard output: ") +
+                               std::strerror(errno));
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// Standard output, buffered: pages are written in large pieces, not line by line.
+class ConsoleOutput {
+ public:
+  ConsoleOutput(int fd, bool utf8) : fd_(fd), utf8_(utf8) { buffer_.reserve(2 * kFlushAt); }
+
+  void Write(std::string_view cp437) {
+    if (utf8_)
+      buffer_ += Cp437ToUtf8(cp437);
+    else
+      buffer_.append(cp437);
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
+  void Flush() {
+    std::string pending;
+    pending.swap(buffer_);
+    buffer_.reserve(2 * kFlushAt);
+    WriteAll(fd_, pending);
+  }
+  // Before an error message: what was printed so far still comes out.
+  void FlushQuietly() noexcept {
+    try {
+      Flush();
+    } catch (...) {
+    }
+  }
+
+ private:
+  int fd_;
+  bool utf8_;
+  std::string buffer_;
+};
+
+// Standard input, one line at a time, read in large pieces.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // The next line without its line break (nor a carriage return before it), at most
+  // 255 characters of it; false at the end of input.
+  bool ReadLine(std::string& line) {
+    line.clear();
+    bool any = false;
+    while (true) {
+      if (pos_ == end_ && !Fill()) return any;
+      any = true;
+      const char* start = buffer_ + pos_;
+      const void* nl = std::memchr(start, '\n', end_ - pos_);
+      const size_t n = nl ? static_cast<const char*>(nl) - start : end_ - pos_;
+      if (line.size() < kMaxInputLine)
+        line.append(start, std::min(n, kMaxInputLine - line.size()));
+      pos_ += n;
+      if (nl) {
+        ++pos_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return true;
+      }
+    }
+  }
+
+ private:
+  bool Fill() {
+    while (true) {
+      ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+      if (n < 0 && errno == EINTR) continue;
+      // A failing standard input counts as its end.
+      if (n <= 0) return false;
+      pos_ = 0;
+      end_ = static_cast<size_t>(n);
+      return true;
+    }
+  }
+
+  int fd_;
+  char buffer_[1 << 16];
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+bool ContainsUtf8(std::string_view value) {
+  std::string lower;
+  for (char c : value) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  bool have_prefix = false;
+  bool options_end = false;
+  for (const std::string& arg : args) {
+    if (!options_end && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--") {
+        options_end = true;
+      } else if (arg == "--cp437") {
+        cl.encoding = OutputEncoding::kCp437;
+      } else if (arg == "--utf8" || arg == "--utf-8") {
+        cl.encoding = OutputEncoding::kUtf8;
+      } else if (arg == "--help" || arg == "-h") {
+        cl.help = true;
+      } else if (arg == "--version") {
+        cl.version = true;
+      } else if (cl.error.empty()) {
+        cl.error = "unknown option " + arg;
+      }
+      continue;
+    }
+    // Arguments after the prefix are ignored.
+    if (!have_prefix) {
+      cl.prefix = arg;
+      have_prefix = true;
+    }
+  }
+  return cl;
+}
+
+std::string DataFolderPrefix(const std::string& prefix) {
+  if (prefix.empty() || prefix.back() == '/') return prefix;
+  struct stat st {};
+  if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return prefix + "/";
+  return prefix;
+}
+
+bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return ContainsUtf8(value);
+  }
+  return false;
+}
+
+int RunGlance(int argc, char** argv) {
+  const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!cl.error.empty()) {
+    std::fprintf(stderr, "Glance: %s; %s\n", cl.error.c_str(), kUsage);
+    return 2;
+  }
+  if (cl.help) {
+    std::fputs(kHelp, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (cl.version) {
+    std::printf("Glance %s\n", GLANCE_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+
+  const bool utf8 = cl.encoding == OutputEncoding::kUtf8 ||
+                    (cl.encoding == OutputEncoding::kAuto && ::isatty(STDOUT_FILENO) &&
+                     LocaleIsUtf8());
+  // Someone is watching: the prompt must show before the program waits for a name.
+  const bool interactive = ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO);
+
+  ConsoleOutput out(STDOUT_FILENO, utf8);
+  try {
+    RacingStores stores;
+    stores.OpenForGlance(DataFolderPrefix(cl.prefix), [&](const ChartDateRange& dates) {
+      out.Write("\n\n    " + LongDateText(dates.latest) + "\n\n");
+    });
+    auto reader = std::make_unique<LineReader>(STDIN_FILENO);
+    std::string line;
+    std::string page;
+    while (true) {
+      out.Write("\n\n        Horse:  ");
+      if (interactive) out.Flush();
+      if (!reader->ReadLine(line) || line.empty()) break;
+      // A file cut short or replaced since the last name raises the error now.
+      stores.Revalidate();
+      page.clear();
+      const DayNumber today = TodayDayNumber();
+      AppendHorsePage(stores, line, today, DayToDate(today).year, page);
+      page += '\n';
+      out.Write(page);
+    }
+    stores.CloseForGlance();
+    out.Write("\n\n");
+    out.Flush();
+  } catch (const std::exception& e) {
+    // A StoreError names the file and what failed.
+    out.FlushQuietly();
+    std::fprintf(stderr, "Glance: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace turfbook::glance

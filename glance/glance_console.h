@@ -1,0 +1,32 @@
+// The console side of the look-up: the command line, the output encoding, the
+// buffered standard output and the prompt loop.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace turfbook::glance {
+
+enum class OutputEncoding { kAuto, kCp437, kUtf8 };
+
+struct CommandLine {
+  std::string prefix;  // the data folder prefix, as given
+  OutputEncoding encoding = OutputEncoding::kAuto;
+  bool help = false;
+  bool version = false;
+  std::string error;  // an unknown option, when not empty
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+// A prefix that names an existing folder without a trailing "/" gets one; any other
+// prefix stays as it is.
+std::string DataFolderPrefix(const std::string& prefix);
+
+// Whether the locale of the environment (LC_ALL, else LC_CTYPE, else LANG) says UTF-8.
+bool LocaleIsUtf8();
+
+// The whole program; gives the exit code.
+int RunGlance(int argc, char** argv);
+
+}  // namespace turfbook::glance

@@ -1,0 +1,64 @@
+// The console look-up's page: a typed name is looked up in the horse index, up to
+// seven of the horse's starts are collected through the chart store, and the page is
+// written as code-page-437 lines. Kept apart from the console so that tests and the
+// benchmark can call it in process.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/records.h"
+#include "store/stores.h"
+
+namespace turfbook::glance {
+
+inline constexpr size_t kTypedNameChars = 31;  // what is kept of a typed name
+inline constexpr size_t kShownNameChars = 20;
+inline constexpr int kMaxStarts = 7;
+// Lines allowed between the header line and the closing line.
+inline constexpr int kLineLimit = 20;
+inline constexpr uint16_t kMileYards = 1760;
+
+// One entry of the start table: the race header record, with the race trailer's
+// class bytes (record offsets 8..15) put in place of its own, and the horse's starter
+// record in that race (a winner's margin byte replaced by the runner-up's).
+struct StartEntry {
+  Record32 race{};
+  Record32 starter{};
+};
+
+struct ReferenceValues {
+  int par = 0;                     // on the 0-60 scale
+  uint16_t typical_distance = 1320;  // yards: 1320 or 1760
+};
+
+// The name as looked up: cut to 31 characters, upper case, padded or cut to 24.
+std::string LookUpName(std::string_view typed);
+
+// Follows the chain of starts from `latest`, newest first as linked, up to seven;
+// stops at the end marker, a date before the first chart date, or a race that is not
+// in the chart map.
+std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& dates,
+                                      ChartKey latest);
+
+// Newest first by the race key (the header record's first four bytes); entries of
+// equal keys keep their order.
+void SortNewestFirst(std::vector<StartEntry>& entries);
+
+// From the first three entries: the average of their par bytes (missing ones left
+// out, halves to the even neighbour) on the 0-60 scale, and the typical distance.
+ReferenceValues ComputeReferenceValues(std::span<const StartEntry> entries);
+
+// The nearest integer to sum / count, halves going to the even neighbour (count > 0).
+int RoundHalfEven(int sum, int count);
+
+// Writes one horse's page (code-page-437 lines, each ending with "\n") to `out`.
+// Gives false and writes nothing when the name is not in the horse index or the
+// horse's latest start is older than the data.
+bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumber today,
+                     int current_year, std::string& out);
+
+}  // namespace turfbook::glance

@@ -1,0 +1,173 @@
+#include "reports/horse_page.h"
+
+#include <algorithm>
+
+#include "reports/start_line.h"
+#include "store/text.h"
+
+namespace turfbook {
+
+HorsePageWindows::~HorsePageWindows() = default;
+
+namespace {
+
+constexpr size_t kLookUpChars = 24;
+constexpr size_t kShownNameChars = 20;
+constexpr int kTrainerColumn = 55;
+
+std::string BoxEdge(char left, char divider, char right) {
+  std::string edge(1, left);
+  edge += std::string(8, kBoxHorizontal);
+  edge += divider;
+  edge += std::string(12, kBoxHorizontal);
+  edge += right;
+  return edge;
+}
+
+std::string LayoffLine() {
+  std::string line(kPageWidth, ' ');
+  line[8 - 1] = '+';
+  line[38 - 1] = kBoxLayoffLeft;
+  line[47 - 1] = '+';
+  line[60 - 1] = kBoxLayoffRight;
+  return line;
+}
+
+void PutLayoffLines(Page& page, int days) {
+  for (int n = LayoffLineCount(days); n > 0; --n) page.PutLine(LayoffLine());
+}
+
+std::string TrainerChangeLine(const std::string& trainer_name) {
+  std::string line(kPageWidth, ' ');
+  line[8 - 1] = '-';
+  line[38 - 1] = kBoxVertical;
+  line[47 - 1] = '|';
+  line[60 - 1] = kBoxVertical;
+  PlaceText(line, kTrainerColumn, ShownPersonName(trainer_name));
+  return line;
+}
+
+// Younger horses stand further right.
+int AgeIndent(int age) {
+  if (age >= 5) return 0;
+  if (age == 4) return 2;
+  if (age == 3) return 4;
+  return 6;
+}
+
+std::string HeaderLine(const HorseRecord& horse, const std::string& look_up_name,
+                       std::optional<int> days, int current_year, const std::string& trainer_name) {
+  std::string line(kPageWidth, ' ');
+  line[3 - 1] = '-';
+  PlaceText(line, 38, BoxEdge(kBoxTopLeft, kBoxTopDivider, kBoxTopRight));
+  if (days) PlaceText(line, 1, RightAligned(*days, 3));
+  const int age = current_year - 1980 - horse.FoalingYearOffset();
+  PlaceText(line, 6 + AgeIndent(age),
+            RightAligned(age, 2) + horse.MarkChar() + look_up_name.substr(0, kShownNameChars));
+  // The trainer's name covers the right end of the top edge.
+  PlaceText(line, kTrainerColumn, ShownPersonName(trainer_name));
+  return line;
+}
+
+std::string ClosingLine() {
+  std::string line(kPageWidth, ' ');
+  PlaceText(line, 38, BoxEdge(kBoxBottomLeft, kBoxBottomDivider, kBoxBottomRight));
+  return line;
+}
+
+// Resolves the name through the horse index, going through the not-found list as
+// often as the user picks from it. Nothing when the list was cancelled.
+std::optional<int32_t> LookUp(std::string& look_up_name, RacingStores& stores, StartList& starts,
+                              HorsePageWindows& windows, HorseRecord& horse) {
+  for (;;) {
+    starts.Reset();
+    // The count goes with the keys: no starts are listed until some are found.
+    starts.count = 0;
+    look_up_name = PadText(look_up_name, kLookUpChars);
+    const int32_t found = stores.horses.FindHorseName(look_up_name, horse);
+    if (found > 0) return found;
+    std::optional<std::string> picked = windows.ShowNearHorses(found);
+    if (!picked) return std::nullopt;
+    look_up_name = *picked;
+  }
+}
+
+void WritePage(const HorseRecord& horse, const std::string& look_up_name, RacingStores& stores,
+               ProgramState& state, Page& page) {
+  StartList& starts = state.start_list;
+  // Rows 1 and 2 stay blank.
+  page.PutLine("");
+  page.PutLine("");
+
+  starts.keys[1] = horse.latest_start;
+  std::optional<int> days;
+  if (horse.latest_start != kNoStart)
+    days = std::min(static_cast<int>(state.startup_day) - KeyDay(horse.latest_start), 999);
+  page.PutLine(HeaderLine(horse, look_up_name, days, state.current_year,
+                          stores.trainers.PersonNameByNumber(horse.trainer)));
+  if (days) PutLayoffLines(page, *days);
+
+  uint16_t previous_trainer = horse.trainer;
+  uint16_t reference_distance = 0;
+  int reference_par = 0;
+  for (int i = 1; i <= kMaxListedStarts; ++i) {
+    const ChartKey key = starts.keys[i];
+    if (key == kNoStart || KeyDay(key) < state.first_chart_date) break;
+    Record32 record;
+    const int32_t found = stores.charts.FindChartKey(key, kMatchStart, record);
+    if (found < 1) break;
+    const StarterRecord starter = DecodeStarterRecord(record);
+    starts.records[i] = found;
+    starts.keys[i + 1] = starter.previous;
+    starts.count = i;
+    if (i > kWrittenStarts) continue;
+
+    if (starter.trainer != previous_trainer) {
+      page.PutLine(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
+      previous_trainer = starter.trainer;
+    }
+    const StartFacts facts = ReadStartFacts(stores, key, found);
+    if (i == 1) {
+      reference_distance = facts.header.distance;
+      reference_par = ReferencePar(facts.header);
+      state.current_jockey = facts.starter.jockey;
+    }
+    page.PutLine(FormatStartLine(facts, reference_distance, reference_par, state.view_mode));
+    if (std::optional<int> gap = DayGap(key, facts.starter.previous)) PutLayoffLines(page, *gap);
+  }
+  page.PutLine(ClosingLine());
+  starts.selected = 0;
+}
+
+}  // namespace
+
+void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state,
+                    Page& page, HorsePageWindows& windows) {
+  page.ClearPage();
+  page.StartPage();
+  std::string look_up_name(name);
+  if (state.pending_name_set) {
+    look_up_name = state.pending_name.substr(0, std::min(state.pending_name.size(), kPendingNameChars));
+    state.pending_name_set = false;
+  }
+  if (look_up_name.empty()) return;
+  look_up_name = UpperText(look_up_name);
+
+  HorseRecord horse;
+  const std::optional<int32_t> record = LookUp(look_up_name, stores, state.start_list, windows, horse);
+  if (!record) return;
+  state.start_list.keys[0] = horse.number;
+  state.start_list.records[0] = *record;
+
+  state.print_title = look_up_name;
+  if (!state.history_skip) state.cycle_position = 0;
+  state.history_mode = true;
+  state.current_horse = horse.number;
+  state.current_trainer = horse.trainer;
+  state.current_jockey = horse.jockey;
+  if (!state.history_skip) windows.History().MoveToTop(look_up_name);
+
+  WritePage(horse, look_up_name, stores, state, page);
+}
+
+}  // namespace turfbook

@@ -1,0 +1,142 @@
+#include "reports/race_chart_page.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "reports/figures.h"
+#include "reports/start_line.h"
+#include "store/coding.h"
+#include "store/text.h"
+#include "store/tracks.h"
+
+namespace turfbook {
+
+namespace {
+
+constexpr char kColumnTitles[] =
+    "   last race      horse               finish  ##  trainer         jockey        ";
+
+std::string SurfaceTag(uint8_t surface) {
+  const std::string letter = SurfaceChar(surface);
+  if (letter == "T") return " (T)";
+  if (letter == "i") return " [i]";
+  if (letter == "t") return " (t)";
+  if (letter == "*") return " -*-";
+  return "    ";
+}
+
+std::string VariantText(const RaceHeader& h) {
+  const std::string word = ConditionText(h.Turf() ? 1 : 0, h.Condition());
+  // A missing variant keeps the condition word in its column.
+  if (IsExcessMissing(h.variant)) return "-- " + word;
+  const int v = static_cast<int8_t>(static_cast<uint8_t>(h.variant - 120));
+  return RightAligned(std::abs(v) / 4, 2) + (v < 0 ? "-" : "+") + word;
+}
+
+std::string FinalTimeText(uint16_t t) {
+  const int hundredths = t % 6000;
+  std::string seconds = std::to_string(hundredths / 100) + "." + TwoDigitText(hundredths % 100);
+  seconds = RightAlignedText(seconds, 5);
+  if (seconds[0] == ' ') seconds[0] = '0';
+  std::string text = std::to_string(t / 6000) + ":" + seconds;
+  if (text[0] == '0') text[0] = ' ';
+  return text;
+}
+
+std::string PreviousRaceText(ChartKey previous) {
+  if (previous == kNoStart) return "       -       ";
+  return ShortDateText(KeyDay(previous)) + "-" + RaceLabel(KeyLowWord(previous));
+}
+
+void WriteStarterRow(RacingStores& stores, const ProgramState& state, const RaceHeader& header,
+                     const StarterRecord& s, int row, Page& page) {
+  page.PutAt(row, 1, PreviousRaceText(s.previous));
+
+  // The starter's 20-bit horse number goes to HORSE.MAP directly; a number without a
+  // horse record leaves the age and name blank.
+  const int32_t horse_record = stores.horses.ReadHorseMapEntry(s.horse);
+  if (horse_record > 0) {
+    const HorseRecord horse = stores.horses.ReadHorseRecord(horse_record);
+    const int age = state.current_year - 1980 - horse.FoalingYearOffset();
+    page.PutAt(row, 16,
+               RightAligned(age, 2) + horse.MarkChar() + UnpackName(horse.packed_name, 20));
+  }
+  page.PutAt(row, 51, ShownPersonName(stores.trainers.PersonNameByNumber(s.trainer)));
+  page.PutAt(row, 67, ShownPersonName(stores.jockeys.PersonNameByNumber(s.jockey)));
+
+  const std::string figure =
+      IsExcessMissing(s.final_figure)
+          ? std::string("--")
+          : TwoDigitText(Scale60(RawFigure(s.final_figure) + RawPar(header.par[0])));
+  page.PutAt(row, 45, "  " + figure + "  ");
+
+  const int position = s.FinishPosition();
+  // Covers the last two characters of the name.
+  page.PutAt(row, 37, position >= 1 && position <= 30 ? RightAligned(position, 3) + "-" : "   -");
+  page.PutAt(row, 41, MarginAmount(s.margin));
+}
+
+}  // namespace
+
+RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Page& page) {
+  RaceChartResult result;
+  StartList& starts = state.start_list;
+  const int remembered = starts.selected;
+  int entry = starts.selected;
+  if (state.neighbour_race) {
+    entry = 0;
+    starts.selected = 0;
+  }
+  state.neighbour_race = false;
+  state.history_mode = false;
+
+  if (entry < 0 || entry >= kStartListEntries) return result;
+  const ChartKey key = starts.keys[entry];
+  const DayNumber day = KeyDay(key);
+  if (day == kNoDay || day < state.first_chart_date || day > state.startup_day) return result;
+
+  starts.keys[0] = key;
+  starts.records[0] = starts.records[entry];
+  result.redrawn = true;
+  page.StartPage();
+
+  const std::string rule(kPageWidth, kBoxHorizontal);
+  page.PutAt(2, 1, "  Date: ");
+  page.PutAt(2, 29, "   Race Conditions: ");
+  page.PutAt(3, 1, " Track: ");
+  page.PutAt(3, 29, "  Distance-Surface: ");
+  page.PutAt(4, 1, " Race#: ");
+  page.PutAt(4, 29, "   Track Condition: ");
+  page.PutAt(5, 29, "        Final Time: ");
+  page.PutAt(7, 1, rule);
+  page.PutAt(8, 1, kColumnTitles);
+  page.PutAt(9, 1, rule);
+
+  const int32_t header_record = starts.records[0] - KeyLineIndex(key);
+  const RaceHeader header = DecodeRaceHeader(stores.charts.ReadChartRecord(header_record));
+  const RaceTrailer trailer = DecodeRaceTrailer(
+      stores.charts.ReadChartRecord(header_record + static_cast<int32_t>(header.starters) + 1));
+  const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
+
+  page.PutAt(2, 9, LongDateText(day));
+  page.PutAt(3, 9, TrackName(parts.track));
+  page.PutAt(4, 9, RightAligned(parts.race, 2));
+  page.PutAt(2, 49, ClassCode(trailer.class_flags, trailer.price));
+  page.PutAt(3, 49, FurlongsText(header.distance) + "f" + SurfaceTag(header.surface));
+  page.PutAt(4, 49, VariantText(header));
+  page.PutAt(5, 49, FinalTimeText(header.final_time));
+
+  for (int i = 1; i <= header.starters && i <= kChartStarterRows; ++i) {
+    const StarterRecord s = DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + i));
+    WriteStarterRow(stores, state, header, s, i + 9, page);
+    // The winner's row carries the runner-up's beaten margin as its winning margin.
+    if (i == 2) page.PutAt(10, 40, "+" + MarginAmount(s.margin));
+  }
+  if (header.starters > kChartStarterRows)
+    page.PutAt(24, 37, "(" + RightAligned(header.starters, 2) + ")");
+
+  starts.selected = remembered;
+  return result;
+}
+
+}  // namespace turfbook

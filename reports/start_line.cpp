@@ -1,0 +1,180 @@
+#include "reports/start_line.h"
+
+#include <algorithm>
+
+#include "reports/figures.h"
+#include "store/coding.h"
+#include "store/text.h"
+
+namespace turfbook {
+
+namespace {
+
+constexpr char kMissingDigits[] = "--";
+
+// Columns of the line, counted from 1.
+constexpr int kDaysColumn = 1;
+constexpr int kRaceColumn = 5;
+constexpr int kConditionColumn = 19;
+constexpr int kFinishColumn = 30;
+constexpr int kMarginColumn = 32;
+constexpr int kBoxLeftColumn = 38;
+constexpr int kBoxInsideColumn = 39;
+constexpr int kDividerColumn = 47;
+constexpr int kBoxRightColumn = 60;
+constexpr int kJockeyColumn = 61;
+constexpr int kClassColumn = 77;
+constexpr int kCellLastStart = 56;  // a cell of 4 characters ends at column 59
+
+// The 0-60 figure of a start, or nothing when its final figure is missing.
+std::optional<int> ShownFigure(const StartFacts& f) {
+  if (IsExcessMissing(f.starter.final_figure)) return std::nullopt;
+  return Scale60(RawFigure(f.starter.final_figure) + RawPar(f.header.par[0]));
+}
+
+std::string FigureDigits(std::optional<int> figure) {
+  return figure ? TwoDigitText(*figure) : kMissingDigits;
+}
+
+char MarkChar(const RaceHeader& h) {
+  char mark = ' ';
+  if (h.Condition() == 2 || h.Condition() == 3) mark = '.';
+  if (h.SurfaceCode() == 2) mark = '\'';
+  if (h.Turf()) mark = '-';
+  return mark;
+}
+
+bool OtherSideOfMile(uint16_t distance, uint16_t reference_distance) {
+  return (distance < kMileYards) != (reference_distance < kMileYards);
+}
+
+std::string FigureCell(const StartFacts& f, std::optional<int> figure, uint16_t reference_distance) {
+  std::string cell(1, MarkChar(f.header));
+  cell += FigureDigits(figure);
+  cell += OtherSideOfMile(f.header.distance, reference_distance) ? '~' : ' ';
+  return cell;
+}
+
+// The cell's first column: base + (figure - reference par), held within lo..56. A
+// missing figure stands where the reference par would.
+int CellColumn(int base, int lo, std::optional<int> figure, int reference_par) {
+  const int offset = figure ? *figure - reference_par : 0;
+  return std::clamp(base + offset, lo, kCellLastStart);
+}
+
+std::string ScaleField(std::optional<int> raw_figure, int view_mode) {
+  if (!raw_figure) return "  -";
+  return RightAligned(view_mode == 2 ? Scale120(*raw_figure) : Scale240(*raw_figure), 3);
+}
+
+std::string MarginField(const StartFacts& f) {
+  if (f.starter.FinishPosition() == 1)
+    return "+" + (f.shown_margin > 240 ? std::string("60.0") : MarginAmount(f.shown_margin));
+  return "-" + MarginAmount(f.shown_margin);
+}
+
+std::string FinishField(int position) {
+  return position >= 1 && position <= 30 ? RightAligned(position, 2) : " -";
+}
+
+}  // namespace
+
+void PlaceText(std::string& line, int column, std::string_view text) {
+  if (column < 1) return;
+  const size_t from = static_cast<size_t>(column - 1);
+  if (from >= line.size()) return;
+  const size_t n = std::min(text.size(), line.size() - from);
+  line.replace(from, n, text.substr(0, n));
+}
+
+std::string ShownPersonName(const std::string& name48) { return PadText(LowerText(name48), 14); }
+
+StartFacts ReadStartFacts(RacingStores& stores, ChartKey key, int32_t starter_record) {
+  StartFacts f;
+  f.key = key;
+  f.starter_record = starter_record;
+  f.starter = DecodeStarterRecord(stores.charts.ReadChartRecord(starter_record));
+  f.header_record = starter_record - KeyLineIndex(key);
+  f.header = DecodeRaceHeader(stores.charts.ReadChartRecord(f.header_record));
+  f.trailer = DecodeRaceTrailer(
+      stores.charts.ReadChartRecord(f.header_record + static_cast<int32_t>(f.header.starters) + 1));
+  f.shown_margin = f.starter.margin;
+  // The record after a winner's is the runner-up's, unless the winner's record is the
+  // race's last starter record: then it is the trailer, which holds no margin.
+  if (f.starter.FinishPosition() == 1 && KeyLineIndex(key) < f.header.starters)
+    f.shown_margin = DecodeStarterRecord(stores.charts.ReadChartRecord(starter_record + 1)).margin;
+  f.jockey_name = stores.jockeys.PersonNameByNumber(f.starter.jockey);
+  return f;
+}
+
+int ReferencePar(const RaceHeader& header) { return Scale60(RawPar(header.par[0])); }
+
+std::optional<int> DayGap(ChartKey key, ChartKey previous) {
+  if (KeyDay(previous) == kNoDay) return std::nullopt;
+  return std::min(static_cast<int>(KeyDay(key)) - static_cast<int>(KeyDay(previous)), 999);
+}
+
+int LayoffLineCount(int days) { return std::clamp(days / 30, 0, 3); }
+
+std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, int reference_par,
+                            int view_mode) {
+  std::string line(kStartLineWidth, ' ');
+
+  const std::optional<int> gap = DayGap(f.key, f.starter.previous);
+  PlaceText(line, kDaysColumn, gap ? RightAligned(*gap, 3) : "  -");
+
+  // The race label's line index is not shown.
+  PlaceText(line, kRaceColumn,
+            ShortDateText(KeyDay(f.key)) + "-" + RaceLabel(KeyLowWord(f.key)).substr(0, 5));
+
+  PlaceText(line, kConditionColumn,
+            ConditionText(f.header.Turf() ? 1 : 0, f.header.Condition()) + " " +
+                FurlongsText(f.header.distance) + SurfaceChar(f.header.surface));
+
+  PlaceText(line, kFinishColumn, FinishField(f.starter.FinishPosition()));
+  PlaceText(line, kMarginColumn, MarginField(f));
+
+  const std::optional<int> figure = ShownFigure(f);
+  std::string inside(kBoxRightColumn - kBoxInsideColumn, ' ');
+  auto put_inside = [&](int column, std::string_view text) { PlaceText(inside, column - kBoxInsideColumn + 1, text); };
+  switch (view_mode) {
+    case 1: {
+      std::string partials;
+      for (size_t i = 0; i < f.starter.partial.size(); ++i) {
+        if (i > 0) partials += ' ';
+        const uint8_t b = f.starter.partial[i];
+        partials += IsExcessMissing(b) ? std::string(kMissingDigits)
+                                       : TwoDigitText(Scale60(RawFigure(b) + RawPar(f.header.par[0])));
+      }
+      put_inside(kBoxInsideColumn, partials);
+      put_inside(CellColumn(52, 48, figure, reference_par), FigureCell(f, figure, reference_distance));
+      break;
+    }
+    case 2:
+    case 3: {
+      std::optional<int> adjusted;
+      if (figure) adjusted = RawFigure(f.starter.final_figure) + RawPar(f.header.par[0]);
+      put_inside(kBoxInsideColumn, "   " + ScaleField(adjusted, view_mode) + "   " + std::string(12, '~'));
+      break;
+    }
+    default:
+      put_inside(kDividerColumn, "|");
+      put_inside(CellColumn(46, kBoxInsideColumn, figure, reference_par),
+                 FigureCell(f, figure, reference_distance));
+      if (inside[kDividerColumn - kBoxInsideColumn] == ' ') put_inside(kDividerColumn, "|");
+      break;
+  }
+  PlaceText(line, kBoxLeftColumn, std::string(1, kBoxVertical) + inside + kBoxVertical);
+
+  PlaceText(line, kJockeyColumn, ShownPersonName(f.jockey_name));
+  PlaceText(line, kClassColumn, ClassCode(f.trailer.class_flags, f.trailer.price));
+  return line;
+}
+
+std::string BuildStartLine(RacingStores& stores, ChartKey key, int32_t starter_record,
+                           uint16_t reference_distance, int reference_par, int view_mode) {
+  return FormatStartLine(ReadStartFacts(stores, key, starter_record), reference_distance,
+                         reference_par, view_mode);
+}
+
+}  // namespace turfbook

@@ -1,0 +1,171 @@
+#include "store/stores.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "store/environ.h"
+#include "store/store_error.h"
+#include "store/text.h"
+
+namespace turfbook {
+namespace {
+
+using sampledata::DatabaseImage;
+using sampledata::kDatabaseFiles;
+using testing::RaceAt;
+using testing::RacesSpec;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+DatabaseImage SmallImage() {
+  std::vector<RaceAt> races;
+  for (int d = 0; d < 20; ++d) races.push_back({static_cast<DayNumber>(19000 + d), 2 + d % 3, 1, 3});
+  sampledata::DatabaseSpec spec = RacesSpec(races, 3);
+  spec.trainers[0].horses = {1, 2};
+  spec.jockeys[0].horses = {3};
+  return DatabaseImage::Build(spec);
+}
+
+std::string OpenError(const std::function<void()>& open) {
+  try {
+    open();
+  } catch (const StoreError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(Opening, EachMissingFileStopsTheMainProgramsOpenAndNamesTheFile) {
+  for (const char* file : kDatabaseFiles) {
+    TempDir dir;
+    SmallImage().WriteTo(dir.path().string());
+    fs::remove(dir.path() / file);
+    RacingStores stores;
+    std::string error = OpenError([&] { stores.OpenForTurfbook(dir.prefix()); });
+    EXPECT_EQ(error, "cannot open " + dir.prefix() + file + ": No such file or directory");
+  }
+}
+
+TEST(Opening, TheConsoleLookUpNeedsOnlyTheRegistriesNameFiles) {
+  for (const char* file : kDatabaseFiles) {
+    TempDir dir;
+    SmallImage().WriteTo(dir.path().string());
+    fs::remove(dir.path() / file);
+    RacingStores stores;
+    bool printed = false;
+    std::string error = OpenError([&] {
+      stores.OpenForGlance(dir.prefix(), [&](const ChartDateRange& r) {
+        printed = true;
+        EXPECT_EQ(r.latest, 19019);
+      });
+    });
+    std::string name = file;
+    bool list_file = name == "Jock.IDX" || name == "Jock.MAP" || name == "Barn.IDX" || name == "Barn.MAP";
+    if (list_file) {
+      EXPECT_EQ(error, "") << file;
+      EXPECT_TRUE(stores.jockeys.IsOpen() && stores.trainers.IsOpen());
+    } else {
+      EXPECT_NE(error.find(dir.prefix() + file), std::string::npos) << error;
+    }
+    // The date range is printed once the chart store is open, before the rest.
+    EXPECT_EQ(printed, name != "CHART.MAP" && name != "CHART.IDX") << file;
+  }
+}
+
+TEST(Opening, AFileCutShortNamesTheFileAndTheRecord) {
+  struct Case {
+    const char* file;
+    size_t size;
+    const char* what;
+  };
+  for (const Case& c : {Case{"CHART.MAP", 0, "cannot read record 0 of %: beyond the end of the file"},
+                        Case{"CHART.MAP", 8 * 20 + 3, "cannot read record 20 of %: the file ends inside the record (cut short)"},
+                        Case{"CHART.IDX", 20, "cannot read record 0 of %: the file ends inside the record (cut short)"},
+                        Case{"HORSE.IDX", 0, "cannot read record 0 of %: beyond the end of the file"},
+                        Case{"HORSE.MAP", 0, "cannot read record 0 of %: beyond the end of the file"},
+                        Case{"trainer.IDX", 31, "cannot read record 0 of %: the file ends inside the record (cut short)"},
+                        Case{"trainer.MAP", 1, "cannot read record 0 of %: the file ends inside the record (cut short)"},
+                        Case{"jockey.IDX", 0, "cannot read record 0 of %: beyond the end of the file"},
+                        Case{"jockey.MAP", 0, "cannot read record 0 of %: beyond the end of the file"}}) {
+    TempDir dir;
+    DatabaseImage image = SmallImage();
+    image.Truncate(c.file, c.size);
+    image.WriteTo(dir.path().string());
+    RacingStores stores;
+    std::string want = c.what;
+    want.replace(want.find('%'), 1, dir.prefix() + c.file);
+    EXPECT_EQ(OpenError([&] { stores.OpenForTurfbook(dir.prefix()); }), want);
+  }
+}
+
+TEST(Opening, CountsLargerThanTheFileRaiseTheErrorWhenSearched) {
+  TempDir dir;
+  DatabaseImage image = SmallImage();
+  image.SetByte("HORSE.IDX", 0, 32, 3, 0x40);  // c1 of about a billion
+  image.WriteTo(dir.path().string());
+  RacingStores stores;
+  stores.OpenForTurfbook(dir.prefix());
+  HorseRecord rec;
+  std::string error = OpenError([&] { stores.horses.FindHorseName(PadText("X", 24), rec); });
+  EXPECT_NE(error.find("of " + dir.prefix() + "HORSE.IDX: beyond the end of the file"), std::string::npos)
+      << error;
+}
+
+TEST(Opening, AFileCutShortWhileOpenRaisesTheErrorAtTheNextLookUp) {
+  TempDir dir;
+  DatabaseImage image = SmallImage();
+  image.WriteTo(dir.path().string());
+  RacingStores stores;
+  stores.OpenForTurfbook(dir.prefix());
+  Record32 rec;
+  ChartKey last = image.RaceKey(19);
+  ASSERT_GT(stores.charts.FindChartKey(last, kMatchRace, rec), 0);
+  fs::resize_file(dir.path() / "CHART.IDX", 32 * 4);
+  stores.Revalidate();
+  std::string error = OpenError([&] { stores.charts.FindChartKey(last, kMatchRace, rec); });
+  EXPECT_NE(error.find(dir.prefix() + "CHART.IDX: beyond the end of the file"), std::string::npos) << error;
+  stores.CloseForTurfbook();
+  EXPECT_FALSE(stores.charts.IsOpen() || stores.horses.IsOpen() || stores.jockeys.IsOpen() ||
+               stores.trainers.IsOpen());
+}
+
+TEST(Opening, DataFolderOfTheMainProgram) {
+  struct Case {
+    const char* profile;  // nullptr: unset
+    const char* home;
+    const char* want;
+  };
+  for (const Case& c : {Case{"/home/user1", "/elsewhere", "/home/user1/AshbyDaleData/Turfbook/Data/"},
+                        Case{"", "/home/u2", "/home/u2/AshbyDaleData/Turfbook/Data/"},
+                        Case{nullptr, "/home/u3", "/home/u3/AshbyDaleData/Turfbook/Data/"}}) {
+    if (c.profile)
+      setenv("USERPROFILE", c.profile, 1);
+    else
+      unsetenv("USERPROFILE");
+    setenv("HOME", c.home, 1);
+    UserEnvironment env = ReadUserEnvironment();
+    EXPECT_EQ(env.DataFolder(), c.want);
+    EXPECT_EQ(env.DataFolder() + "CHART.MAP", std::string(c.want) + "CHART.MAP");
+  }
+  setenv("USERPROFILE", "/home/user1", 1);
+  EXPECT_EQ(ReadUserEnvironment().ResourcesFolder(), "/home/user1/AshbyDaleData/Turfbook/Resources");
+  unsetenv("USERPROFILE");
+}
+
+TEST(Opening, OpeningTwiceIsAllowed) {
+  TempDir dir;
+  SmallImage().WriteTo(dir.path().string());
+  RacingStores stores;
+  stores.OpenForTurfbook(dir.prefix());
+  stores.OpenForTurfbook(dir.prefix());
+  EXPECT_EQ(stores.calendar.Count(), 20u);
+  EXPECT_EQ(stores.trainers.ReadHorseList(1), (std::vector<int32_t>{1, 2}));
+  stores.CloseForTurfbook();
+  stores.CloseForTurfbook();
+}
+
+}  // namespace
+}  // namespace turfbook
