@@ -60,7 +60,7 @@ const std::string& TopEdge() {
   return edge;
 }
 // Columns 38 to 54 of a trainer-change line.
-const std::string& TrainerChangeBox() { 
+const std::string& TrainerChangeBox() {
   static const std::string box = StartBox().substr(0, 17);
   return box;
 }
@@ -155,7 +155,6 @@ std::string PageWriter::StartLine(const StartEntry& entry, const ReferenceValues
   line += ' ';
   line += FurlongsText(race.distance);
   line += SurfaceChar(race.surface);
-  line += ' ';
   // Columns 29-32: the order of finish that the key's line index carries.
   if (parts.line == 0 || parts.line > 30) {
     line += "   -";

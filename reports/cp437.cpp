@@ -94,8 +94,10 @@ std::string Utf8ToCp437(std::string_view utf8) {
     bool ok = i + extra < utf8.size();
     for (int k = 1; ok && k <= extra; ++k) {
       const auto next = static_cast<uint8_t>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (next & 0x3F);
+      if ((next & 0xC0) != 0x80)
+        ok = false;
+      else
+        c = (c << 6) | (next & 0x3F);
     }
     if (!ok) {
       out += '?';

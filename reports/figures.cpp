@@ -7,7 +7,7 @@
 
 namespace turfbook {
 
-int RawFigure(uint8_t b) { return DecodeExcess120(b); }
+int RawFigure(uint8_t b) { return DecodeExcess120(IsExcessMissing(b) ? 255 : b); }
 
 int RawPar(uint8_t b) { return IsExcessMissing(b) ? 0 : DecodeExcess120(b); }
 

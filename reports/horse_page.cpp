@@ -141,20 +141,22 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
 
 }  // namespace
 
-void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state,
-                    Page& page, HorsePageWindows& windows) {
+void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
+                    HorsePageWindows& windows) {
   page.ClearPage();
   page.StartPage();
   std::string look_up_name(name);
   if (state.pending_name_set) {
-    look_up_name = state.pending_name.substr(0, std::min(state.pending_name.size(), kPendingNameChars));
+    look_up_name =
+        state.pending_name.substr(0, std::min(state.pending_name.size(), kPendingNameChars));
     state.pending_name_set = false;
   }
   if (look_up_name.empty()) return;
   look_up_name = UpperText(look_up_name);
 
   HorseRecord horse;
-  const std::optional<int32_t> record = LookUp(look_up_name, stores, state.start_list, windows, horse);
+  const std::optional<int32_t> record =
+      LookUp(look_up_name, stores, state.start_list, windows, horse);
   if (!record) return;
   state.start_list.keys[0] = horse.number;
   state.start_list.records[0] = *record;

@@ -34,7 +34,7 @@ class HorsePageWindows {
 // name is set, that name is used instead and the flag is cleared. An empty name, or a
 // cancelled not-found list, leaves the page blank (rows 1 to 25 of spaces). The page is
 // left in `page`; showing it is the caller's job.
-void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state,
-                    Page& page, HorsePageWindows& windows);
+void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
+                    HorsePageWindows& windows);
 
 }  // namespace turfbook

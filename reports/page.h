@@ -9,11 +9,11 @@
 
 namespace turfbook {
 
-inline constexpr int kPageRows = 64;               // rows 0..63
-inline constexpr size_t kPageRowCapacity = 127;    // characters a row can hold
-inline constexpr int kStartedRows = 25;            // rows 1..25 are preset by StartPage
-inline constexpr size_t kPageWidth = 80;           // their preset length
-inline constexpr int kShownRows = 24;              // rows 1..24 reach the screen
+inline constexpr int kPageRows = 64;             // rows 0..63
+inline constexpr size_t kPageRowCapacity = 127;  // characters a row can hold
+inline constexpr int kStartedRows = 25;          // rows 1..25 are preset by StartPage
+inline constexpr size_t kPageWidth = 80;         // their preset length
+inline constexpr int kShownRows = 24;            // rows 1..24 reach the screen
 
 class Page {
  public:

@@ -48,7 +48,8 @@ bool OtherSideOfMile(uint16_t distance, uint16_t reference_distance) {
   return (distance < kMileYards) != (reference_distance < kMileYards);
 }
 
-std::string FigureCell(const StartFacts& f, std::optional<int> figure, uint16_t reference_distance) {
+std::string FigureCell(const StartFacts& f, std::optional<int> figure,
+                       uint16_t reference_distance) {
   std::string cell(1, MarkChar(f.header));
   cell += FigureDigits(figure);
   cell += OtherSideOfMile(f.header.distance, reference_distance) ? '~' : ' ';
@@ -136,25 +137,30 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
 
   const std::optional<int> figure = ShownFigure(f);
   std::string inside(kBoxRightColumn - kBoxInsideColumn, ' ');
-  auto put_inside = [&](int column, std::string_view text) { PlaceText(inside, column - kBoxInsideColumn + 1, text); };
+  auto put_inside = [&](int column, std::string_view text) {
+    PlaceText(inside, column - kBoxInsideColumn + 1, text);
+  };
   switch (view_mode) {
     case 1: {
       std::string partials;
       for (size_t i = 0; i < f.starter.partial.size(); ++i) {
         if (i > 0) partials += ' ';
         const uint8_t b = f.starter.partial[i];
-        partials += IsExcessMissing(b) ? std::string(kMissingDigits)
-                                       : TwoDigitText(Scale60(RawFigure(b) + RawPar(f.header.par[0])));
+        partials += IsExcessMissing(b)
+                        ? std::string(kMissingDigits)
+                        : TwoDigitText(Scale60(RawFigure(b) + RawPar(f.header.par[0])));
       }
       put_inside(kBoxInsideColumn, partials);
-      put_inside(CellColumn(52, 48, figure, reference_par), FigureCell(f, figure, reference_distance));
+      put_inside(CellColumn(52, 48, figure, reference_par),
+                 FigureCell(f, figure, reference_distance));
       break;
     }
     case 2:
     case 3: {
       std::optional<int> adjusted;
       if (figure) adjusted = RawFigure(f.starter.final_figure) + RawPar(f.header.par[0]);
-      put_inside(kBoxInsideColumn, "   " + ScaleField(adjusted, view_mode) + "   " + std::string(12, '~'));
+      put_inside(kBoxInsideColumn,
+                 "   " + ScaleField(adjusted, view_mode) + "   " + std::string(12, '~'));
       break;
     }
     default:

@@ -57,8 +57,8 @@ std::optional<int> DayGap(ChartKey key, ChartKey previous);
 // Layoff lines wanted for a day count: one per 30 days, at most 3, none below 30.
 int LayoffLineCount(int days);
 
-std::string FormatStartLine(const StartFacts& facts, uint16_t reference_distance,
-                            int reference_par, int view_mode);
+std::string FormatStartLine(const StartFacts& facts, uint16_t reference_distance, int reference_par,
+                            int view_mode);
 
 // Build start line: ReadStartFacts, then FormatStartLine.
 std::string BuildStartLine(RacingStores& stores, ChartKey key, int32_t starter_record,

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "reports/cp437.h"
 #include "sampledata/db_writer.h"
+#include "glance_process.h"
 #include "store/text.h"
 
 namespace turfbook::testing {
@@ -35,6 +37,7 @@ inline constexpr size_t kClosingWidth = 60;
 // finishing at `place`; the other places are taken by filler horses.
 struct StartSpec {
   int year = 2020, month = 1, day = 1;
+  DayNumber on = 0;  // when not 0, the day instead of year, month and day
   int track = 2;  // Aqu
   int race = 1;
   uint16_t distance = 1320;
@@ -74,7 +77,7 @@ class Fixture {
   // Gives the index of the race made for the start.
   size_t AddStart(uint32_t horse, const StartSpec& s) {
     sd::RaceSpec race;
-    race.day = DateToDay(s.year, s.month, s.day);
+    race.day = s.on ? s.on : DateToDay(s.year, s.month, s.day);
     race.track = s.track;
     race.race = s.race;
     race.distance = s.distance;
@@ -169,11 +172,12 @@ inline std::string Page(const std::vector<std::string>& lines) {
   return s;
 }
 
-inline std::string Visible(const std::string& bytes);
-
 // Compares two output streams line by line (showing both rows of every line that
-// differs, with its ends marked), then as whole byte streams.
-inline void ExpectSameOutput(const std::string& expected, const std::string& actual) {
+// differs, with its ends marked), then as whole byte streams. Code-page-437 rows are
+// shown in UTF-8.
+inline void ExpectSameOutput(const std::string& expected, const std::string& actual,
+                             bool cp437 = true) {
+  auto visible = [cp437](const std::string& row) { return cp437 ? Cp437ToUtf8(row) : row; };
   auto split = [](const std::string& s) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -188,11 +192,62 @@ inline void ExpectSameOutput(const std::string& expected, const std::string& act
     const std::string w = i < want.size() ? want[i] : "(no line)";
     const std::string g = i < got.size() ? got[i] : "(no line)";
     if (w != g)
-      ADD_FAILURE() << "line " << i + 1 << " differs\n  expected: [" << Visible(w) << "]\n"
-                    << "  actual:   [" << Visible(g) << "]";
+      ADD_FAILURE() << "line " << i + 1 << " differs\n  expected: [" << visible(w) << "]\n"
+                    << "  actual:   [" << visible(g) << "]";
   }
   EXPECT_EQ(expected.size(), actual.size());
   EXPECT_TRUE(expected == actual) << "the output differs from the expected bytes";
+}
+
+// The example page: a three-year-old with three starts; the trainer changed between
+// its second and first start, and 63 days passed between the oldest two.
+inline Fixture ExampleFixture() {
+  Fixture f;
+  const uint32_t horse = f.AddHorse("SAMPLE NAME", 37);  // foaled 2017: three in 2020
+  StartSpec oldest;
+  oldest.year = 2019, oldest.month = 10, oldest.day = 13;
+  oldest.track = 5, oldest.race = 2, oldest.distance = 1760, oldest.surface = 0x01;  // firm turf
+  oldest.final_figure = 84;  // raw -36 + par 112: 39
+  oldest.place = 9, oldest.field = 9, oldest.margin = 48, oldest.trainer = kTrainerE;
+  f.AddStart(horse, oldest);
+  StartSpec middle;
+  middle.year = 2019, middle.month = 12, middle.day = 15;
+  middle.race = 4, middle.distance = 1430, middle.surface = 2 << 2;  // sloppy dirt
+  middle.final_figure = 108;  // 45
+  middle.place = 5, middle.field = 6, middle.margin = 18, middle.trainer = kTrainerE;
+  f.AddStart(horse, middle);
+  StartSpec latest;
+  latest.year = 2020, latest.month = 1, latest.day = 5;
+  latest.race = 7, latest.distance = 1320;
+  latest.place = 1, latest.field = 8, latest.margin = 7, latest.runner_up_margin = 14;
+  f.AddStart(horse, latest);
+  return f;
+}
+
+inline std::vector<std::string> ExamplePageLines() {
+  return {
+      Padded(" 21       3^SAMPLE NAME              ┌────────┬───────cccccc dddddd", kHeaderWidth),
+      Padded(" 21 05Jan20- 7Aqu fast  6.0   1+ 3.2 │        48           │aaaaaaa bbbbbb            MSW", kStartWidth),
+      Padded("                                     │        |       eeeeee ffff", kTrainerChangeWidth),
+      Padded(" 63 15Dec19- 4Aqu slop  6.5   5- 4.2 │    .45 |            │aaaaaaa bbbbbb            MSW", kStartWidth),
+      "       +                             ├        +            ┤",
+      "       +                             ├        +            ┤",
+      Padded("  - 13Oct19- 2Bel firm  8.0T  9-12.0 │-39~    |            │aaaaaaa bbbbbb            MSW", kStartWidth),
+      "                                     └────────┴────────────┘",
+  };
+}
+
+// The session of the example database with one answer, "SAMPLE NAME", in UTF-8.
+inline std::string ExampleSession() { return Session("Sun 05-Jan-2020", {Page(ExamplePageLines())}); }
+
+inline const std::string kStartUpLines = "\n\n    Sun 05-Jan-2020\n\n";
+inline const std::string kPrompt = "\n\n        Horse:  ";
+
+inline void ExpectCleanExit(const ProcessResult& r) {
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace turfbook::testing

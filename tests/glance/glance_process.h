@@ -27,7 +27,27 @@ struct ProcessOptions {
   std::string working_folder;  // empty: this process's
   bool stdout_terminal = false;
   bool stdin_terminal = false;  // the same terminal as standard output
+
+  ProcessOptions& Terminal(bool stdin_too = false) {
+    stdout_terminal = true;
+    stdin_terminal = stdin_too;
+    return *this;
+  }
+  ProcessOptions& In(const std::string& folder) {
+    working_folder = folder;
+    return *this;
+  }
+  ProcessOptions& Env(const std::vector<std::pair<std::string, std::string>>& values) {
+    env = values;
+    return *this;
+  }
 };
+
+inline ProcessOptions Args(std::vector<std::string> args) {
+  ProcessOptions options;
+  options.args = std::move(args);
+  return options;
+}
 
 // A running child. Every wait ends at the deadline, so a program that hangs fails
 // its test instead of stopping the test run.

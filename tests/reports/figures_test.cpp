@@ -9,6 +9,7 @@ TEST(Figures, RawValues) {
   EXPECT_EQ(RawFigure(0), -120);
   EXPECT_EQ(RawFigure(240), 120);
   EXPECT_EQ(RawFigure(255), 135);
+  EXPECT_EQ(RawFigure(241), 135);
   EXPECT_EQ(RawPar(128), 8);
   EXPECT_EQ(RawPar(241), 0);
   EXPECT_EQ(RawPar(255), 0);
@@ -45,10 +46,10 @@ TEST(Figures, ClassCode) {
     const char* code;
   };
   const Case cases[] = {
-      {0x01, 160, "M40 "},  {0x09, 160, "MSW "}, {0x81, 0, "MSW "},   {0x03, 100, "M25 "},
-      {0x02, 100, "H25 "},  {0x08, 0, "A   "},   {0x28, 0, "A1  "},   {0xE8, 0, "A7  "},
-      {0x10, 400, "H   "},  {0x18, 0, "S   "},   {0x58, 0, "S2  "},   {0x00, 100, "C25 "},
-      {0x00, 400, "C100"},  {0x00, 5000, "C125"}, {0x00, 0, "C0  "},  {0x04, 3, "C0  "},
+      {0x01, 160, "M40 "},   {0x09, 160, "MSW "},  {0x81, 0, "MSW "}, {0x03, 100, "M25 "},
+      {0x02, 100, "H25 "},   {0x08, 0, "A   "},    {0x28, 0, "A1  "}, {0xE8, 0, "A7  "},
+      {0x10, 400, "H   "},   {0x18, 0, "S   "},    {0x58, 0, "S2  "}, {0x00, 100, "C25 "},
+      {0x00, 400, "C100"},   {0x00, 5000, "C125"}, {0x00, 0, "C0  "}, {0x04, 3, "C0  "},
       {0x02, 40000, "H100"},
   };
   for (const Case& c : cases)
@@ -60,7 +61,7 @@ TEST(Figures, MarginAmount) {
     uint8_t margin;
     const char* text;
   };
-  const Case cases[] = {{0, " 0.0"},  {9, " 2.1"},   {14, " 3.2"},  {48, "12.0"},
+  const Case cases[] = {{0, " 0.0"},   {9, " 2.1"},   {14, " 3.2"}, {48, "12.0"},
                         {240, "60.0"}, {241, "  - "}, {255, "  - "}};
   for (const Case& c : cases) EXPECT_EQ(MarginAmount(c.margin), c.text) << int(c.margin);
 }
@@ -70,9 +71,9 @@ TEST(Figures, FurlongsText) {
     uint16_t yards;
     const char* text;
   };
-  const Case cases[] = {{1320, " 6.0"}, {1430, " 6.5"}, {1760, " 8.0"}, {1870, " 8.5"},
-                        {2200, "10.0"}, {1700, " 7.7"}, {1800, " 8.2"}, {0, " 0.0"},
-                        {65535, "297.9"}};
+  const Case cases[] = {{1320, " 6.0"}, {1430, " 6.5"}, {1760, " 8.0"},
+                        {1870, " 8.5"}, {2200, "10.0"}, {1700, " 7.7"},
+                        {1800, " 8.2"}, {0, " 0.0"},    {65535, "297.9"}};
   for (const Case& c : cases) EXPECT_EQ(FurlongsText(c.yards), c.text) << c.yards;
 }
 

@@ -17,7 +17,7 @@
 #include "sampledata/db_writer.h"
 #include "store/stores.h"
 #include "store/text.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace turfbook::testing {
 
@@ -54,8 +54,8 @@ inline std::string ShowRow(std::string_view cp437) { return "|" + Cp437ToUtf8(cp
 // the other.
 inline ::testing::AssertionResult SameRow(std::string_view got, std::string_view want) {
   if (got == want) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\n  want " << ShowRow(want) << "\n  got  "
-                                       << ShowRow(got);
+  return ::testing::AssertionFailure()
+         << "\n  want " << ShowRow(want) << "\n  got  " << ShowRow(got);
 }
 
 // Rows first, first + 1, ... of the page equal the given rows (each padded to 80).
@@ -92,7 +92,19 @@ class ScriptedWindows : public HorsePageWindows {
   HistoryList history;
 };
 
-inline PersonSpec Person(uint16_t number, std::string name) { return {number, std::move(name), {}}; }
+// Letters standing for a number in names, which hold no digits: 0 A, 25 Z, 26 BA.
+inline std::string Letters(uint32_t n) {
+  std::string letters;
+  do {
+    letters.insert(letters.begin(), static_cast<char>('A' + n % 26));
+    n /= 26;
+  } while (n > 0);
+  return letters;
+}
+
+inline PersonSpec Person(uint16_t number, std::string name) {
+  return {number, std::move(name), {}};
+}
 
 inline StarterSpec Starter(uint32_t horse, uint16_t trainer, uint16_t jockey) {
   StarterSpec s;
@@ -110,9 +122,16 @@ class ReportDatabase {
   // For fixtures that change raw bytes after the build.
   explicit ReportDatabase(DatabaseImage image) : image_(std::move(image)) { Open(); }
 
+  const DatabaseImage& image() const { return image_; }
+
+ private:
+  // The folder outlives the stores that read from it.
+  TempDir dir_;
+  DatabaseImage image_;
+
+ public:
   RacingStores stores;
   ProgramState state;
-  const DatabaseImage& image() const { return image_; }
 
  private:
   void Open() {
@@ -122,9 +141,6 @@ class ReportDatabase {
     state.startup_day = k26Jan20;
     state.current_year = 2020;
   }
-
-  TempDir dir_;
-  DatabaseImage image_;
 };
 
 }  // namespace turfbook::testing

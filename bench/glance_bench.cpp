@@ -1,0 +1,91 @@
+// Pipes 10,000 names (nine in ten found) into the console look-up on the full-scale
+// sample database, output to /dev/null. The database is written once into
+// bench-data/full beside the working folder (or TURFBOOK_BENCH_DATA/full).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "store/horses.h"
+#include "store/text.h"
+
+namespace turfbook {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Run(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int i = open(in.c_str(), O_RDONLY);
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(i, 0);
+    dup2(o, 1);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Setup {
+  std::string folder;
+  std::string names;
+};
+
+const Setup& Prepare() {
+  static Setup s = [] {
+    const char* env = std::getenv("TURFBOOK_BENCH_DATA");
+    fs::path base = env && *env ? fs::path(env) : fs::current_path() / "bench-data";
+    fs::path dir = base / "full";
+    Setup s{dir.string() + "/", (base / "glance-names.txt").string()};
+    if (!fs::exists(dir / "CHART.MAP")) {
+      fs::create_directories(base);
+      if (Run({SAMPLEDB_PATH, "--scale", "full", "--seed", "1", "--today", "2026-12-01", dir.string()},
+              "/dev/null", (base / "sampledb.log").string()) != 0)
+        throw std::runtime_error("sampledb failed; see " + (base / "sampledb.log").string());
+    }
+    Horses horses;
+    horses.OpenHorseIndex(s.folder);
+    std::mt19937 rng(11);
+    std::ofstream names(s.names);
+    int64_t count = horses.RecordCount();
+    for (int i = 0; i < 10000; ++i) {
+      if (i % 10 == 9) {
+        names << "NO SUCH HORSE " << i << "\n";
+        continue;
+      }
+      HorseRecord h = horses.ReadHorseRecord(1 + static_cast<int64_t>(rng() % count));
+      std::string name = UnpackName(h.packed_name, 24);
+      name.erase(name.find_last_not_of(' ') + 1);
+      names << name << "\n";
+    }
+    return s;
+  }();
+  return s;
+}
+
+void BM_GlanceTenThousandNames(benchmark::State& state) {
+  const Setup& s = Prepare();
+  for (auto _ : state) {
+    if (Run({GLANCE_PATH, s.folder}, s.names, "/dev/null") != 0) {
+      state.SkipWithError("Glance failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_GlanceTenThousandNames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace turfbook
+
+BENCHMARK_MAIN();

@@ -1,0 +1,64 @@
+// The simulation behind the sample database: tracks race their cards day by day, the
+// racing secretary writes each race for the horses on the grounds, the horses run to
+// their ability of the day, and the results become a DatabaseSpec for the writer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sampledata/db_writer.h"
+#include "sampledata/track_plans.h"
+
+namespace turfbook::sampledata {
+
+struct GeneratorOptions {
+  Scale scale = Scale::kDemo;
+  uint64_t seed = 1;
+  DayNumber today = 0;  // the data end on the day before
+  // Called now and then with the share of the work done (0..1).
+  std::function<void(double)> progress;
+};
+
+struct HorseToTry {
+  std::string name;
+  std::string why;
+};
+
+struct SampleSummary {
+  DayNumber first_day = 0;
+  DayNumber last_day = 0;
+  size_t tracks = 0;
+  size_t races = 0;
+  size_t starters = 0;
+  size_t horses = 0;
+  size_t trainers = 0;
+  size_t jockeys = 0;
+  size_t chart_records = 0;  // CHART.IDX records, record 0 included
+  // The newest days, as if appended by a daily update.
+  size_t second_run_days = 0;
+  // How far back the horse lists reach: a person lists the horses that ran for them
+  // in that many last days of the data (at most 255 horses each).
+  int trainer_list_days = 0;
+  int jockey_list_days = 0;
+  std::vector<HorseToTry> horses_to_try;
+};
+
+struct SampleDatabase {
+  DatabaseSpec spec;
+  SampleSummary summary;
+};
+
+// The whole database of a scale; the same options give the same result everywhere.
+SampleDatabase GenerateSampleDatabase(const GeneratorOptions& options);
+
+// Races of a scale: the full scale stops growing its span backwards from today once
+// it holds this many races.
+inline constexpr size_t kFullScaleRaces = 440000;
+// The combination list shows at most this many horses of one person.
+inline constexpr size_t kMaxHorsesPerList = 255;
+// Every horse list of a registry shares the 65,536 positions of its list file.
+inline constexpr size_t kHorseListPositions = 65536;
+
+}  // namespace turfbook::sampledata

@@ -1,0 +1,291 @@
+// The console look-up as a program: its command line, its encodings, its data
+// folder, and how it ends on missing or damaged files. Each test runs the built
+// program; today is 26 January 2020.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "glance_fixture.h"
+#include "glance_process.h"
+#include "support/temp_dir.h"
+
+namespace turfbook::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Ended by the store's error: one line on standard error that names the file, exit
+// code 1, no crash.
+void ExpectStoreError(const ProcessResult& r, const std::string& path) {
+  EXPECT_FALSE(r.hung);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err.rfind("Glance: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err.back(), '\n');
+}
+
+// ---- the command line ----
+
+TEST(GlanceCommandLine, HelpVersionAndUnknownOptions) {
+  const ProcessResult help = RunGlance(Args({"--help"}), "");
+  ExpectCleanExit(help);
+  EXPECT_NE(help.out.find("usage: Glance [--cp437 | --utf8] [--help] [--version] [data folder prefix]\n"),
+            std::string::npos)
+      << help.out;
+
+  const ProcessResult version = RunGlance(Args({"--version"}), "");
+  ExpectCleanExit(version);
+  EXPECT_EQ(version.out, "Glance " TURFBOOK_VERSION "\n");
+
+  for (const char* option : {"--colour", "-x", "--utf"}) {
+    SCOPED_TRACE(option);
+    const ProcessResult r = RunGlance(Args({option, "somewhere/"}), "");
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, std::string("Glance: unknown option ") + option +
+                         "; usage: Glance [--cp437 | --utf8] [--help] [--version] [data folder prefix]\n");
+  }
+}
+
+TEST(GlanceCommandLine, DataFolderPrefixForms) {
+  TempDir dir;
+  ExampleFixture().Build().WriteTo(dir.path().string());
+  // A file-name prefix inside a folder: the names are appended to it as they stand.
+  const fs::path prefixed = dir.path() / "prefixed";
+  fs::create_directory(prefixed);
+  for (const char* name : sd::kDatabaseFiles) fs::copy_file(dir.path() / name, prefixed / (std::string("db-") + name));
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string working_folder;
+  };
+  const std::vector<Case> cases = {
+      {"a folder with its trailing slash", {dir.prefix()}, ""},
+      {"a folder without it", {dir.path().string()}, ""},
+      {"a relative folder", {"."}, dir.path().string()},
+      {"no argument: the working folder", {}, dir.path().string()},
+      {"a prefix of file names", {(prefixed / "db-").string()}, ""},
+      {"arguments after the prefix are ignored", {dir.prefix(), "ignored", "too"}, ""},
+      {"options before the prefix", {"--cp437", dir.prefix()}, ""},
+      {"a prefix after --", {"--", dir.prefix()}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProcessResult r = RunGlance(Args(c.args).In(c.working_folder), "SAMPLE NAME\n\n");
+    ExpectCleanExit(r);
+    ExpectSameOutput(ToCp437(ExampleSession()), r.out);
+  }
+}
+
+// ---- encodings ----
+
+TEST(GlanceEncoding, CodePage437ToPipesUtf8OnUtf8Terminals) {
+  TempDir dir;
+  ExampleFixture().Build().WriteTo(dir.path().string());
+  const std::string cp437 = ToCp437(ExampleSession());
+  const std::string utf8 = ExampleSession();
+  using Env = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    bool terminal;
+    Env env;
+    bool want_utf8;
+  };
+  const std::vector<Case> cases = {
+      {"a pipe, UTF-8 locale", {}, false, {{"LANG", "C.UTF-8"}}, false},
+      {"a pipe, forced UTF-8", {"--utf8"}, false, {}, true},
+      {"a terminal, LANG UTF-8", {}, true, {{"LANG", "en_US.UTF-8"}}, true},
+      {"a terminal, LC_CTYPE utf8", {}, true, {{"LC_CTYPE", "de_DE.utf8"}, {"LANG", "C"}}, true},
+      {"a terminal, no locale", {}, true, {}, false},
+      {"a terminal, C locale", {}, true, {{"LANG", "C"}}, false},
+      {"a terminal, LC_ALL wins over LANG", {}, true, {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, false},
+      {"a terminal, forced code page 437", {"--cp437"}, true, {{"LANG", "C.UTF-8"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProcessOptions options = Args(c.options).Env(c.env);
+    options.args.push_back(dir.prefix());
+    if (c.terminal) options.Terminal();
+    const ProcessResult r = RunGlance(options, "SAMPLE NAME\n\n");
+    ExpectCleanExit(r);
+    ExpectSameOutput(c.want_utf8 ? utf8 : cp437, r.out, !c.want_utf8);
+  }
+}
+
+TEST(GlanceTerminal, PromptShowsBeforeTheNameIsTyped) {
+  TempDir dir;
+  ExampleFixture().Build().WriteTo(dir.path().string());
+  GlanceProcess glance(Args({dir.prefix()}).Terminal(true));
+  ASSERT_TRUE(glance.ReadUntil(kPrompt));
+  glance.Write("SAMPLE NAME\n");
+  // The page and the next prompt come out while the program waits for the next name.
+  ASSERT_TRUE(glance.ReadUntil(ToCp437("└────────┴────────────┘\n\n" + kPrompt)));
+  const ProcessResult r = glance.Finish("\n");
+  ExpectCleanExit(r);
+  ExpectSameOutput(ToCp437(ExampleSession()), r.out);
+}
+
+// ---- missing and damaged files ----
+
+TEST(GlanceErrors, AMissingFileEndsTheProgramWithOneLineNamingIt) {
+  struct Case {
+    const char* file;
+    bool after_chart_store;  // the start-up lines come out before the error
+  };
+  const std::vector<Case> cases = {
+      {"CHART.MAP", false},  {"CHART.IDX", false},  {"HORSE.IDX", true}, {"HORSE.MAP", true},
+      {"jockey.IDX", true},  {"jockey.MAP", true},  {"trainer.IDX", true}, {"trainer.MAP", true},
+  };
+  const sd::DatabaseImage image = ExampleFixture().Build();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    image.WriteTo(dir.path().string());
+    fs::remove(dir.path() / c.file);
+    const ProcessResult r = RunGlance(Args({dir.prefix()}), "SAMPLE NAME\n\n");
+    ExpectStoreError(r, dir.prefix() + c.file);
+    EXPECT_EQ(r.out, c.after_chart_store ? kStartUpLines : "");
+  }
+}
+
+TEST(GlanceErrors, AMissingDataFolderNamesTheChartMap) {
+  const ProcessResult r = RunGlance(Args({"/no/such/folder/"}), "SAMPLE NAME\n\n");
+  ExpectStoreError(r, "/no/such/folder/CHART.MAP");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(GlanceErrors, HorseListFilesAreNotNeeded) {
+  TempDir dir;
+  ExampleFixture().Build().WriteTo(dir.path().string());
+  for (const char* file : {"Jock.IDX", "Jock.MAP", "Barn.IDX", "Barn.MAP"}) fs::remove(dir.path() / file);
+  const ProcessResult r = RunGlance(Args({dir.prefix()}), "SAMPLE NAME\n\n");
+  ExpectCleanExit(r);
+  ExpectSameOutput(ToCp437(ExampleSession()), r.out);
+}
+
+// A damaged database prints pages or ends with the store's one line; it never
+// crashes or hangs.
+struct DamageCase {
+  const char* name;
+  std::function<void(sd::DatabaseImage&)> damage;
+  const char* file;      // the file the error names; nullptr when the page prints
+  std::string expected;  // standard output (UTF-8 text, compared as code page 437)
+  std::string input = "SAMPLE NAME\nSAMPLE NAME\n\n";
+};
+
+void SetLittle32(sd::DatabaseImage& image, const std::string& file, int64_t record, size_t size,
+                 size_t offset, uint32_t value) {
+  for (int b = 0; b < 4; ++b)
+    image.SetByte(file, record, size, offset + b, static_cast<uint8_t>(value >> (8 * b)));
+}
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class GlanceDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(GlanceDamage, EndsWithTheErrorOrPrints) {
+  const DamageCase& c = GetParam();
+  sd::DatabaseImage image = ExampleFixture().Build();
+  c.damage(image);
+  TempDir dir;
+  image.WriteTo(dir.path().string());
+  const ProcessResult r = RunGlance(Args({dir.prefix()}), c.input);
+  if (c.file)
+    ExpectStoreError(r, dir.prefix() + c.file);
+  else
+    ExpectCleanExit(r);
+  ExpectSameOutput(ToCp437(c.expected), r.out);
+}
+
+const std::string kHeaderOnlyPage = Page({
+    Padded(" 21       3^SAMPLE NAME              ┌────────┬───────cccccc dddddd", kHeaderWidth),
+    "                                     └────────┴────────────┘",
+});
+
+// The latest race (5 January 2020) is the third and last CHART.MAP entry.
+constexpr int64_t kLatestRaceEntry = 3;
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, GlanceDamage,
+    ::testing::Values(
+        DamageCase{"HugeFirstRunOfTheHorseIndex",
+                   [](sd::DatabaseImage& im) { SetLittle32(im, "HORSE.IDX", 0, 32, 0, 0x7FFFFFFF); },
+                   "HORSE.IDX", kStartUpLines + kPrompt},
+        // The first run holds every horse: only a name it lacks reaches the second.
+        DamageCase{"HugeSecondRunOfTheHorseIndex",
+                   [](sd::DatabaseImage& im) { SetLittle32(im, "HORSE.IDX", 0, 32, 4, 0x7FFFFFFF); },
+                   "HORSE.IDX", kStartUpLines + kPrompt, "NO SUCH HORSE\n\n"},
+        DamageCase{"HugeFirstRunOfTheChartMap",
+                   [](sd::DatabaseImage& im) { SetLittle32(im, "CHART.MAP", 0, 8, 0, 0x7FFFFFFF); },
+                   "CHART.MAP", ""},
+        DamageCase{"NegativeFirstRunOfTheChartMap",
+                   [](sd::DatabaseImage& im) { SetLittle32(im, "CHART.MAP", 0, 8, 0, 0x80000000); },
+                   "CHART.MAP", ""},
+        DamageCase{"RecordNumberBeyondTheChartFile",
+                   [](sd::DatabaseImage& im) {
+                     SetLittle32(im, "CHART.MAP", kLatestRaceEntry, 8, 4, 1000000);
+                   },
+                   "CHART.IDX", kStartUpLines + kPrompt},
+        DamageCase{"NegativeRecordNumberIsARaceNotFound",
+                   [](sd::DatabaseImage& im) {
+                     SetLittle32(im, "CHART.MAP", kLatestRaceEntry, 8, 4, 0x80000000);
+                   },
+                   nullptr, Session("Sun 05-Jan-2020", {kHeaderOnlyPage, kHeaderOnlyPage})},
+        DamageCase{"StarterCountPastTheEndOfTheFile",
+                   [](sd::DatabaseImage& im) {
+                     im.SetByte("CHART.IDX", im.RaceHeaderRecord(2), 32, 28, 255);
+                   },
+                   "CHART.IDX", kStartUpLines + kPrompt},
+        DamageCase{"JockeyNumberPastTheJockeyMap",
+                   [](sd::DatabaseImage& im) {
+                     const int64_t starter = im.StarterRecordNumber(2, 1);
+                     im.SetByte("CHART.IDX", starter, 32, 14, 0xFF);
+                     im.SetByte("CHART.IDX", starter, 32, 15, 0x3F);
+                   },
+                   "jockey.MAP", kStartUpLines + kPrompt},
+        DamageCase{"JockeyMapPointingPastTheJockeyIndex",
+                   [](sd::DatabaseImage& im) {
+                     im.SetByte("jockey.MAP", kJockeyA, 2, 0, 0xFF);
+                     im.SetByte("jockey.MAP", kJockeyA, 2, 1, 0xFF);
+                   },
+                   "jockey.IDX", kStartUpLines + kPrompt},
+        DamageCase{"HorseIndexCutInsideItsHeader",
+                   [](sd::DatabaseImage& im) { im.Truncate("HORSE.IDX", 20); },
+                   "HORSE.IDX", kStartUpLines},
+        DamageCase{"HorseIndexCutShortInsideTheRecords",
+                   [](sd::DatabaseImage& im) { im.Truncate("HORSE.IDX", 32 + 16); },
+                   "HORSE.IDX", kStartUpLines + kPrompt},
+        DamageCase{"ChartFileCutShortBeforeTheLatestRace",
+                   [](sd::DatabaseImage& im) {
+                     im.Truncate("CHART.IDX", static_cast<size_t>(im.RaceHeaderRecord(2)) * 32);
+                   },
+                   "CHART.IDX", kStartUpLines + kPrompt},
+        DamageCase{"ChartMapCutShort",
+                   [](sd::DatabaseImage& im) { im.Truncate("CHART.MAP", 8 * 2 + 3); },
+                   "CHART.MAP", ""}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST(GlanceErrors, AFileCutShortWhileRunningRaisesTheErrorAtTheNextLookUp) {
+  TempDir dir;
+  const sd::DatabaseImage image = ExampleFixture().Build();
+  image.WriteTo(dir.path().string());
+  // A terminal, so that each page comes out before the next name is read.
+  GlanceProcess glance(Args({dir.prefix()}).Terminal());
+  glance.Write("SAMPLE NAME\n");
+  ASSERT_TRUE(glance.ReadUntil(ToCp437("┘\n\n" + kPrompt)));
+  fs::resize_file(dir.path() / "CHART.IDX", 32);
+  const ProcessResult r = glance.Finish("SAMPLE NAME\n\n");
+  ExpectStoreError(r, dir.prefix() + "CHART.IDX");
+  // The first page and the next prompt, then the error.
+  const std::string first = ToCp437(ExampleSession());
+  ExpectSameOutput(first.substr(0, first.size() - 2), r.out);
+}
+
+}  // namespace
+}  // namespace turfbook::testing
