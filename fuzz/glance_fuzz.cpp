@@ -26,13 +26,28 @@ constexpr const char* kFiles[] = {"CHART.MAP",  "CHART.IDX",  "HORSE.IDX",   "HO
                                   "jockey.IDX", "jockey.MAP", "trainer.IDX", "trainer.MAP"};
 constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
-const std::string& Folder() {
-  static const std::string folder = [] {
+// One folder for the whole run, rewritten for every input and removed at the end.
+class FuzzFolder {
+ public:
+  FuzzFolder() {
     std::string templ = (std::filesystem::temp_directory_path() / "glance-fuzz-XXXXXX").string();
     if (!mkdtemp(templ.data())) std::abort();
-    return templ + "/";
-  }();
-  return folder;
+    path_ = templ;
+  }
+  ~FuzzFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string Prefix() const { return path_ + "/"; }
+
+ private:
+  std::string path_;
+};
+
+const std::string& Folder() {
+  static const FuzzFolder folder;
+  static const std::string prefix = folder.Prefix();
+  return prefix;
 }
 
 }  // namespace

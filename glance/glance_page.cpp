@@ -24,7 +24,10 @@ constexpr char kUpHorizontal = '\xC1';
 constexpr char kUpLeft = '\xD9';
 
 constexpr size_t kPersonChars = 24;
-constexpr size_t kBoxColumn = 38;  // first column of the figure box, counted from 1
+// Columns are counted from 1: the figure box spans columns 38 to 60, its divider
+// stands at 47.
+constexpr size_t kBoxColumn = 38;
+constexpr size_t kDividerColumn = 47;
 constexpr size_t kBoxWidth = 23;
 constexpr int kCellHome = 46;
 constexpr int kCellLeftmost = 39;
@@ -34,7 +37,7 @@ constexpr int kDayCountCap = 999;
 std::string Box(char left, char fill, char divider, char right) {
   std::string s(kBoxWidth, fill);
   s.front() = left;
-  s[47 - kBoxColumn] = divider;
+  s[kDividerColumn - kBoxColumn] = divider;
   s.back() = right;
   return s;
 }
@@ -298,6 +301,7 @@ bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumbe
   const ReferenceValues ref = ComputeReferenceValues(entries);
   const int header_days = static_cast<int>(today) - KeyDay(horse.latest_start);
 
+  // A page that the store's error cuts off is not shown in part.
   const size_t start = out.size();
   try {
     out += "\n\n";
