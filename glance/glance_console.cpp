@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -220,12 +221,19 @@ int RunGlance(int argc, char** argv) {
     auto reader = std::make_unique<LineReader>(STDIN_FILENO);
     std::string line;
     std::string page;
+    auto last_check = std::chrono::steady_clock::now();
     while (true) {
       out.Write("\n\n        Horse:  ");
       if (interactive) out.Flush();
       if (!reader->ReadLine(line) || line.empty()) break;
-      // A file cut short or replaced since the last name raises the error now.
-      stores.Revalidate();
+      // A file cut short or replaced since the last name raises the error now. Names
+      // piped in by the thousand come faster than files change: check those at most
+      // every 50 ms.
+      const auto now = std::chrono::steady_clock::now();
+      if (interactive || now - last_check >= std::chrono::milliseconds(50)) {
+        stores.Revalidate();
+        last_check = now;
+      }
       page.clear();
       const DayNumber today = TodayDayNumber();
       AppendHorsePage(stores, line, today, DayToDate(today).year, page);

@@ -738,10 +738,26 @@ void Simulation::RunRace(CardState& card, int race_number) {
 
   // ---- the class, from the horse the race is written for
   const int juvenile_adjust = juvenile ? -12 : 0;
-  const int lowest_par = ladder[tp.claim_low].par + track_adjust - 14 + juvenile_adjust;
-  const int highest_par = std::min(120, tier + 50 + juvenile_adjust);
+  // The classes this track can write; jump races go by a scale of their own.
+  const int lowest_par = jump ? -10 : ladder[tp.claim_low].par + track_adjust - 14 + juvenile_adjust;
+  const int highest_par = jump ? 60 : std::min(120, tier + 50 + juvenile_adjust);
   int centre_bucket = -1;
-  const bool have_lead = ChooseLead(circuit, group, maiden ? 1 : 0, lowest_par, highest_par, centre_bucket);
+  bool have_lead = false;
+  if (!maiden && !juvenile && feature && weekend && rng_.Percent(55)) {
+    // The weekend's feature races are written for the best horses on the grounds.
+    int seen = 0;
+    for (int b = BucketOf(highest_par); b >= BucketOf(tier); --b) {
+      seen += static_cast<int>(pools_[PoolIndex(circuit, group, 0, b)].size());
+      if (seen >= 4) {
+        centre_bucket = std::min(kBuckets - 1, b + 1);
+        while (pools_[PoolIndex(circuit, group, 0, centre_bucket)].empty()) --centre_bucket;
+        have_lead = true;
+        break;
+      }
+    }
+  }
+  if (!have_lead)
+    have_lead = ChooseLead(circuit, group, maiden ? 1 : 0, lowest_par, highest_par, centre_bucket);
   int lead_level;
   if (have_lead) {
     lead_level = BucketCentre(centre_bucket) + rng_.Range(-3, 3);
@@ -807,13 +823,13 @@ void Simulation::RunRace(CardState& card, int race_number) {
       digit = 1;
       par = tier + 8 + juvenile_adjust;
     }
-  } else if (lead_level >= tier + 24 && feature && card.stakes < 3 &&
-             (weekend ? rng_.Percent(70) : rng_.Percent(15))) {
+  } else if (lead_level >= tier + 16 && feature && card.stakes < 3 &&
+             (weekend ? rng_.Percent(75) : rng_.Percent(15))) {
     const int over = lead_level - tier;
-    digit = (tier >= 60 && over >= 44) ? 1 : (tier >= 50 && over >= 38) ? 2
-            : (tier >= 44 && over >= 32) ? 3 : 0;
+    digit = (tier >= 66 && over >= 34) ? 1 : (tier >= 56 && over >= 28) ? 2
+            : (tier >= 44 && over >= 23) ? 3 : 0;
     kind = digit == 0 && rng_.Percent(25) ? ClassKind::kHandicap : ClassKind::kStakes;
-    par = kind == ClassKind::kHandicap ? tier + 26 : tier + 28 + 6 * (digit == 0 ? 0 : 4 - digit);
+    par = kind == ClassKind::kHandicap ? tier + 20 : tier + 22 + 7 * (digit == 0 ? 0 : 4 - digit);
     ++card.stakes;
   } else if (lead_level >= tier + 4) {
     const int over = lead_level - tier;
@@ -854,7 +870,7 @@ void Simulation::RunRace(CardState& card, int race_number) {
   } else {
     bool turf = false;
     if (card.turf_season && !juvenile) {
-      turf = tp.turf_only || (lead_turf >= 3 ? rng_.Percent(65) : rng_.Percent(12));
+      turf = tp.turf_only || (lead_turf >= 2 ? rng_.Percent(75) : rng_.Percent(18));
     } else if (card.turf_season && juvenile && card.month >= 8) {
       turf = rng_.Percent(15);
     }
@@ -886,7 +902,7 @@ void Simulation::RunRace(CardState& card, int race_number) {
   } else {
     want = 5 + PickPerMille(rng_, kFieldPerMille);
     const int cap = tier >= 60 ? (on_turf ? 14 : 16) : (on_turf ? 12 : 14);
-    want = std::min(want, cap);
+    if (want > cap) want = rng_.Range(cap - 3, cap);
     if (star) want = std::max(5, want - rng_.Range(1, 4));  // scratches when it comes off the turf
   }
   std::vector<uint32_t> field;
@@ -897,12 +913,28 @@ void Simulation::RunRace(CardState& card, int race_number) {
     newcomers = waiting < static_cast<size_t>(6 * want) ? rng_.Range(0, 2) : (rng_.Percent(30) ? 1 : 0);
   }
   if (have_lead) FillFrom(circuit, group, maiden ? 1 : 0, centre_bucket, want - newcomers, field);
-  const int minimum = jump ? 5 : 5;
+  const int minimum = 5;
+  if (!maiden && static_cast<int>(field.size()) < minimum) {
+    // Short of runners: horses ship in from the circuits nearby.
+    const int fill_to = minimum + rng_.Range(0, 2);
+    const int centre = have_lead ? centre_bucket : BucketOf(lead_level);
+    for (Circuit alt : Alternates(circuit)) {
+      if (!present_[alt] || static_cast<int>(field.size()) >= fill_to) continue;
+      const size_t before = field.size();
+      FillFrom(alt, group, 0, centre, fill_to - static_cast<int>(field.size()), field);
+      for (size_t i = before; i < field.size(); ++i) {
+        Horse& h = horses_[field[i]];
+        h.circuit = circuit;
+        if (rng_.Percent(50)) h.trainer = PickTrainer(circuit, false, h.trainer);
+      }
+    }
+  }
   if (maiden) {
     while (static_cast<int>(field.size()) < want) {
-      const int age = jump ? rng_.Range(4, 6) : juvenile ? 2 : (rng_.Percent(85) ? 3 : 4);
-      field.push_back(NewHorse(circuit, age, par + rng_.Bell(12), true, jump,
-                               card.day < first_ + 120 && age >= 3, card));
+      // Debuts come at two or three; early in the data some maidens have run before.
+      const bool early = card.day < first_ + 120;
+      const int age = jump ? rng_.Range(4, 6) : juvenile ? 2 : (early && rng_.Percent(30)) ? 4 : 3;
+      field.push_back(NewHorse(circuit, age, par + rng_.Bell(12), true, jump, early && age >= 3, card));
     }
   } else if (static_cast<int>(field.size()) < minimum) {
     // Horses that raced before the data begin, or elsewhere, ship in to fill the race.
@@ -993,8 +1025,8 @@ void Simulation::RunRace(CardState& card, int race_number) {
       if (!e.dnf) low = std::min(low, e.perf);
     return low;
   }();
-  const int time_points = 3 * yards / 1320;
-  int time = WinningTime(yards, surface_code, jump) - (winner - 40) * time_points +
+  // About three hundredths of a second per raw point at six furlongs.
+  int time = WinningTime(yards, surface_code, jump) - (winner - 40) * 3 * yards / 1320 +
              (going.variant - 60) * 12 * yards / 13200 + rng_.Bell(15);
   race.final_time = static_cast<uint16_t>(std::clamp(time, 100, 59999));
 
@@ -1084,7 +1116,8 @@ void Simulation::AfterRace(uint32_t id, const Entry& e, int official, int figure
   const int age = card.year - h.foal_year;
   static constexpr int kRetirePerMille[] = {5, 5, 5, 8, 20, 32, 48, 68, 92, 125, 165};  // ages 0..10
   int retire = age <= 10 ? kRetirePerMille[std::max(age, 0)] : 220;
-  if (h.iron) retire = age <= 14 ? 15 : 70;
+  if (h.iron) retire = age <= 13 ? 15 : 90;
+  if (age >= (h.iron ? 16 : 14)) retire = 1000;  // a few run on past fifteen, none for long
   if (h.maiden && h.starts >= 8) retire += h.starts >= 14 ? 200 : 50;
   if (h.jumper) retire = std::max(retire, 30);
   if (rng_.PerMille(retire + 4)) {
@@ -1157,6 +1190,8 @@ void Simulation::Finish(SampleDatabase& out) {
   size_t second_horses = 0, second_trainers = 0, second_jockeys = 0, second_races = 0;
   size_t claim_at = 0;
   std::vector<uint32_t> latest_race(horses_.size(), 0), starts(horses_.size(), 0);
+  std::vector<uint32_t> first_race(horses_.size(), 0);
+  std::vector<uint8_t> first_line(horses_.size(), 0);
   std::vector<uint8_t> claimed_last(horses_.size(), 0);
   auto number_trainer = [&](uint16_t t, bool second) {
     if (trainer_number[t] == 0) {
@@ -1175,6 +1210,8 @@ void Simulation::Finish(SampleDatabase& out) {
       if (horse_number[h] == 0) {
         horse_number[h] = ++horses;
         if (second) ++second_horses;
+        first_race[h] = ri;
+        first_line[h] = static_cast<uint8_t>(li + 1);
       }
       ++starts[h];
       latest_race[h] = ri;
@@ -1224,19 +1261,42 @@ void Simulation::Finish(SampleDatabase& out) {
     spec.horses.push_back(std::move(hs));
   }
 
+  // Horses that raced before the data begin point to that earlier start, dated before
+  // the first chart date, where the pages stop reading.
+  std::array<int, 128> track_circuit{};
+  std::vector<std::vector<int>> circuit_tracks(kCircuitCount);
+  for (const auto& t : tracks_) {
+    track_circuit[t.number] = t.profile.circuit;
+    circuit_tracks[t.profile.circuit].push_back(t.number);
+  }
+  const DayNumber data_first = races_.front().day;
+  for (uint32_t n = 1; n <= horses; ++n) {
+    const uint32_t id = by_number[n];
+    if (!horses_[id].experienced) continue;
+    const RaceSpec& r = races_[first_race[id]];
+    const int since = r.day - data_first;
+    if (since > 240) continue;
+    int gap = rng_.PerMille(70) ? 60 + rng_.Range(0, 90) + rng_.Range(0, 90)
+                                : 14 + rng_.Range(0, 21) + rng_.Range(0, 21);
+    if (gap <= since) gap = since + rng_.Range(1, 45);
+    const auto& choices = circuit_tracks[track_circuit[r.track]];
+    const int track = choices[rng_.Below(static_cast<uint32_t>(choices.size()))];
+    const ChartKey key = MakeChartKey(static_cast<DayNumber>(r.day - gap), track, rng_.Range(1, 9),
+                                      rng_.Range(1, 9));
+    out.previous_starts.push_back({first_race[id], first_line[id], key});
+  }
+
   // People, named in number order.
-  auto make_people = [&](const std::vector<uint16_t>& numbers, uint16_t count, Trade trade,
-                         std::vector<PersonSpec>& people) {
+  auto make_people = [&](uint16_t count, Trade trade, std::vector<PersonSpec>& people) {
     PersonNamer pn(seed_ ^ (trade == Trade::kJockey ? 0x4A4F434Bull : 0x5452414Eull), trade);
     people.resize(count);
     for (uint16_t n = 1; n <= count; ++n) {
       people[n - 1].number = n;
       people[n - 1].name = pn.Next();
     }
-    (void)numbers;
   };
-  make_people(trainer_number, trainers, Trade::kTrainer, spec.trainers);
-  make_people(jockey_number, jockeys, Trade::kJockey, spec.jockeys);
+  make_people(trainers, Trade::kTrainer, spec.trainers);
+  make_people(jockeys, Trade::kJockey, spec.jockeys);
 
   // Horse lists: the horses that ran for each person lately, newest first.
   struct Pair {
@@ -1357,6 +1417,17 @@ void Simulation::Finish(SampleDatabase& out) {
 SampleDatabase GenerateSampleDatabase(const GeneratorOptions& options) {
   Simulation sim(options);
   return sim.Run();
+}
+
+DatabaseImage BuildSampleImage(const SampleDatabase& db) {
+  DatabaseImage image = DatabaseImage::Build(db.spec);
+  for (const PreviousStartPatch& p : db.previous_starts) {
+    const int64_t record = image.StarterRecordNumber(p.race, p.line);
+    for (int i = 0; i < 4; ++i)
+      image.SetByte("CHART.IDX", record, kChartRecordSize, 4 + static_cast<size_t>(i),
+                    static_cast<uint8_t>(p.previous >> (24 - 8 * i)));
+  }
+  return image;
 }
 
 }  // namespace turfbook::sampledata

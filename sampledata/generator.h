@@ -45,13 +45,26 @@ struct SampleSummary {
   std::vector<HorseToTry> horses_to_try;
 };
 
+// A horse that had raced before the first chart date keeps the key of that earlier
+// start in its first starter record of the data, as a database cut at a date does;
+// the writer links first starts to nothing, so these are set after Build.
+struct PreviousStartPatch {
+  size_t race = 0;  // index into DatabaseSpec::races
+  int line = 0;     // 1..n
+  ChartKey previous = kNoStart;
+};
+
 struct SampleDatabase {
   DatabaseSpec spec;
+  std::vector<PreviousStartPatch> previous_starts;
   SampleSummary summary;
 };
 
 // The whole database of a scale; the same options give the same result everywhere.
 SampleDatabase GenerateSampleDatabase(const GeneratorOptions& options);
+
+// The writer's image of the database with the earlier-start keys put in place.
+DatabaseImage BuildSampleImage(const SampleDatabase& db);
 
 // Races of a scale: the full scale stops growing its span backwards from today once
 // it holds this many races.

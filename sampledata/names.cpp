@@ -272,11 +272,11 @@ std::string HorseNamer::Candidate(bool female) {
   if (kind < 71) return std::string(Pick(rng_, kSingleWords));
   if (kind < 75) {
     if (female) {
-      static constexpr auto kTitles = std::to_array<std::string_view>({"MISS", "LADY", "MADAME", "MS."};
+      static constexpr auto kTitles = std::to_array<std::string_view>({"MISS", "LADY", "MADAME", "MS."});
       return Join({Pick(rng_, kTitles), Pick(rng_, kNouns)});
     }
-    static constexpr auto kTitles = std::to_array<std::string_view>({"MR.", "SIR", "DR.", "CAPTAIN",
-                                                                "ST."};
+    static constexpr auto kTitles =
+        std::to_array<std::string_view>({"MR.", "SIR", "DR.", "CAPTAIN", "ST."});
     return Join({Pick(rng_, kTitles), Pick(rng_, kNouns)});
   }
   if (kind < 79 && female) return Join({Pick(rng_, kAdjectives), Pick(rng_, kSuffixWords)});

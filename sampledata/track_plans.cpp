@@ -164,10 +164,10 @@ const TrackProfile kProfiles[] = {
 
 // Rainy-day chances in percent by climate and month.
 constexpr int kRainPercent[4][12] = {
-    {24, 24, 28, 30, 30, 28, 25, 25, 22, 22, 25, 25},  // north
-    {24, 24, 24, 20, 22, 34, 38, 38, 30, 18, 18, 22},  // south
-    {25, 25, 20, 12, 6, 2, 1, 1, 3, 8, 15, 22},        // west
-    {8, 8, 6, 3, 2, 3, 15, 15, 8, 5, 5, 8},            // desert
+    {15, 15, 18, 20, 20, 18, 16, 16, 14, 14, 16, 16},  // north
+    {15, 15, 15, 13, 14, 22, 25, 25, 20, 12, 12, 14},  // south
+    {17, 17, 13, 8, 4, 1, 1, 1, 2, 5, 10, 15},         // west
+    {5, 5, 4, 2, 1, 2, 10, 10, 5, 3, 3, 5},            // desert
 };
 
 int FindTrackNumber(const char* code) {
@@ -338,7 +338,7 @@ Going DayGoing(const PlannedTrack& track, DayNumber day, bool turf, uint64_t see
     else if (heavy < 90 || !wet_season) g.condition = 3;
     else g.condition = 6;
   } else if (rain_before) {
-    g.condition = roll < 50 ? 1 : roll < 75 ? 4 : 0;
+    g.condition = roll < 35 ? 1 : roll < 55 ? 4 : 0;
   } else {
     g.condition = roll < 2 ? 1 : 0;
   }

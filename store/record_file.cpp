@@ -1,6 +1,9 @@
 #include "record_file.h"
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +17,70 @@ namespace turfbook {
 
 namespace {
 
+// Reading a mapped page that lies beyond the end of a file that shrank raises SIGBUS.
+// Copies from a mapping run under a guard that turns that fault into a failed copy;
+// any other SIGBUS keeps its default action. The programs have one thread.
+sigjmp_buf* volatile g_copy_guard = nullptr;
+
+void OnBusError(int sig, siginfo_t*, void*) {
+  if (sigjmp_buf* guard = g_copy_guard) siglongjmp(*guard, 1);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void InstallBusErrorGuard() {
+  static const bool installed = [] {
+    struct sigaction sa {};
+    sa.sa_sigaction = OnBusError;
+    // SA_NODEFER: leaving the handler by siglongjmp must not leave SIGBUS blocked.
+    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&sa.sa_mask);
+    return ::sigaction(SIGBUS, &sa, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+bool GuardedCopy(uint8_t* out, const uint8_t* from, size_t n) {
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) {
+    g_copy_guard = nullptr;
+    return false;
+  }
+  g_copy_guard = &guard;
+  std::memcpy(out, from, n);
+  g_copy_guard = nullptr;
+  return true;
+}
+
 class FileSource : public ByteSource {
  public:
   FileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  ~FileSource() override { ::close(fd_); }
+  ~FileSource() override {
+    Unmap();
+    ::close(fd_);
+  }
+
+  const uint8_t* Mapping(uint64_t& size) override {
+    if (!tried_) {
+      tried_ = true;
+      uint64_t bytes = Size();
+      if (bytes > 0) {
+        void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd_, 0);
+        if (p != MAP_FAILED) {
+          InstallBusErrorGuard();
+          base_ = static_cast<const uint8_t*>(p);
+          size_ = bytes;
+        }
+      }
+    }
+    size = size_;
+    return base_;
+  }
+
+  void Remap() override {
+    Unmap();
+    tried_ = false;
+  }
 
   size_t ReadAt(uint64_t offset, uint8_t* out, size_t n) override {
     size_t done = 0;
@@ -51,8 +114,17 @@ class FileSource : public ByteSource {
     return st;
   }
 
+  void Unmap() {
+    if (base_) ::munmap(const_cast<uint8_t*>(base_), size_);
+    base_ = nullptr;
+    size_ = 0;
+  }
+
   int fd_;
   std::string path_;
+  bool tried_ = false;
+  const uint8_t* base_ = nullptr;
+  uint64_t size_ = 0;
 };
 
 class BytesSource : public ByteSource {
@@ -71,7 +143,7 @@ class BytesSource : public ByteSource {
   std::vector<uint8_t> bytes_;
 };
 
-constexpr size_t kMaxSlots = 4096;  // 16 MiB of blocks for the largest files
+constexpr size_t kMaxCacheBytes = size_t{16} << 20;  // for the largest files
 
 }  // namespace
 
@@ -94,25 +166,31 @@ RecordFile::RecordFile(RecordFile&&) noexcept = default;
 RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
 RecordFile::~RecordFile() = default;
 
-void RecordFile::Open(const std::string& path, size_t record_size) {
-  Open(OpenFileSource(path), path, record_size);
+void RecordFile::Open(const std::string& path, size_t record_size, size_t block_size) {
+  Open(OpenFileSource(path), path, record_size, block_size);
 }
 
 void RecordFile::Open(std::unique_ptr<ByteSource> source, const std::string& path,
-                      size_t record_size) {
+                      size_t record_size, size_t block_size) {
   Close();
   path_ = path;
   record_size_ = record_size;
+  block_size_ = block_size;
   version_ = source->Version();
-  uint64_t blocks = source->Size() / kBlockSize + 1;
+  uint64_t blocks = source->Size() / block_size_ + 1;
   size_t slots = 1;
-  while (slots < blocks && slots < kMaxSlots) slots *= 2;
-  slots_.assign(slots, Slot{});
-  block_data_.reset(new uint8_t[slots * kBlockSize]);
+  while (slots < blocks && slots * block_size_ < kMaxCacheBytes) slots *= 2;
   source_ = std::move(source);
+  mapping_ = source_->Mapping(mapping_size_);
+  if (!mapping_) {
+    slots_.assign(slots, Slot{});
+    block_data_.reset(new uint8_t[slots * block_size_]);
+  }
 }
 
 void RecordFile::Close() {
+  mapping_ = nullptr;
+  mapping_size_ = 0;
   source_.reset();
   slots_.clear();
   block_data_.reset();
@@ -128,7 +206,7 @@ const RecordFile::Slot& RecordFile::Fetch(uint64_t block) const {
   if (slot.block != static_cast<int64_t>(block)) {
     slot.block = -1;
     slot.length = static_cast<uint32_t>(
-        source_->ReadAt(block * kBlockSize, block_data_.get() + index * kBlockSize, kBlockSize));
+        source_->ReadAt(block * block_size_, block_data_.get() + index * block_size_, block_size_));
     slot.block = static_cast<int64_t>(block);
     ++reads_;
   }
@@ -140,15 +218,32 @@ void RecordFile::Read(int64_t record, uint8_t* out) const {
   if (!source_) Fail(record, "the file is not open");
   if (record < 0) Fail(record, "not a record number");
   uint64_t offset = static_cast<uint64_t>(record) * record_size_;
-  uint64_t block = offset / kBlockSize;
+  if (mapping_) {
+    if (offset + record_size_ > mapping_size_) {
+      if (offset >= mapping_size_) Fail(record, "beyond the end of the file");
+      Fail(record, "the file ends inside the record (cut short)");
+    }
+    if (!GuardedCopy(out, mapping_ + offset, record_size_))
+      Fail(record, "beyond the end of the file (it was cut short while open)");
+    return;
+  }
+  uint64_t block = offset / block_size_;
   const Slot& slot = Fetch(block);
-  size_t within = offset % kBlockSize;
+  size_t within = offset % block_size_;
   if (within + record_size_ > slot.length) {
     if (within >= slot.length) Fail(record, "beyond the end of the file");
     Fail(record, "the file ends inside the record (cut short)");
   }
   size_t index = block & (slots_.size() - 1);
-  std::memcpy(out, block_data_.get() + index * kBlockSize + within, record_size_);
+  const uint8_t* from = block_data_.get() + index * block_size_ + within;
+  // Fixed sizes let the copy compile to a few moves.
+  switch (record_size_) {
+    case 2: std::memcpy(out, from, 2); break;
+    case 4: std::memcpy(out, from, 4); break;
+    case 8: std::memcpy(out, from, 8); break;
+    case 32: std::memcpy(out, from, 32); break;
+    default: std::memcpy(out, from, record_size_);
+  }
 }
 
 void RecordFile::ReadRun(int64_t first, size_t count, uint8_t* out) const {
@@ -156,7 +251,15 @@ void RecordFile::ReadRun(int64_t first, size_t count, uint8_t* out) const {
   if (first < 0) Fail(first, "not a record number");
   if (count == 0) return;
   size_t want = count * record_size_;
-  size_t got = source_->ReadAt(static_cast<uint64_t>(first) * record_size_, out, want);
+  uint64_t offset = static_cast<uint64_t>(first) * record_size_;
+  size_t got;
+  if (mapping_) {
+    got = offset >= mapping_size_ ? 0 : std::min<uint64_t>(want, mapping_size_ - offset);
+    if (got > 0 && !GuardedCopy(out, mapping_ + offset, got))
+      Fail(first, "beyond the end of the file (it was cut short while open)");
+  } else {
+    got = source_->ReadAt(offset, out, want);
+  }
   ++reads_;
   if (got < want) {
     int64_t bad = first + static_cast<int64_t>(got / record_size_);
@@ -176,6 +279,13 @@ bool RecordFile::Revalidate() {
   if (v == version_) return false;
   version_ = v;
   for (Slot& s : slots_) s = Slot{};
+  source_->Remap();
+  mapping_ = source_->Mapping(mapping_size_);
+  // A file that became empty can no longer be mapped: read it through blocks.
+  if (!mapping_ && slots_.empty()) {
+    slots_.assign(1, Slot{});
+    block_data_.reset(new uint8_t[block_size_]);
+  }
   return true;
 }
 

@@ -1,11 +1,13 @@
 // Fixed-size record files, read by record number through a narrow byte-source
-// interface and a small cache of file blocks, so that a search costs memory look-ups
-// rather than one system call per record. Files are only ever read.
+// interface. A real file is read through a read-only mapping, other sources through a
+// small cache of blocks, so that a search costs memory look-ups rather than one
+// system call per record. Files are only ever read.
 //
 // A file that is cut short while open never crashes a reader: a record beyond the
-// new end raises StoreError. Blocks already cached keep serving their old bytes
-// until Revalidate() notices that the file changed; callers revalidate once per
-// look-up.
+// new end raises StoreError (reads from the mapping are guarded against the fault
+// the system raises for pages beyond a file's end). Until Revalidate() notices the
+// change, records below the new end may still read as they were; callers
+// revalidate once per look-up.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,13 @@ class ByteSource {
   // modification time for a file).
   virtual uint64_t Size() = 0;
   virtual uint64_t Version() = 0;
+  // A read-only mapping of the first `size` bytes, made anew after each call of
+  // Remap(); nullptr when the data are not mapped.
+  virtual const uint8_t* Mapping(uint64_t& size) {
+    size = 0;
+    return nullptr;
+  }
+  virtual void Remap() {}
 };
 
 // Opens path for reading; throws StoreError naming the path when it cannot.
@@ -37,16 +46,21 @@ std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes);
 class RecordFile {
  public:
   static constexpr size_t kBlockSize = 4096;
+  // Files read at random far more than searched (the race blocks of CHART.IDX) do
+  // better with blocks the size of what one look-up needs.
+  static constexpr size_t kSmallBlockSize = 1024;
 
   RecordFile() = default;
   RecordFile(RecordFile&&) noexcept;
   RecordFile& operator=(RecordFile&&) noexcept;
   ~RecordFile();
 
-  // Opens the file at path as records of record_size bytes (a divisor of kBlockSize).
-  void Open(const std::string& path, size_t record_size);
+  // Opens the file at path as records of record_size bytes (a divisor of the block
+  // size, a power of two).
+  void Open(const std::string& path, size_t record_size, size_t block_size = kBlockSize);
   // Reads from a source given by the caller; path is the name errors report.
-  void Open(std::unique_ptr<ByteSource> source, const std::string& path, size_t record_size);
+  void Open(std::unique_ptr<ByteSource> source, const std::string& path, size_t record_size,
+            size_t block_size = kBlockSize);
   void Close();
   bool IsOpen() const { return source_ != nullptr; }
   const std::string& Path() const { return path_; }
@@ -83,9 +97,12 @@ class RecordFile {
   std::unique_ptr<ByteSource> source_;
   std::string path_;
   size_t record_size_ = 0;
+  size_t block_size_ = kBlockSize;
   uint64_t version_ = 0;
   mutable std::vector<Slot> slots_;
   mutable std::unique_ptr<uint8_t[]> block_data_;
+  const uint8_t* mapping_ = nullptr;
+  uint64_t mapping_size_ = 0;
   mutable uint64_t reads_ = 0;
   mutable uint64_t record_reads_ = 0;
 };

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "store/store_error.h"
+#include "support/temp_dir.h"
+
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace turfbook {
 namespace {
@@ -58,6 +63,50 @@ TEST(RecordFile, AMissingFileNamesItself) {
     EXPECT_STREQ(e.what(), "cannot open /nonexistent/folder/CHART.MAP: No such file or directory");
     EXPECT_EQ(e.path(), "/nonexistent/folder/CHART.MAP");
   }
+}
+
+}  // namespace
+}  // namespace turfbook
+
+namespace turfbook {
+namespace {
+
+TEST(RecordFile, AMappedFileCutShortUnderTheReaderRaisesTheErrorNotACrash) {
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "CHART.IDX").string();
+  {
+    std::vector<uint8_t> bytes = Counting(64 * 1024);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  RecordFile file;
+  file.Open(path, 32);
+  uint8_t out[32];
+  file.Read(1500, out);
+  ASSERT_EQ(truncate(path.c_str(), 4096), 0);
+  // Not yet revalidated: the page under record 1500 is gone from the file.
+  std::string what;
+  try {
+    file.Read(1500, out);
+  } catch (const StoreError& e) {
+    what = e.what();
+  }
+  EXPECT_EQ(what, "cannot read record 1500 of " + path +
+                      ": beyond the end of the file (it was cut short while open)");
+  EXPECT_TRUE(file.Revalidate());
+  EXPECT_THROW(file.Read(1500, out), StoreError);
+  file.Read(100, out);
+  EXPECT_EQ(out[0], Counting(3201)[3200]);
+  // Emptied, then filled again: read through blocks, then mapped again.
+  ASSERT_EQ(truncate(path.c_str(), 0), 0);
+  EXPECT_TRUE(file.Revalidate());
+  EXPECT_THROW(file.Read(0, out), StoreError);
+  ASSERT_EQ(truncate(path.c_str(), 8192), 0);
+  EXPECT_TRUE(file.Revalidate());
+  file.Read(255, out);
+  EXPECT_EQ(out[31], 0);
 }
 
 }  // namespace

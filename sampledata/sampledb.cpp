@@ -1,0 +1,213 @@
+// sampledb: writes a complete sample racing database into a folder.
+//
+//   sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "sampledata/db_writer.h"
+#include "sampledata/generator.h"
+#include "store/text.h"
+
+namespace {
+
+using turfbook::DayNumber;
+using namespace turfbook::sampledata;
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR";
+
+constexpr const char* kHelp =
+    "Writes a sample racing database (the twelve files CHART.MAP, CHART.IDX, HORSE.IDX,\n"
+    "HORSE.MAP, jockey.IDX, jockey.MAP, Jock.IDX, Jock.MAP, trainer.IDX, trainer.MAP,\n"
+    "Barn.IDX and Barn.MAP) into OUTDIR, which is created when missing.\n"
+    "\n"
+    "  --scale tiny   two tracks over the last month (for tests)\n"
+    "  --scale demo   about 25 tracks over the last 18 months (the default)\n"
+    "  --scale full   every track, about 440,000 races: as large as the format serves\n"
+    "  --seed N       another seed gives another database (default 1)\n"
+    "  --today DATE   the data end on the day before DATE (default: today)\n"
+    "  --force        overwrite database files already in OUTDIR\n"
+    "\n"
+    "The same options give byte-identical files on every run and machine.\n";
+
+[[noreturn]] void BadUsage(const std::string& problem) {
+  std::fprintf(stderr, "sampledb: %s; usage: %s\n", problem.c_str(), kUsage);
+  std::exit(2);
+}
+
+[[noreturn]] void Fail(const std::string& message) {
+  std::fprintf(stderr, "sampledb: %s\n", message.c_str());
+  std::exit(1);
+}
+
+bool ParseSeed(std::string_view text, uint64_t& seed) {
+  if (text.empty() || text.size() > 20) return false;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    const uint64_t digit = static_cast<uint64_t>(c - '0');
+    if (v > (UINT64_MAX - digit) / 10) return false;
+    v = v * 10 + digit;
+  }
+  seed = v;
+  return true;
+}
+
+const char* ScaleName(Scale s) {
+  return s == Scale::kTiny ? "tiny" : s == Scale::kDemo ? "demo" : "full";
+}
+
+std::string Thousands(size_t n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+class ProgressBar {
+ public:
+  explicit ProgressBar(bool shown) : shown_(shown), step_(isatty(STDERR_FILENO) ? 1 : 10) {}
+  void Show(double fraction, const char* phase) {
+    if (!shown_) return;
+    // A log file gets a tenth of the redraws a terminal gets.
+    const int percent = static_cast<int>(fraction * 100.0) / step_ * step_;
+    if (percent == last_percent_ && phase == last_phase_) return;
+    last_percent_ = percent;
+    last_phase_ = phase;
+    constexpr int kWidth = 40;
+    const int filled = percent * kWidth / 100;
+    std::fprintf(stderr, "\r[%.*s%.*s] %3d%% %-10s", filled,
+                 "########################################", kWidth - filled,
+                 "........................................", percent, phase);
+    std::fflush(stderr);
+  }
+  void Done() {
+    if (shown_) std::fprintf(stderr, "\n");
+  }
+
+ private:
+  bool shown_;
+  int step_;
+  int last_percent_ = -1;
+  const char* last_phase_ = nullptr;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GeneratorOptions options;
+  bool force = false;
+  bool today_given = false;
+  std::string outdir;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    const bool takes_value = arg == "--scale" || arg == "--seed" || arg == "--today";
+    if (takes_value) {
+      if (i + 1 >= argc) BadUsage(arg + " needs a value");
+      value = argv[++i];
+    } else if (arg.rfind("--scale=", 0) == 0 || arg.rfind("--seed=", 0) == 0 ||
+               arg.rfind("--today=", 0) == 0) {
+      value = arg.substr(arg.find('=') + 1);
+      arg = arg.substr(0, arg.find('='));
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::printf("usage: %s\n\n%s", kUsage, kHelp);
+      return 0;
+    } else if (arg == "--force") {
+      force = true;
+    } else if (arg == "--scale") {
+      if (value == "tiny") options.scale = Scale::kTiny;
+      else if (value == "demo") options.scale = Scale::kDemo;
+      else if (value == "full") options.scale = Scale::kFull;
+      else BadUsage("--scale must be tiny, demo or full, not \"" + value + "\"");
+    } else if (arg == "--seed") {
+      if (!ParseSeed(value, options.seed)) BadUsage("--seed must be a whole number, not \"" + value + "\"");
+    } else if (arg == "--today") {
+      DayNumber day = 0;
+      if (!turfbook::ParseIsoDate(value, day)) BadUsage("--today must be a date as YYYY-MM-DD, not \"" + value + "\"");
+      options.today = day;
+      today_given = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      BadUsage("unknown option \"" + arg + "\"");
+    } else if (outdir.empty()) {
+      outdir = arg;
+    } else {
+      BadUsage("only one OUTDIR may be given");
+    }
+  }
+  if (outdir.empty()) BadUsage("OUTDIR is missing");
+  if (!today_given) options.today = turfbook::TodayDayNumber();
+  const int year = turfbook::DayToDate(options.today).year;
+  // Foaling years are stored as years since 1980 in seven bits.
+  if (year < 2000 || year > 2099) BadUsage("--today must lie in the years 2000 to 2099");
+
+  std::error_code ec;
+  const fs::path folder(outdir);
+  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
+    Fail(outdir + ": exists and is not a folder");
+  if (!force) {
+    for (const char* name : kDatabaseFiles) {
+      const fs::path file = folder / name;
+      if (fs::exists(file, ec))
+        Fail(file.string() + ": a database file is already there (use --force to overwrite it)");
+    }
+  }
+  fs::create_directories(folder, ec);
+  if (ec) Fail(outdir + ": cannot create the folder: " + ec.message());
+
+  const auto started = std::chrono::steady_clock::now();
+  ProgressBar bar(options.scale == Scale::kFull);
+  options.progress = [&bar](double f) { bar.Show(f, "racing"); };
+  SampleDatabase db;
+  try {
+    db = GenerateSampleDatabase(options);
+    bar.Show(0.6, "indexing");
+    DatabaseImage image = BuildSampleImage(db);
+    bar.Show(0.9, "writing");
+    std::string prefix = folder.string();
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    image.WriteTo(prefix);
+    bar.Show(1.0, "done");
+    bar.Done();
+  } catch (const std::exception& e) {
+    bar.Done();
+    Fail(e.what());
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  const SampleSummary& s = db.summary;
+  std::printf("Wrote the %s database (seed %llu) into %s in %.1f s:\n", ScaleName(options.scale),
+              static_cast<unsigned long long>(options.seed), outdir.c_str(), seconds);
+  std::printf("  %-9s %s to %s\n", "dates", turfbook::LongDateText(s.first_day).c_str(),
+              turfbook::LongDateText(s.last_day).c_str());
+  std::printf("  %-9s %10s\n", "tracks", Thousands(s.tracks).c_str());
+  std::printf("  %-9s %10s\n", "races", Thousands(s.races).c_str());
+  std::printf("  %-9s %10s\n", "starters", Thousands(s.starters).c_str());
+  std::printf("  %-9s %10s\n", "horses", Thousands(s.horses).c_str());
+  std::printf("  %-9s %10s\n", "trainers", Thousands(s.trainers).c_str());
+  std::printf("  %-9s %10s\n", "jockeys", Thousands(s.jockeys).c_str());
+  std::printf("  The second run of each index holds the newest %zu racing days (%s races, %s new horses).\n",
+              s.second_run_days, Thousands(static_cast<size_t>(db.spec.second_run_races)).c_str(),
+              Thousands(static_cast<size_t>(db.spec.second_run_horses)).c_str());
+  std::printf("  Horse lists: trainers' horses of the last %d days, jockeys' of the last %d days.\n",
+              s.trainer_list_days, s.jockey_list_days);
+  if (!s.horses_to_try.empty()) {
+    std::printf("Horses to try:\n");
+    for (const auto& h : s.horses_to_try) std::printf("  %-18s  %s\n", h.name.c_str(), h.why.c_str());
+  }
+  return 0;
+}
