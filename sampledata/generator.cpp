@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <stdexcept>
 
 #include "sampledata/names.h"
@@ -43,7 +42,8 @@ struct Horse {
   uint16_t dist_pref = 1320;
   DayNumber last_start = 0;
   DayNumber pool_since = 0;
-  uint8_t circuit = 0;
+  uint8_t circuit = 0;  // where it races now
+  uint8_t home = 0;     // where it goes back to when that circuit races again
   int8_t turf_pref = 0;
   int8_t synth_pref = 0;
   int8_t mud_pref = 0;
@@ -207,6 +207,57 @@ const std::vector<Circuit>& Alternates(int circuit) {
   return kAlternates[circuit];
 }
 
+// The horse lists: each person lists the horses that ran for them lately, newest
+// first, reaching back as far as the positions of the list file allow. Gives how many
+// last days of the data the lists cover.
+int BuildHorseLists(const std::vector<RaceSpec>& races, bool trainers, DayNumber first,
+                    DayNumber last, std::vector<PersonSpec>& people) {
+  struct Pair {
+    uint32_t person;
+    uint32_t horse;
+    DayNumber day;
+  };
+  std::vector<Pair> pairs;
+  for (const auto& race : races)
+    for (const auto& s : race.starters) pairs.push_back({trainers ? s.trainer : s.jockey, s.horse, race.day});
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
+    if (a.person != b.person) return a.person < b.person;
+    if (a.horse != b.horse) return a.horse < b.horse;
+    return a.day > b.day;
+  });
+  std::vector<Pair> latest;
+  for (const Pair& p : pairs)
+    if (latest.empty() || latest.back().person != p.person || latest.back().horse != p.horse)
+      latest.push_back(p);
+  std::sort(latest.begin(), latest.end(), [](const Pair& a, const Pair& b) {
+    if (a.person != b.person) return a.person < b.person;
+    if (a.day != b.day) return a.day > b.day;
+    return a.horse < b.horse;
+  });
+  const int whole = last - first + 1;
+  int chosen = 0;
+  for (int window : {whole, 365, 270, 180, 120, 90, 60, 45, 30, 21, 14, 7, 3, 1}) {
+    if (window > whole) continue;
+    const int from = last - window + 1;
+    // The shared empty list at position 0, then a count and the horses of each person
+    // who has any. Within a person the newest come first, so the run counts the listed.
+    size_t positions = 1;
+    size_t run = 0;
+    for (size_t i = 0; i < latest.size(); ++i) {
+      run = (i > 0 && latest[i - 1].person == latest[i].person) ? run + 1 : 0;
+      if (latest[i].day >= from && run < kMaxHorsesPerList) positions += run == 0 ? 2 : 1;
+    }
+    chosen = window;
+    if (positions <= kHorseListPositions) break;
+  }
+  const int from = last - chosen + 1;
+  for (const Pair& p : latest) {
+    auto& list = people[p.person - 1].horses;
+    if (p.day >= from && list.size() < kMaxHorsesPerList) list.push_back(static_cast<int32_t>(p.horse));
+  }
+  return chosen;
+}
+
 class Simulation {
  public:
   explicit Simulation(const GeneratorOptions& options)
@@ -258,11 +309,39 @@ class Simulation {
   void FillFrom(int circuit, int group, int maiden, int centre, int want, std::vector<uint32_t>& field);
   void ReleaseReturning(DayNumber day, int year);
   void SweepPools(DayNumber day, int year);
-  void MoveJuvenilesUp();
+  void MoveJuvenilesUp(int year);
   bool CircuitActiveSoon(int circuit, DayNumber day) const;
+
+  // What a race is for: its class, course and the size of field it wants.
+  struct RacePlan {
+    uint8_t circuit = 0;
+    int group = kOlder;
+    bool juvenile = false;
+    bool maiden = false;
+    bool jump = false;
+    bool have_lead = false;  // written for horses waiting in centre_bucket
+    int centre_bucket = -1;
+    int lead_level = 0;
+    ClassKind kind = ClassKind::kClaiming;
+    int digit = 0;
+    int ladder_step = -1;
+    int par = 0;
+    uint16_t yards = 0;
+    int surface_code = 0;
+    bool star = false;  // taken off the turf
+    int want = 0;
+    bool OnTurf() const { return surface_code == 1 || surface_code == 3; }
+    bool Claiming() const { return kind == ClassKind::kClaiming || kind == ClassKind::kMaidenClaiming; }
+  };
 
   void RunCard(const TrackDay& td);
   void RunRace(CardState& card, int race_number);
+  void PlanRace(CardState& card, int race_number, RacePlan& plan);
+  void ChooseClass(CardState& card, int race_number, RacePlan& plan);
+  void PlanCourse(const CardState& card, RacePlan& plan);
+  std::vector<uint32_t> GatherField(const CardState& card, const RacePlan& plan);
+  void RunField(CardState& card, int race_number, const RacePlan& plan,
+                const std::vector<uint32_t>& field);
   int Performance(const Horse& h, const CardState& card, int yards, int surface_code, bool wet,
                   uint16_t trainer, uint16_t jockey);
   void AfterRace(uint32_t id, const Entry& e, int official, int figure, bool claiming,
@@ -508,6 +587,7 @@ uint32_t Simulation::NewHorse(uint8_t circuit, int age, int level, bool maiden, 
                               bool shipper, const CardState& card) {
   Horse h;
   h.circuit = circuit;
+  h.home = circuit;
   h.jumper = jumper;
   h.iron = age >= 11;
   h.foal_year = static_cast<uint16_t>(card.year - age);
@@ -565,14 +645,14 @@ bool Simulation::ChooseLead(int circuit, int group, int maiden, int lo, int hi, 
 
 void Simulation::FillFrom(int circuit, int group, int maiden, int centre, int want,
                           std::vector<uint32_t>& field) {
-  static constexpr int kRingPerMille[] = {450, 350, 150, 50};
+  static constexpr int kRingPerMille[] = {550, 330, 100, 20};
   for (int slot = 0; slot < want; ++slot) {
     const int ring = PickPerMille(rng_, kRingPerMille);
     const int side = rng_.Below(2) ? 1 : -1;
     bool taken = false;
     // Try the drawn distance first, then widen; the nearest classes are the usual rivals.
-    for (int step = 0; step <= 8 && !taken; ++step) {
-      const int distance = step <= 4 - ring ? ring + step : 4 - step;
+    for (int step = 0; step <= 6 && !taken; ++step) {
+      const int distance = step <= 3 - ring ? ring + step : 3 - step;
       if (distance < 0) break;
       for (int s : {side, -side}) {
         const int b = centre + s * distance;
@@ -594,6 +674,12 @@ void Simulation::ReleaseReturning(DayNumber day, int year) {
   for (uint32_t id : list) {
     Horse& h = horses_[id];
     if (h.retired) continue;
+    if (h.circuit != h.home && CircuitActiveSoon(h.home, day) && rng_.Percent(70)) {
+      // Back home for the new meet, usually with the trainer it left with.
+      h.circuit = h.home;
+      if (trainers_[h.trainer].circuit != h.home && rng_.Percent(50))
+        h.trainer = PickTrainer(h.home, false, h.trainer);
+    }
     if (!h.jumper && !CircuitActiveSoon(h.circuit, day)) {
       for (Circuit alt : Alternates(h.circuit)) {
         if (!CircuitActiveSoon(alt, day)) continue;
@@ -625,12 +711,18 @@ void Simulation::SweepPools(DayNumber day, int year) {
         h.in_pool = false;
         continue;
       }
-      if (!h.jumper && waited > 75 && rng_.Percent(40)) {
-        // Not wanted where it is: try the circuits nearby.
+      if (h.circuit != h.home && CircuitActiveSoon(h.home, day) && rng_.Percent(70)) {
+        h.circuit = h.home;
+        moved.push_back(id);
+        continue;
+      }
+      if (!h.jumper && waited > 75 && CircuitActiveSoon(h.circuit, day) && rng_.Percent(40)) {
+        // Not wanted where it races: try the circuits nearby, for good.
         bool moved_on = false;
         for (Circuit alt : Alternates(h.circuit)) {
           if (!CircuitActiveSoon(alt, day)) continue;
           h.circuit = alt;
+          h.home = alt;
           h.trainer = PickTrainer(alt, false, h.trainer);
           moved_on = true;
           break;
@@ -651,15 +743,25 @@ void Simulation::SweepPools(DayNumber day, int year) {
   }
 }
 
-void Simulation::MoveJuvenilesUp() {
+void Simulation::MoveJuvenilesUp(int year) {
   for (int c = 0; c < kCircuitCount; ++c)
-    for (int m = 0; m < 2; ++m)
-      for (int b = 0; b < kBuckets; ++b) {
+    for (int b = 0; b < kBuckets; ++b) {
+      // Unraced horses turning four never make it to the races.
+      auto& older = pools_[PoolIndex(c, kOlder, 1, b)];
+      std::erase_if(older, [&](uint32_t id) {
+        Horse& h = horses_[id];
+        if (h.starts > 0 || h.experienced || year - h.foal_year < 4) return false;
+        h.retired = true;
+        h.in_pool = false;
+        return true;
+      });
+      for (int m = 0; m < 2; ++m) {
         auto& from = pools_[PoolIndex(c, kJuvenile, m, b)];
         auto& to = pools_[PoolIndex(c, kOlder, m, b)];
         to.insert(to.end(), from.begin(), from.end());
         from.clear();
       }
+    }
 }
 
 // ---------------------------------------------------------------- racing
@@ -679,6 +781,20 @@ void Simulation::RunCard(const TrackDay& td) {
   const int md = date.month * 100 + date.day;
   card.turf_season = p.turf != 0 && (p.climate != Climate::kNorth || (md >= 410 && md <= 1120));
   if (p.turf_only || p.jump) card.turf_season = true;
+  if (!p.jump) {
+    // Unraced horses join the barns all the time: a few for every card.
+    const int per_mille = td.races * 7 * 45;  // about 4.5 in 100 starts
+    int crop = per_mille / 1000 + (rng_.PerMille(per_mille % 1000) ? 1 : 0);
+    // Late in the year only two-year-olds come, so that debuts fall at two or three.
+    static constexpr int kJuvenileCropPercent[13] = {0, 5, 5, 10, 25, 40, 45, 45, 45, 60, 100, 100, 100};
+    const auto circuit = static_cast<uint8_t>(p.circuit);
+    for (; crop > 0; --crop) {
+      const bool juvenile = rng_.Percent(kJuvenileCropPercent[card.month]);
+      const int level = p.tier - 10 + (juvenile ? -12 : 0) + rng_.Bell(40);
+      const uint32_t id = NewHorse(circuit, juvenile ? 2 : 3, level, true, false, false, card);
+      AddToPool(id, td.day, card.year);
+    }
+  }
   for (int r = 1; r <= td.races; ++r) {
     // A wet track dries out as the afternoon goes on.
     if (r == td.races / 2 + 1 && (card.main.condition == 2 || card.main.condition == 3) &&
@@ -706,6 +822,13 @@ int Simulation::Performance(const Horse& h, const CardState& card, int yards, in
 }
 
 void Simulation::RunRace(CardState& card, int race_number) {
+  RacePlan plan;
+  PlanRace(card, race_number, plan);
+  const std::vector<uint32_t> field = GatherField(card, plan);
+  RunField(card, race_number, plan, field);
+}
+
+void Simulation::PlanRace(CardState& card, int race_number, RacePlan& plan) {
   const TrackProfile& tp = card.track->profile;
   const auto circuit = static_cast<uint8_t>(tp.circuit);
   const int tier = tp.tier;
@@ -714,9 +837,11 @@ void Simulation::RunRace(CardState& card, int race_number) {
   const bool feature = race_number > card.races - 3;
   const auto& ladder = ClaimingLadder();
   const int track_adjust = (tier - 40) / 6;
+  plan.circuit = circuit;
+  plan.jump = jump;
 
-  // ---- who the race is for
-  bool juvenile = false;
+  // Who the race is for.
+  bool& juvenile = plan.juvenile;
   if (!jump) {
     const int from_month = tier >= 40 ? 5 : 6;
     static constexpr int kJuvenilePercent[13] = {0, 0, 0, 0, 0, 5, 8, 11, 13, 15, 15, 15, 15};
@@ -724,8 +849,9 @@ void Simulation::RunRace(CardState& card, int race_number) {
     if (tier < 20) share /= 2;
     juvenile = rng_.Percent(share);
   }
-  const int group = juvenile ? kJuvenile : kOlder;
-  bool maiden;
+  plan.group = juvenile ? kJuvenile : kOlder;
+  const int group = plan.group;
+  bool& maiden = plan.maiden;
   if (jump) {
     maiden = rng_.Percent(25);
   } else if (juvenile) {
@@ -733,16 +859,25 @@ void Simulation::RunRace(CardState& card, int race_number) {
     for (int b = 0; b < kBuckets; ++b) open += pools_[PoolIndex(circuit, kJuvenile, 0, b)].size();
     maiden = open < 6 || rng_.Percent(75);
   } else {
-    maiden = rng_.Percent(card.month <= 6 ? 26 : 19);
+    // More maiden races when few winners are waiting for a race, so more graduate.
+    size_t open = 0, maidens = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+      open += pools_[PoolIndex(circuit, kOlder, 0, b)].size();
+      maidens += pools_[PoolIndex(circuit, kOlder, 1, b)].size();
+    }
+    int share = card.month <= 6 ? 24 : 18;
+    if (open < 60) share += 7;
+    if (maidens > open) share += 5;
+    maiden = rng_.Percent(share);
   }
 
-  // ---- the class, from the horse the race is written for
+  // The class is then chosen for the horse the race is written for.
   const int juvenile_adjust = juvenile ? -12 : 0;
   // The classes this track can write; jump races go by a scale of their own.
   const int lowest_par = jump ? -10 : ladder[tp.claim_low].par + track_adjust - 14 + juvenile_adjust;
   const int highest_par = jump ? 60 : std::min(120, tier + 50 + juvenile_adjust);
-  int centre_bucket = -1;
-  bool have_lead = false;
+  int& centre_bucket = plan.centre_bucket;
+  bool& have_lead = plan.have_lead;
   if (!maiden && !juvenile && feature && weekend && rng_.Percent(55)) {
     // The weekend's feature races are written for the best horses on the grounds.
     int seen = 0;
@@ -758,7 +893,7 @@ void Simulation::RunRace(CardState& card, int race_number) {
   }
   if (!have_lead)
     have_lead = ChooseLead(circuit, group, maiden ? 1 : 0, lowest_par, highest_par, centre_bucket);
-  int lead_level;
+  int& lead_level = plan.lead_level;
   if (have_lead) {
     lead_level = BucketCentre(centre_bucket) + rng_.Range(-3, 3);
   } else if (jump) {
@@ -769,10 +904,26 @@ void Simulation::RunRace(CardState& card, int race_number) {
   }
   lead_level = std::clamp(lead_level, lowest_par - 8, highest_par + 8);
 
-  ClassKind kind;
-  int digit = 0;
-  int ladder_step = -1;
-  int par;
+  ChooseClass(card, race_number, plan);
+  PlanCourse(card, plan);
+}
+
+void Simulation::ChooseClass(CardState& card, int race_number, RacePlan& plan) {
+  const TrackProfile& tp = card.track->profile;
+  const int tier = tp.tier;
+  const bool jump = tp.jump;
+  const bool weekend = card.weekday == kSaturday || card.weekday == kSunday;
+  const bool feature = race_number > card.races - 3;
+  const auto& ladder = ClaimingLadder();
+  const int track_adjust = (tier - 40) / 6;
+  const bool juvenile = plan.juvenile;
+  const bool maiden = plan.maiden;
+  const int lead_level = plan.lead_level;
+  const int juvenile_adjust = juvenile ? -12 : 0;
+  ClassKind& kind = plan.kind;
+  int& digit = plan.digit;
+  int& ladder_step = plan.ladder_step;
+  int& par = plan.par;
   auto nearest_step = [&](int target, int offset, int top) {
     int best = tp.claim_low, best_gap = 1 << 30;
     for (int i = tp.claim_low; i <= top; ++i) {
@@ -851,17 +1002,23 @@ void Simulation::RunRace(CardState& card, int race_number) {
     par = ladder[ladder_step].par + track_adjust + (kind == ClassKind::kStarter ? 5 : 0);
   }
   par = std::clamp(par, -100, 120);
-  const bool claiming = kind == ClassKind::kClaiming || kind == ClassKind::kMaidenClaiming;
+}
 
-  // ---- distance and surface
-  int surface_code = tp.artificial_main ? 2 : 0;
-  bool star = false;
-  uint16_t yards;
+void Simulation::PlanCourse(const CardState& card, RacePlan& plan) {
+  const TrackProfile& tp = card.track->profile;
+  const int tier = tp.tier;
+  const bool jump = plan.jump;
+  const bool juvenile = plan.juvenile;
+  const ClassKind kind = plan.kind;
   const Horse* lead = nullptr;
-  if (have_lead) {
-    const auto& bucket = pools_[PoolIndex(circuit, group, maiden ? 1 : 0, centre_bucket)];
+  if (plan.have_lead) {
+    const auto& bucket = pools_[PoolIndex(plan.circuit, plan.group, plan.maiden ? 1 : 0, plan.centre_bucket)];
     if (!bucket.empty()) lead = &horses_[bucket.front()];
   }
+  int& surface_code = plan.surface_code;
+  surface_code = tp.artificial_main ? 2 : 0;
+  bool& star = plan.star;
+  uint16_t& yards = plan.yards;
   const int lead_turf = lead ? lead->turf_pref : rng_.Bell(12) / 2;
   const int lead_distance = lead ? lead->dist_pref : (rng_.Percent(55) ? 1320 : 1870);
   if (jump) {
@@ -891,12 +1048,15 @@ void Simulation::RunRace(CardState& card, int race_number) {
       yards = route ? PickDistance(rng_, kDirtRoutes) : PickDistance(rng_, kDirtSprints);
     }
   }
-  const bool on_turf = surface_code == 1 || surface_code == 3;
-  const Going& going = on_turf ? card.turf : card.main;
-  const bool wet = !on_turf && (going.condition == 2 || going.condition == 3 || going.condition == 6);
-
+  // A mile and a quarter and more is for the better races.
+  const bool open_class = kind == ClassKind::kAllowance || kind == ClassKind::kOptionalClaiming ||
+                          kind == ClassKind::kHandicap || kind == ClassKind::kStakes;
+  if (!jump && yards >= 2200 && !open_class) yards = PickDistance(rng_, kSmallRoutes);
+  if (!jump && yards >= 2640 && kind != ClassKind::kStakes && kind != ClassKind::kHandicap)
+    yards = 2200;
   // ---- the field
-  int want;
+  int& want = plan.want;
+  const bool on_turf = plan.OnTurf();
   if (jump) {
     want = 5 + PickPerMille(rng_, kJumpFieldPerMille);
   } else {
@@ -905,6 +1065,20 @@ void Simulation::RunRace(CardState& card, int race_number) {
     if (want > cap) want = rng_.Range(cap - 3, cap);
     if (star) want = std::max(5, want - rng_.Range(1, 4));  // scratches when it comes off the turf
   }
+}
+
+std::vector<uint32_t> Simulation::GatherField(const CardState& card, const RacePlan& plan) {
+  const TrackProfile& tp = card.track->profile;
+  const auto circuit = static_cast<uint8_t>(tp.circuit);
+  const bool jump = tp.jump;
+  const bool maiden = plan.maiden;
+  const bool juvenile = plan.juvenile;
+  const int group = plan.group;
+  const int want = plan.want;
+  const int par = plan.par;
+  const bool have_lead = plan.have_lead;
+  const int centre_bucket = plan.centre_bucket;
+  const int lead_level = plan.lead_level;
   std::vector<uint32_t> field;
   int newcomers = 0;
   if (maiden && !jump) {
@@ -949,6 +1123,22 @@ void Simulation::RunRace(CardState& card, int race_number) {
       field.push_back(NewHorse(circuit, age, par + rng_.Bell(18), false, jump, true, card));
     }
   }
+  return field;
+}
+
+void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan,
+                          const std::vector<uint32_t>& field) {
+  const TrackProfile& tp = card.track->profile;
+  const auto circuit = static_cast<uint8_t>(tp.circuit);
+  const int tier = tp.tier;
+  const bool jump = tp.jump;
+  const auto& ladder = ClaimingLadder();
+  const uint16_t yards = plan.yards;
+  const int surface_code = plan.surface_code;
+  const int par = plan.par;
+  const bool on_turf = plan.OnTurf();
+  const Going& going = on_turf ? card.turf : card.main;
+  const bool wet = !on_turf && (going.condition == 2 || going.condition == 3 || going.condition == 6);
 
   // ---- the running
   std::vector<Entry> entries;
@@ -991,7 +1181,9 @@ void Simulation::RunRace(CardState& card, int race_number) {
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     if (a.dnf != b.dnf) return !a.dnf;
     if (a.perf != b.perf) return a.perf > b.perf;
-    return a.tiebreak < b.tiebreak;
+    // A total order, so that no sort implementation can place equal runners differently.
+    if (a.tiebreak != b.tiebreak) return a.tiebreak < b.tiebreak;
+    return a.horse < b.horse;
   });
 
   RaceSpec race;
@@ -1000,11 +1192,11 @@ void Simulation::RunRace(CardState& card, int race_number) {
   race.race = race_number;
   race.distance = yards;
   const int condition = on_turf ? std::min(going.condition, 4) : going.condition;
-  race.surface = static_cast<uint8_t>(surface_code | (condition << 2) | (star ? 0x20 : 0));
+  race.surface = static_cast<uint8_t>(surface_code | (condition << 2) | (plan.star ? 0x20 : 0));
   race.variant = Excess(going.variant + rng_.Range(-4, 4));
-  race.class_flags = ClassFlags(kind, digit);
+  race.class_flags = ClassFlags(plan.kind, plan.digit);
   race.class_byte = 0;
-  race.price = ladder_step >= 0 ? ladder[ladder_step].price_word : 0;
+  race.price = plan.ladder_step >= 0 ? ladder[plan.ladder_step].price_word : 0;
 
   // Pars: none for jump races and now and then none for a flat race; then the figures
   // are stored whole, since a missing par adds nothing to them.
@@ -1033,6 +1225,10 @@ void Simulation::RunRace(CardState& card, int race_number) {
   const uint32_t race_index = static_cast<uint32_t>(races_.size());
   std::vector<int> official(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) official[i] = entries[i].dnf ? 0 : static_cast<int>(i) + 1;
+  // A horse that did not finish gets a figure well behind the last finisher's.
+  std::vector<int> figures(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i)
+    figures[i] = entries[i].dnf ? lowest_finisher - rng_.Range(15, 35) : entries[i].perf;
   std::vector<uint8_t> margins(entries.size(), 0);
   for (size_t i = 1; i < entries.size(); ++i) {
     if (entries[i].dnf) {
@@ -1064,7 +1260,7 @@ void Simulation::RunRace(CardState& card, int race_number) {
     s.jockey = e.jockey;
     s.finish = static_cast<uint8_t>(official[i]);
     s.margin = margins[i];
-    const int figure = e.dnf ? lowest_finisher - rng_.Range(15, 35) : e.perf;
+    const int figure = figures[i];
     s.final_figure = Excess(figure - par_base);
     if (no_partials) {
       s.partial = {kMissing, kMissing, kMissing};
@@ -1079,11 +1275,9 @@ void Simulation::RunRace(CardState& card, int race_number) {
     race.starters.push_back(s);
   }
   races_.push_back(std::move(race));
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const int figure = entries[i].dnf ? lowest_finisher - 25 : entries[i].perf;
-    AfterRace(entries[i].horse, entries[i], official[i], figure, claiming, race_index,
+  for (size_t i = 0; i < entries.size(); ++i)
+    AfterRace(entries[i].horse, entries[i], official[i], figures[i], plan.Claiming(), race_index,
               static_cast<int>(i) + 1, card);
-  }
 }
 
 void Simulation::AfterRace(uint32_t id, const Entry& e, int official, int figure, bool claiming,
@@ -1150,7 +1344,7 @@ SampleDatabase Simulation::Run() {
     const CalendarDate date = DayToDate(day);
     if (date.year != year) {
       year = date.year;
-      MoveJuvenilesUp();
+      MoveJuvenilesUp(year);
     }
     if (d == first_ || (d - first_) % 28 == 0 || (day >= second_run_from_ && forced_circuit_ < 0))
       RefreshRosters(day);
@@ -1237,18 +1431,18 @@ void Simulation::Finish(SampleDatabase& out) {
   if (jockeys > 16383) throw std::runtime_error("too many jockeys for the jockey registry");
   if (trainers > 32767) throw std::runtime_error("too many trainers for the trainer registry");
 
-  DatabaseSpec& spec = out.spec;
-  spec.second_run_races = static_cast<int64_t>(second_races);
-  spec.second_run_horses = static_cast<int64_t>(second_horses);
-  spec.second_run_trainers = static_cast<int64_t>(second_trainers);
-  spec.second_run_jockeys = static_cast<int64_t>(second_jockeys);
+  DatabaseSpec& contents = out.contents;
+  contents.second_run_races = static_cast<int64_t>(second_races);
+  contents.second_run_horses = static_cast<int64_t>(second_horses);
+  contents.second_run_trainers = static_cast<int64_t>(second_trainers);
+  contents.second_run_jockeys = static_cast<int64_t>(second_jockeys);
 
   // Horse records, named in number order so that the names depend only on the seed.
   std::vector<uint32_t> by_number(horses + 1, 0);
   for (uint32_t id = 0; id < horses_.size(); ++id)
     if (horse_number[id] != 0) by_number[horse_number[id]] = id;
   HorseNamer namer(seed_ ^ 0x4E414D45ull);
-  spec.horses.reserve(horses);
+  contents.horses.reserve(horses);
   for (uint32_t n = 1; n <= horses; ++n) {
     const Horse& h = horses_[by_number[n]];
     HorseSpec hs;
@@ -1258,7 +1452,7 @@ void Simulation::Finish(SampleDatabase& out) {
     hs.jockey = jockey_number[h.jockey];
     // Bit 7, shown as + against ^, marks the colts, horses and geldings.
     hs.foaling = static_cast<uint8_t>(((h.foal_year - 1980) & 0x7F) | (h.female ? 0 : 0x80));
-    spec.horses.push_back(std::move(hs));
+    contents.horses.push_back(std::move(hs));
   }
 
   // Horses that raced before the data begin point to that earlier start, dated before
@@ -1295,58 +1489,12 @@ void Simulation::Finish(SampleDatabase& out) {
       people[n - 1].name = pn.Next();
     }
   };
-  make_people(trainers, Trade::kTrainer, spec.trainers);
-  make_people(jockeys, Trade::kJockey, spec.jockeys);
+  make_people(trainers, Trade::kTrainer, contents.trainers);
+  make_people(jockeys, Trade::kJockey, contents.jockeys);
 
-  // Horse lists: the horses that ran for each person lately, newest first.
-  struct Pair {
-    uint32_t person;
-    uint32_t horse;
-    DayNumber day;
-  };
-  auto build_lists = [&](bool trainer, std::vector<PersonSpec>& people) {
-    std::vector<Pair> pairs;
-    for (const auto& race : races_)
-      for (const auto& s : race.starters) pairs.push_back({trainer ? s.trainer : s.jockey, s.horse, race.day});
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-      if (a.person != b.person) return a.person < b.person;
-      if (a.horse != b.horse) return a.horse < b.horse;
-      return a.day > b.day;
-    });
-    std::vector<Pair> latest;
-    for (const Pair& p : pairs)
-      if (latest.empty() || latest.back().person != p.person || latest.back().horse != p.horse)
-        latest.push_back(p);
-    std::sort(latest.begin(), latest.end(), [](const Pair& a, const Pair& b) {
-      if (a.person != b.person) return a.person < b.person;
-      if (a.day != b.day) return a.day > b.day;
-      return a.horse < b.horse;
-    });
-    const int whole = last_ - first_ + 1;
-    int chosen = 0;
-    for (int window : {whole, 365, 270, 180, 120, 90, 60, 45, 30, 21, 14, 7, 3, 1}) {
-      if (window > whole) continue;
-      const int from = last_ - window + 1;
-      // Position 0 and one count per person, then the listed horses.
-      size_t positions = 1 + people.size();
-      size_t run = 0;
-      for (size_t i = 0; i < latest.size(); ++i) {
-        run = (i > 0 && latest[i - 1].person == latest[i].person) ? run + 1 : 0;
-        if (latest[i].day >= from && run < kMaxHorsesPerList) ++positions;
-      }
-      chosen = window;
-      if (positions <= kHorseListPositions - 64) break;
-    }
-    const int from = last_ - chosen + 1;
-    for (const Pair& p : latest) {
-      auto& list = people[p.person - 1].horses;
-      if (p.day >= from && list.size() < kMaxHorsesPerList) list.push_back(static_cast<int32_t>(p.horse));
-    }
-    return chosen;
-  };
   SampleSummary& sum = out.summary;
-  sum.trainer_list_days = build_lists(true, spec.trainers);
-  sum.jockey_list_days = build_lists(false, spec.jockeys);
+  sum.trainer_list_days = BuildHorseLists(races_, true, first_, last_, contents.trainers);
+  sum.jockey_list_days = BuildHorseLists(races_, false, first_, last_, contents.jockeys);
 
   sum.first_day = races_.front().day;
   sum.last_day = races_.back().day;
@@ -1363,8 +1511,8 @@ void Simulation::Finish(SampleDatabase& out) {
   auto add = [&](uint32_t number, std::string why) {
     if (number == 0) return;
     for (const auto& t : sum.horses_to_try)
-      if (t.name == spec.horses[number - 1].name) return;
-    sum.horses_to_try.push_back({spec.horses[number - 1].name, std::move(why)});
+      if (t.name == contents.horses[number - 1].name) return;
+    sum.horses_to_try.push_back({contents.horses[number - 1].name, std::move(why)});
   };
   uint32_t busiest = 0, busiest_starts = 0;
   for (uint32_t n = 1; n <= horses; ++n)
@@ -1409,7 +1557,7 @@ void Simulation::Finish(SampleDatabase& out) {
   }
   add(oldest, "still racing at " + std::to_string(oldest_age));
 
-  spec.races = std::move(races_);
+  contents.races = std::move(races_);
 }
 
 }  // namespace
@@ -1420,7 +1568,7 @@ SampleDatabase GenerateSampleDatabase(const GeneratorOptions& options) {
 }
 
 DatabaseImage BuildSampleImage(const SampleDatabase& db) {
-  DatabaseImage image = DatabaseImage::Build(db.spec);
+  DatabaseImage image = DatabaseImage::Build(db.contents);
   for (const PreviousStartPatch& p : db.previous_starts) {
     const int64_t record = image.StarterRecordNumber(p.race, p.line);
     for (int i = 0; i < 4; ++i)

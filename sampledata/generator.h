@@ -55,7 +55,7 @@ struct PreviousStartPatch {
 };
 
 struct SampleDatabase {
-  DatabaseSpec spec;
+  DatabaseSpec contents;
   std::vector<PreviousStartPatch> previous_starts;
   SampleSummary summary;
 };

@@ -165,6 +165,28 @@ constexpr auto kSingleWords = std::to_array<std::string_view>({
     "SPITFIRE",      "STARGAZER",   "DRAGONFLY",   "TUMBLEWEED",  "WHIPLASH",
     "JUGGERNAUT",    "CANNONBALL",  "HALLELUJAH",  "RENEGADE",    "ZIGZAG"});
 
+// Single words made of two: SKYRUNNER, GOLDBLAZE.
+constexpr auto kCompoundHeads = std::to_array<std::string_view>({
+    "SKY",   "STAR",  "MOON",  "SUN",   "FIRE",  "STORM", "THUNDER", "WIND",  "GOLD",  "SILVER",
+    "IRON",  "NIGHT", "DAY",   "SEA",   "RIVER", "STONE", "WILD",    "DREAM", "SPEED", "HEART",
+    "SNOW",  "RAIN",  "SHADOW","BLUE",  "RED",   "HIGH",  "FAR",     "QUICK", "FREE",  "BRIGHT"});
+constexpr auto kCompoundTails = std::to_array<std::string_view>({
+    "RUNNER", "WALKER", "DANCER", "CHASER", "FIRE",  "BOLT",  "STORM", "LIGHT", "HAWK",  "WING",
+    "HEART",  "STAR",   "FALL",   "BLAZE",  "SONG",  "STRIKE","DUST",  "FLASH", "KING",  "QUEEN",
+    "RIDER",  "MAKER",  "BREAKER","CATCHER","GLOW",  "RISE",  "SHINE", "STREAM","FIRE",  "BIRD"});
+
+// Invented names of two to four syllables: KALOMIRA, ZENTARO.
+constexpr auto kSyllables = std::to_array<std::string_view>({
+    "KA", "LO", "RI", "MA", "ZEN", "TA", "VI", "DO", "SE", "NA", "RO", "BEL", "LA", "MI", "TO",
+    "AR", "EL", "IN", "OR", "US", "QUA", "DRA", "MON", "TI", "CO", "SA", "VEN", "LI", "NO", "GRA"});
+
+// What a NOUN OF ... name is made of: HEART OF GOLD, KING OF SPEED.
+constexpr auto kOfWords = std::to_array<std::string_view>({
+    "GOLD",   "GLORY",  "FIRE",   "THUNDER", "DESTINY", "FORTUNE", "HONOR",  "STEEL",  "SILVER",
+    "DREAMS", "SPEED",  "KINGS",  "STARS",   "SPADES",  "HEARTS",  "DIAMONDS","LIGHT", "TIME",
+    "STONE",  "WAR",    "PEACE",  "WONDER",  "MAGIC",   "NOTE",    "CLASS",   "COURAGE","VALOR",
+    "SPIRIT", "HOPE",   "FLAME",  "JOY",     "SORROWS", "SECRETS", "FAME",    "SUMMER", "DAWN"});
+
 constexpr auto kSuffixWords = std::to_array<std::string_view>({
     "BELLE", "LASS", "GIRL", "PRINCESS", "ROSE", "LADY", "DIVA", "MISS", "SISTER", "MAMA"});
 
@@ -263,15 +285,24 @@ std::string Join(std::initializer_list<std::string_view> words) {
 
 std::string HorseNamer::Candidate(bool female) {
   const int kind = rng_.Range(0, 99);
-  if (kind < 34) return Join({Pick(rng_, kAdjectives), Pick(rng_, kNouns)});
-  if (kind < 42) return Join({Pick(rng_, kNouns), Pick(rng_, kAgents)});
-  if (kind < 52) return std::string(Pick(rng_, kOwners)) + "'S " + std::string(Pick(rng_, kNouns));
-  if (kind < 58) return Join({Pick(rng_, kVerbs), "THE", Pick(rng_, kNouns)});
-  if (kind < 63) return Join({Pick(rng_, kPlaces), Pick(rng_, kNouns)});
-  if (kind < 67) return Join({Pick(rng_, kHyphenated), Pick(rng_, kNouns)});
-  if (kind < 71) return std::string(Pick(rng_, kSingleWords));
+  // One word: 18 in 100.
+  if (kind < 1) return std::string(Pick(rng_, kSingleWords));
+  if (kind < 6) return std::string(Pick(rng_, kCompoundHeads)) + std::string(Pick(rng_, kCompoundTails));
+  if (kind < 18) {
+    std::string word;
+    const int syllables = rng_.Range(2, 4);
+    for (int i = 0; i < syllables; ++i) word += Pick(rng_, kSyllables);
+    return word;
+  }
+  // Two words: 57 in 100.
+  if (kind < 48) return Join({Pick(rng_, kAdjectives), Pick(rng_, kNouns)});
+  if (kind < 56) return Join({Pick(rng_, kNouns), Pick(rng_, kAgents)});
+  if (kind < 63) return std::string(Pick(rng_, kOwners)) + "'S " + std::string(Pick(rng_, kNouns));
+  if (kind < 68) return Join({Pick(rng_, kPlaces), Pick(rng_, kNouns)});
+  if (kind < 71) return Join({Pick(rng_, kHyphenated), Pick(rng_, kNouns)});
   if (kind < 75) {
     if (female) {
+      if (rng_.Percent(30)) return Join({Pick(rng_, kAdjectives), Pick(rng_, kSuffixWords)});
       static constexpr auto kTitles = std::to_array<std::string_view>({"MISS", "LADY", "MADAME", "MS."});
       return Join({Pick(rng_, kTitles), Pick(rng_, kNouns)});
     }
@@ -279,13 +310,13 @@ std::string HorseNamer::Candidate(bool female) {
         std::to_array<std::string_view>({"MR.", "SIR", "DR.", "CAPTAIN", "ST."});
     return Join({Pick(rng_, kTitles), Pick(rng_, kNouns)});
   }
-  if (kind < 79 && female) return Join({Pick(rng_, kAdjectives), Pick(rng_, kSuffixWords)});
-  if (kind < 83) return Join({Pick(rng_, kAdjectives), Pick(rng_, kNouns), Pick(rng_, kAgents)});
-  if (kind < 86) return Join({Pick(rng_, kNouns), "OF", Pick(rng_, kNouns)});
-  if (kind < 89) return Join({Pick(rng_, kAdjectives), Pick(rng_, kAdjectives), Pick(rng_, kNouns)});
-  if (kind < 92) return Join({"THE", Pick(rng_, kAdjectives), Pick(rng_, kNouns)});
-  if (kind < 95) return Join({Pick(rng_, kNouns), "N'", Pick(rng_, kNouns)});
-  return Join({Pick(rng_, kAdjectives), Pick(rng_, kNouns)});
+  // Three words: 25 in 100.
+  if (kind < 81) return Join({Pick(rng_, kVerbs), "THE", Pick(rng_, kNouns)});
+  if (kind < 87) return Join({Pick(rng_, kAdjectives), Pick(rng_, kNouns), Pick(rng_, kAgents)});
+  if (kind < 90) return Join({Pick(rng_, kNouns), "OF", Pick(rng_, kOfWords)});
+  if (kind < 94) return Join({Pick(rng_, kAdjectives), Pick(rng_, kAdjectives), Pick(rng_, kNouns)});
+  if (kind < 98) return Join({"THE", Pick(rng_, kAdjectives), Pick(rng_, kNouns)});
+  return Join({Pick(rng_, kNouns), "N'", Pick(rng_, kNouns)});
 }
 
 std::string HorseNamer::Next(bool female) {

@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
   std::printf("  %-9s %10s\n", "trainers", Thousands(s.trainers).c_str());
   std::printf("  %-9s %10s\n", "jockeys", Thousands(s.jockeys).c_str());
   std::printf("  The second run of each index holds the newest %zu racing days (%s races, %s new horses).\n",
-              s.second_run_days, Thousands(static_cast<size_t>(db.spec.second_run_races)).c_str(),
-              Thousands(static_cast<size_t>(db.spec.second_run_horses)).c_str());
+              s.second_run_days, Thousands(static_cast<size_t>(db.contents.second_run_races)).c_str(),
+              Thousands(static_cast<size_t>(db.contents.second_run_horses)).c_str());
   std::printf("  Horse lists: trainers' horses of the last %d days, jockeys' of the last %d days.\n",
               s.trainer_list_days, s.jockey_list_days);
   if (!s.horses_to_try.empty()) {

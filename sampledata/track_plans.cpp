@@ -231,29 +231,29 @@ std::vector<PlannedTrack> TracksForScale(Scale scale, DayNumber today) {
     for (const auto& t : all)
       if (t.profile.demo) chosen.push_back(t);
   } else {
-    // Two tracks: Laurel, which races all year, and the track of 64 or above that
-    // races most in the month (so that keys with the high track bit are covered).
-    for (const auto& t : all)
-      if (std::string(t.profile.code) == "Lrl") chosen.push_back(t);
-    const PlannedTrack* best = nullptr;
-    int best_days = -1;
-    for (const auto& t : all) {
-      if (t.number < 64 || t.profile.jump) continue;
-      int days = 0;
-      for (int d = 1; d <= 31; ++d) days += RacesOn(t, static_cast<DayNumber>(today - d));
-      if (days > best_days) {
-        best_days = days;
-        best = &t;
+    // Two tracks: the one numbered below 64 and the one of 64 or above that race most
+    // in the month (so that keys with the high track bit are covered).
+    for (bool high : {false, true}) {
+      const PlannedTrack* best = nullptr;
+      int best_days = -1;
+      for (const auto& t : all) {
+        if ((t.number >= 64) != high || t.profile.jump) continue;
+        int days = 0;
+        for (int d = 1; d <= 31; ++d) days += RacesOn(t, static_cast<DayNumber>(today - d));
+        if (days > best_days) {
+          best_days = days;
+          best = &t;
+        }
       }
+      PlannedTrack pick = *best;
+      if (best_days < 8) {
+        // No such track is in season: let it race the month anyway.
+        pick.profile.meets[0] = kAllYear;
+        pick.profile.meets[1] = {};
+        pick.profile.meets[2] = {};
+      }
+      chosen.push_back(pick);
     }
-    PlannedTrack small = *best;
-    if (best_days < 8) {
-      // No such track is in season: let it race the month anyway.
-      small.profile.meets[0] = kAllYear;
-      small.profile.meets[1] = {};
-      small.profile.meets[2] = {};
-    }
-    chosen.push_back(small);
   }
   std::sort(chosen.begin(), chosen.end(),
             [](const PlannedTrack& a, const PlannedTrack& b) { return a.number < b.number; });

@@ -1,0 +1,153 @@
+// The sampledb program as a user runs it: its files, its refusals and its messages.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_sampledb.h"
+#include "sampledata/db_writer.h"
+#include "store/horses.h"
+#include "store/text.h"
+#include "support/temp_dir.h"
+
+namespace turfbook {
+namespace {
+
+namespace fs = std::filesystem;
+using turfbook::testing::ProgramRun;
+using turfbook::testing::ReadWholeFile;
+using turfbook::testing::RunSampledb;
+using turfbook::testing::TempDir;
+
+std::vector<std::string> TinyArgs(const std::string& seed, const fs::path& out) {
+  return {"--scale", "tiny", "--seed", seed, "--today", "2025-06-15", out.string()};
+}
+
+std::vector<std::string> ReadDatabase(const fs::path& folder) {
+  std::vector<std::string> files;
+  for (const char* name : sampledata::kDatabaseFiles) files.push_back(ReadWholeFile(folder / name));
+  return files;
+}
+
+TEST(SampledbProgram, SameOptionsGiveTheSameBytesAndAnotherSeedOtherBytes) {
+  TempDir dir;
+  ASSERT_EQ(RunSampledb(TinyArgs("3", dir.path() / "a")).status, 0);
+  ASSERT_EQ(RunSampledb(TinyArgs("3", dir.path() / "b")).status, 0);
+  ASSERT_EQ(RunSampledb(TinyArgs("4", dir.path() / "c")).status, 0);
+  const auto a = ReadDatabase(dir.path() / "a");
+  const auto b = ReadDatabase(dir.path() / "b");
+  const auto c = ReadDatabase(dir.path() / "c");
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_FALSE(a[i].empty()) << sampledata::kDatabaseFiles[i];
+    EXPECT_TRUE(a[i] == b[i]) << sampledata::kDatabaseFiles[i] << " differs between two runs";
+  }
+  EXPECT_FALSE(a[1] == c[1]) << "another seed gives another CHART.IDX";
+  EXPECT_FALSE(a[2] == c[2]) << "and another HORSE.IDX";
+}
+
+TEST(SampledbProgram, RefusesToOverwriteADatabaseUnlessForced) {
+  TempDir dir;
+  ASSERT_EQ(RunSampledb(TinyArgs("3", dir.path())).status, 0);
+  const auto before = ReadDatabase(dir.path());
+
+  const ProgramRun refused = RunSampledb(TinyArgs("9", dir.path()));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find((dir.path() / "CHART.MAP").string()), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+  EXPECT_TRUE(ReadDatabase(dir.path()) == before) << "a refused run leaves the files alone";
+
+  std::vector<std::string> forced = TinyArgs("9", dir.path());
+  forced.insert(forced.begin(), "--force");
+  EXPECT_EQ(RunSampledb(forced).status, 0);
+  EXPECT_FALSE(ReadDatabase(dir.path()) == before);
+}
+
+TEST(SampledbProgram, RefusesWhenAnyOneDatabaseFileIsThere) {
+  TempDir dir;
+  {
+    std::ofstream stray(dir.path() / "Jock.MAP");
+    stray << "x";
+  }
+  const ProgramRun run = RunSampledb(TinyArgs("3", dir.path()));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("Jock.MAP"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadWholeFile(dir.path() / "Jock.MAP"), "x");
+  EXPECT_FALSE(fs::exists(dir.path() / "CHART.MAP"));
+}
+
+TEST(SampledbProgram, CreatesTheFolderWithItsParents) {
+  TempDir dir;
+  const fs::path out = dir.path() / "home" / "Data";
+  ASSERT_EQ(RunSampledb(TinyArgs("3", out)).status, 0);
+  for (const char* name : sampledata::kDatabaseFiles) EXPECT_TRUE(fs::exists(out / name)) << name;
+}
+
+TEST(SampledbProgram, ReportsWhatItWroteAndHorsesThatCanBeLookedUp) {
+  TempDir dir;
+  const ProgramRun run = RunSampledb(TinyArgs("3", dir.path()));
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* word : {"races", "starters", "horses", "trainers", "jockeys"})
+    EXPECT_NE(run.out.find(word), std::string::npos) << word << "\n" << run.out;
+  EXPECT_NE(run.out.find("to Sat 14-Jun-2025"), std::string::npos) << "the data end the day before today";
+
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(run.out.substr(at, end - at));
+  const auto heading = std::find(lines.begin(), lines.end(), "Horses to try:");
+  ASSERT_NE(heading, lines.end()) << run.out;
+  Horses horses;
+  horses.OpenHorseIndex(dir.prefix());
+  size_t tried = 0;
+  for (auto line = heading + 1; line != lines.end(); ++line) {
+    // "  NAME (padded to 18)  why"
+    const std::string name = line->substr(2, 18);
+    HorseRecord record;
+    EXPECT_GT(horses.FindHorseName(PadText(name, 24), record), 0) << "\"" << name << "\"";
+    ++tried;
+  }
+  horses.CloseHorseIndex();
+  EXPECT_GE(tried, 3u);
+}
+
+TEST(SampledbProgram, HelpShowsTheOptions) {
+  const ProgramRun run = RunSampledb({"--help"});
+  EXPECT_EQ(run.status, 0);
+  for (const char* word : {"usage: sampledb", "--scale", "--seed", "--today", "--force", "OUTDIR"})
+    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST(SampledbProgram, BadOptionsGiveOneLineOfUsageAndStatusTwo) {
+  TempDir dir;
+  const std::string out = (dir.path() / "db").string();
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{}, "OUTDIR is missing"},
+      {{"--scale", "huge", out}, "--scale must be tiny, demo or full"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--seed", "x1", out}, "--seed must be a whole number"},
+      {{"--seed", "99999999999999999999", out}, "--seed must be a whole number"},
+      {{"--today", "2025-02-30", out}, "--today must be a date"},
+      {{"--today", "1990-01-01", out}, "--today must lie in the years 2000 to 2099"},
+      {{"--bogus", out}, "unknown option \"--bogus\""},
+      {{out, out}, "only one OUTDIR"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = RunSampledb(c.args);
+    SCOPED_TRACE(c.says);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: sampledb [--scale"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+  }
+  EXPECT_FALSE(fs::exists(out)) << "nothing is written after a bad option";
+}
+
+}  // namespace
+}  // namespace turfbook
