@@ -14,15 +14,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_seed OUTPUT\n");
     return 2;
   }
-  sd::DatabaseSpec spec;
-  spec.jockeys.push_back({1, "AAAAAAA BBBBBB", {}});
-  spec.trainers.push_back({1, "CCCCCC DDDDDD", {}});
-  spec.trainers.push_back({2, "EEEEEE FFFF", {}});
-  spec.horses.push_back({1, "SAMPLE NAME", 1, 1, 37, std::nullopt});
-  spec.horses.push_back({2, "OTHER ONE", 2, 1, 35, std::nullopt});
+  sd::DatabaseDraft draft;
+  draft.jockeys.push_back({1, "AAAAAAA BBBBBB", {}});
+  draft.trainers.push_back({1, "CCCCCC DDDDDD", {}});
+  draft.trainers.push_back({2, "EEEEEE FFFF", {}});
+  draft.horses.push_back({1, "SAMPLE NAME", 1, 1, 37, std::nullopt});
+  draft.horses.push_back({2, "OTHER ONE", 2, 1, 35, std::nullopt});
   const int days[] = {0, 30, 63, 90, 120, 150, 170, 190, 200};
   for (int i = 0; i < 9; ++i) {
-    sd::RaceSpec race;
+    sd::RaceDraft race;
     race.day = static_cast<turfbook::DayNumber>(turfbook::DateToDay(2019, 6, 1) + days[i]);
     race.track = i == 4 ? 70 : 2;
     race.race = 1 + i;
@@ -32,10 +32,10 @@ int main(int argc, char** argv) {
     race.class_flags = 0x09;
     race.starters = {{1, static_cast<uint16_t>(1 + i % 2), 1, std::nullopt, 9, {120, 120, 120}, 118},
                      {2, 2, 1, std::nullopt, 14, {120, 120, 120}, 110}};
-    spec.races.push_back(race);
+    draft.races.push_back(race);
   }
-  spec.second_run_races = 2;
-  const sd::DatabaseImage image = sd::DatabaseImage::Build(spec);
+  draft.second_run_races = 2;
+  const sd::DatabaseImage image = sd::DatabaseImage::Build(draft);
   const char* files[] = {"CHART.MAP",  "CHART.IDX",  "HORSE.IDX",   "HORSE.MAP",
                          "jockey.IDX", "jockey.MAP", "trainer.IDX", "trainer.MAP"};
   std::string out;

@@ -96,7 +96,7 @@ struct NameSortKey {
   uint64_t high = 0;
   uint64_t low = 0;
   uint32_t tie = 0;    // the number: equal names keep a fixed order
-  uint32_t which = 0;  // index into the spec's vector
+  uint32_t which = 0;  // index into the draft's vector
   bool operator<(const NameSortKey& o) const {
     if (high != o.high) return high < o.high;
     if (low != o.low) return low < o.low;
@@ -119,7 +119,7 @@ struct RegistryNames {
   uint16_t mask;
 };
 
-void BuildRegistry(const std::vector<PersonSpec>& people, int64_t second_run,
+void BuildRegistry(const std::vector<PersonDraft>& people, int64_t second_run,
                    const RegistryNames& names, std::map<std::string, std::vector<uint8_t>>& files,
                    std::vector<int32_t>& records) {
   const std::string role = names.role;
@@ -132,7 +132,7 @@ void BuildRegistry(const std::vector<PersonSpec>& people, int64_t second_run,
   std::vector<uint8_t> packed(people.size() * kPersonNameBytes);
   uint32_t highest = 0;
   for (size_t i = 0; i < people.size(); ++i) {
-    const PersonSpec& p = people[i];
+    const PersonDraft& p = people[i];
     const std::string who = role + " " + std::to_string(i) + " (" + Quoted(p.name) + ")";
     if (p.number == 0) Invalid(who + " has number 0; numbers start at 1");
     CheckPersonNumber(p.number, names.mask, role.c_str(), who);
@@ -178,7 +178,7 @@ void BuildRegistry(const std::vector<PersonSpec>& people, int64_t second_run,
 
   // Horse lists in number order after the shared empty list at position 0.
   int64_t positions = 1;
-  for (const PersonSpec& p : people)
+  for (const PersonDraft& p : people)
     if (!p.horses.empty()) positions += 1 + static_cast<int64_t>(p.horses.size());
   if (positions > kHorseListPositions)
     Invalid("the " + role + " horse lists take " + std::to_string(positions) +
@@ -218,20 +218,20 @@ std::vector<uint8_t> PackName(std::string_view name, size_t bytes) {
   return out;
 }
 
-DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
+DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   DatabaseImage image;
 
   // ---- horses ----
-  std::vector<int32_t> horse_slot;  // horse number to index into spec.horses, -1 none
+  std::vector<int32_t> horse_slot;  // horse number to index into draft.horses, -1 none
   uint32_t highest_horse = 0;
-  for (const HorseSpec& h : spec.horses) highest_horse = std::max(highest_horse, h.number);
+  for (const HorseDraft& h : draft.horses) highest_horse = std::max(highest_horse, h.number);
   if (highest_horse > kHorseNumberMax)
     Invalid("horse number " + std::to_string(highest_horse) + " is above the largest " +
             std::to_string(kHorseNumberMax) + " that a starter record holds");
   horse_slot.assign(size_t{highest_horse} + 1, -1);
-  std::vector<uint8_t> horse_names(spec.horses.size() * kHorseNameBytes);
-  for (size_t i = 0; i < spec.horses.size(); ++i) {
-    const HorseSpec& h = spec.horses[i];
+  std::vector<uint8_t> horse_names(draft.horses.size() * kHorseNameBytes);
+  for (size_t i = 0; i < draft.horses.size(); ++i) {
+    const HorseDraft& h = draft.horses[i];
     const std::string who = "horse " + std::to_string(i) + " (" + Quoted(h.name) + ")";
     if (h.number == 0) Invalid(who + " has number 0; numbers start at 1");
     if (horse_slot[h.number] >= 0)
@@ -246,18 +246,18 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
     CheckPersonNumber(h.trainer, kTrainerMask, "trainer", who);
     CheckPersonNumber(h.jockey, kJockeyMask, "jockey", who);
   }
-  CheckSecondRun(spec.second_run_horses, spec.horses.size(), "horses");
+  CheckSecondRun(draft.second_run_horses, draft.horses.size(), "horses");
 
   // ---- races ----
-  const size_t race_count = spec.races.size();
-  CheckSecondRun(spec.second_run_races, race_count, "races");
+  const size_t race_count = draft.races.size();
+  CheckSecondRun(draft.second_run_races, race_count, "races");
   image.race_keys_.resize(race_count);
   image.race_starters_.resize(race_count);
   image.race_header_records_.resize(race_count);
   std::vector<uint64_t> race_order(race_count);  // key in the high word, race index low
   int64_t chart_records = 1;
   for (size_t i = 0; i < race_count; ++i) {
-    const RaceSpec& r = spec.races[i];
+    const RaceDraft& r = draft.races[i];
     const std::string who = "race " + std::to_string(i);
     if (r.track < 0 || r.track > 127)
       Invalid(who + " has track " + std::to_string(r.track) + "; tracks are 0..127");
@@ -267,7 +267,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
       Invalid(who + " has " + std::to_string(r.starters.size()) + " starters; at most " +
               std::to_string(kMaxStarters) + " fit");
     for (size_t s = 0; s < r.starters.size(); ++s) {
-      const StarterSpec& st = r.starters[s];
+      const StarterDraft& st = r.starters[s];
       if (st.horse > highest_horse || horse_slot[st.horse] < 0)
         Invalid("starter " + std::to_string(s + 1) + " of " + who + " is horse " +
                 std::to_string(st.horse) + ", which is not among the horses");
@@ -285,7 +285,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
   for (size_t i = 1; i < race_count; ++i) {
     if ((race_order[i] >> 32) != (race_order[i - 1] >> 32)) continue;
     size_t a = static_cast<uint32_t>(race_order[i - 1]), b = static_cast<uint32_t>(race_order[i]);
-    const RaceSpec& r = spec.races[b];
+    const RaceDraft& r = draft.races[b];
     Invalid("races " + std::to_string(a) + " and " + std::to_string(b) +
             " are the same race (day " + std::to_string(r.day) + ", track " +
             std::to_string(r.track) + ", race " + std::to_string(r.race) + ")");
@@ -295,13 +295,13 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
   // in CHART.IDX as in CHART.MAP, and each horse's starts are met oldest first.
   std::vector<uint8_t> idx(static_cast<size_t>(chart_records) * kChartRecordSize, 0);
   std::vector<uint8_t> map((race_count + 1) * kChartMapEntrySize, 0);
-  EncodeLittle32(&map[0], static_cast<uint32_t>(race_count - static_cast<size_t>(spec.second_run_races)));
-  EncodeLittle32(&map[4], static_cast<uint32_t>(spec.second_run_races));
+  EncodeLittle32(&map[0], static_cast<uint32_t>(race_count - static_cast<size_t>(draft.second_run_races)));
+  EncodeLittle32(&map[4], static_cast<uint32_t>(draft.second_run_races));
   std::vector<ChartKey> latest(size_t{highest_horse} + 1, kNoStart);
   int64_t rec = 1;
   for (size_t pos = 0; pos < race_count; ++pos) {
     const size_t i = static_cast<uint32_t>(race_order[pos]);
-    const RaceSpec& r = spec.races[i];
+    const RaceDraft& r = draft.races[i];
     const ChartKey key = image.race_keys_[i];
     image.race_header_records_[i] = rec;
     uint8_t* entry = &map[(pos + 1) * kChartMapEntrySize];
@@ -321,7 +321,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
     ++rec;
 
     for (size_t s = 0; s < r.starters.size(); ++s, ++rec) {
-      const StarterSpec& st = r.starters[s];
+      const StarterDraft& st = r.starters[s];
       const int line = static_cast<int>(s + 1);
       const ChartKey own = WithLineIndex(key, line);
       uint8_t* p = &idx[static_cast<size_t>(rec) * kChartRecordSize];
@@ -350,7 +350,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
   image.files["CHART.IDX"] = std::move(idx);
 
   // ---- horse index: number order, the highest numbers into the second run ----
-  const size_t horse_count = spec.horses.size();
+  const size_t horse_count = draft.horses.size();
   std::vector<NameSortKey> order;
   order.reserve(horse_count);
   for (uint32_t n = 1; n <= highest_horse; ++n) {
@@ -359,16 +359,16 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
     order.push_back({LoadBig64(name, 8), LoadBig64(name + 8, kHorseNameCarrierBytes - 8), n,
                      static_cast<uint32_t>(horse_slot[n])});
   }
-  const size_t first_horses = horse_count - static_cast<size_t>(spec.second_run_horses);
+  const size_t first_horses = horse_count - static_cast<size_t>(draft.second_run_horses);
   std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first_horses));
   std::sort(order.begin() + static_cast<std::ptrdiff_t>(first_horses), order.end());
 
   std::vector<uint8_t> horses((horse_count + 1) * kHorseRecordSize, 0);
   EncodeLittle32(&horses[0], static_cast<uint32_t>(first_horses));
-  EncodeLittle32(&horses[4], static_cast<uint32_t>(spec.second_run_horses));
+  EncodeLittle32(&horses[4], static_cast<uint32_t>(draft.second_run_horses));
   image.horse_records_.assign(size_t{highest_horse} + 1, 0);
   for (size_t r = 0; r < order.size(); ++r) {
-    const HorseSpec& h = spec.horses[order[r].which];
+    const HorseDraft& h = draft.horses[order[r].which];
     uint8_t* p = &horses[(r + 1) * kHorseRecordSize];
     std::memcpy(p, &horse_names[size_t{order[r].which} * kHorseNameBytes], kHorseNameCarrierBytes);
     EncodeLittle32(p + 16, h.number);
@@ -385,10 +385,10 @@ DatabaseImage DatabaseImage::Build(const DatabaseSpec& spec) {
   image.files["HORSE.MAP"] = std::move(horse_map);
 
   // ---- registries ----
-  BuildRegistry(spec.trainers, spec.second_run_trainers,
+  BuildRegistry(draft.trainers, draft.second_run_trainers,
                 {"trainer", "trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerMask},
                 image.files, image.trainer_records_);
-  BuildRegistry(spec.jockeys, spec.second_run_jockeys,
+  BuildRegistry(draft.jockeys, draft.second_run_jockeys,
                 {"jockey", "jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", kJockeyMask},
                 image.files, image.jockey_records_);
   return image;

@@ -21,8 +21,8 @@
 
 namespace turfbook::sampledata {
 
-struct StarterSpec {
-  uint32_t horse = 0;  // a horse number of DatabaseSpec::horses
+struct StarterDraft {
+  uint32_t horse = 0;  // a horse number of DatabaseDraft::horses
   uint16_t trainer = 0;
   uint16_t jockey = 0;
   // Raw finish byte; nullopt gives the line index (the place in finish order).
@@ -32,7 +32,7 @@ struct StarterSpec {
   uint8_t final_figure = 120;                     // excess-120
 };
 
-struct RaceSpec {
+struct RaceDraft {
   DayNumber day = 0;
   int track = 0;  // 0..127
   int race = 0;   // 0..15
@@ -44,10 +44,10 @@ struct RaceSpec {
   uint8_t class_flags = 0;
   uint8_t class_byte = 0;
   uint16_t price = 0;
-  std::vector<StarterSpec> starters;  // in finish order: starters[i] gets line index i + 1
+  std::vector<StarterDraft> starters;  // in finish order: starters[i] gets line index i + 1
 };
 
-struct HorseSpec {
+struct HorseDraft {
   uint32_t number = 0;  // 1..1048575; HORSE.MAP is indexed by it
   std::string name;     // upper case, at most 24 characters
   uint16_t trainer = 0;
@@ -57,17 +57,17 @@ struct HorseSpec {
   std::optional<ChartKey> latest_start;
 };
 
-struct PersonSpec {
+struct PersonDraft {
   uint16_t number = 0;  // 1..; the MAP files are indexed by it
   std::string name;     // "LASTNAME FIRSTNAME", upper case, at most 48 characters
   std::vector<int32_t> horses;  // the horse list
 };
 
-struct DatabaseSpec {
-  std::vector<RaceSpec> races;
-  std::vector<HorseSpec> horses;
-  std::vector<PersonSpec> trainers;
-  std::vector<PersonSpec> jockeys;
+struct DatabaseDraft {
+  std::vector<RaceDraft> races;
+  std::vector<HorseDraft> horses;
+  std::vector<PersonDraft> trainers;
+  std::vector<PersonDraft> jockeys;
   // How many of the newest entries of each index go into its second run: the races
   // with the highest keys, the horses and people with the highest numbers.
   int64_t second_run_races = 0;
@@ -87,14 +87,14 @@ class DatabaseImage {
   // starters, a track above 127 or a race above 15, more than 65,535 registry
   // records, horse lists beyond the 65,536 positions of the list files, a second-run
   // count below 0 or above the number of entries).
-  static DatabaseImage Build(const DatabaseSpec& spec);
+  static DatabaseImage Build(const DatabaseDraft& draft);
 
   // File name ("CHART.MAP", "Jock.IDX", ...) to its bytes.
   std::map<std::string, std::vector<uint8_t>> files;
 
-  // Where the records of the spec landed. Races are named by their place in
-  // DatabaseSpec::races, horses and people by their numbers. Each throws
-  // std::out_of_range for a race index, line or number that the spec does not hold.
+  // Where the records of the draft landed. Races are named by their place in
+  // DatabaseDraft::races, horses and people by their numbers. Each throws
+  // std::out_of_range for a race index, line or number that the draft does not hold.
   ChartKey RaceKey(size_t race_index) const;                // line index 0
   int64_t RaceHeaderRecord(size_t race_index) const;        // CHART.IDX record number
   int64_t StarterRecordNumber(size_t race_index, int line) const;  // line 1..n
@@ -116,17 +116,17 @@ class DatabaseImage {
   void WriteTo(const std::string& folder) const;
 
  private:
-  std::vector<int64_t> race_header_records_;  // by place in DatabaseSpec::races
+  std::vector<int64_t> race_header_records_;  // by place in DatabaseDraft::races
   std::vector<ChartKey> race_keys_;
   std::vector<uint8_t> race_starters_;
-  // Indexed by number; 0 where the spec has no such horse or person.
+  // Indexed by number; 0 where the draft has no such horse or person.
   std::vector<int32_t> horse_records_;
   std::vector<int32_t> trainer_records_;
   std::vector<int32_t> jockey_records_;
 };
 
-inline void WriteDatabase(const DatabaseSpec& spec, const std::string& folder) {
-  DatabaseImage::Build(spec).WriteTo(folder);
+inline void WriteDatabase(const DatabaseDraft& draft, const std::string& folder) {
+  DatabaseImage::Build(draft).WriteTo(folder);
 }
 
 // Packs an upper-case name (blank, ' - . @, A..Z and the character 127; anything

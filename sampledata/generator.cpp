@@ -210,8 +210,8 @@ const std::vector<Circuit>& Alternates(int circuit) {
 // The horse lists: each person lists the horses that ran for them lately, newest
 // first, reaching back as far as the positions of the list file allow. Gives how many
 // last days of the data the lists cover.
-int BuildHorseLists(const std::vector<RaceSpec>& races, bool trainers, DayNumber first,
-                    DayNumber last, std::vector<PersonSpec>& people) {
+int BuildHorseLists(const std::vector<RaceDraft>& races, bool trainers, DayNumber first,
+                    DayNumber last, std::vector<PersonDraft>& people) {
   struct Pair {
     uint32_t person;
     uint32_t horse;
@@ -374,7 +374,7 @@ class Simulation {
   uint16_t forced_jockey_ = kNobody;
   int forced_circuit_ = -1;
 
-  std::vector<RaceSpec> races_;
+  std::vector<RaceDraft> races_;
   std::vector<Claim> claims_;
 };
 
@@ -1186,7 +1186,7 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
     return a.horse < b.horse;
   });
 
-  RaceSpec race;
+  RaceDraft race;
   race.day = card.day;
   race.track = card.track->number;
   race.race = race_number;
@@ -1254,7 +1254,7 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
 
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
-    StarterSpec s;
+    StarterDraft s;
     s.horse = e.horse;
     s.trainer = e.trainer;
     s.jockey = e.jockey;
@@ -1395,11 +1395,11 @@ void Simulation::Finish(SampleDatabase& out) {
     return trainer_number[t];
   };
   for (uint32_t ri = 0; ri < races_.size(); ++ri) {
-    RaceSpec& race = races_[ri];
+    RaceDraft& race = races_[ri];
     const bool second = race.day >= second_run_from_;
     if (second) ++second_races;
     for (size_t li = 0; li < race.starters.size(); ++li) {
-      StarterSpec& s = race.starters[li];
+      StarterDraft& s = race.starters[li];
       const uint32_t h = s.horse;
       if (horse_number[h] == 0) {
         horse_number[h] = ++horses;
@@ -1431,7 +1431,7 @@ void Simulation::Finish(SampleDatabase& out) {
   if (jockeys > 16383) throw std::runtime_error("too many jockeys for the jockey registry");
   if (trainers > 32767) throw std::runtime_error("too many trainers for the trainer registry");
 
-  DatabaseSpec& contents = out.contents;
+  DatabaseDraft& contents = out.contents;
   contents.second_run_races = static_cast<int64_t>(second_races);
   contents.second_run_horses = static_cast<int64_t>(second_horses);
   contents.second_run_trainers = static_cast<int64_t>(second_trainers);
@@ -1445,7 +1445,7 @@ void Simulation::Finish(SampleDatabase& out) {
   contents.horses.reserve(horses);
   for (uint32_t n = 1; n <= horses; ++n) {
     const Horse& h = horses_[by_number[n]];
-    HorseSpec hs;
+    HorseDraft hs;
     hs.number = n;
     hs.name = namer.Next(h.female);
     hs.trainer = trainer_number[h.record_trainer];
@@ -1467,7 +1467,7 @@ void Simulation::Finish(SampleDatabase& out) {
   for (uint32_t n = 1; n <= horses; ++n) {
     const uint32_t id = by_number[n];
     if (!horses_[id].experienced) continue;
-    const RaceSpec& r = races_[first_race[id]];
+    const RaceDraft& r = races_[first_race[id]];
     const int since = r.day - data_first;
     if (since > 240) continue;
     int gap = rng_.PerMille(70) ? 60 + rng_.Range(0, 90) + rng_.Range(0, 90)
@@ -1481,7 +1481,7 @@ void Simulation::Finish(SampleDatabase& out) {
   }
 
   // People, named in number order.
-  auto make_people = [&](uint16_t count, Trade trade, std::vector<PersonSpec>& people) {
+  auto make_people = [&](uint16_t count, Trade trade, std::vector<PersonDraft>& people) {
     PersonNamer pn(seed_ ^ (trade == Trade::kJockey ? 0x4A4F434Bull : 0x5452414Eull), trade);
     people.resize(count);
     for (uint16_t n = 1; n <= count; ++n) {
@@ -1522,7 +1522,7 @@ void Simulation::Finish(SampleDatabase& out) {
     }
   add(busiest, std::to_string(busiest_starts) + " starts in the data");
   for (size_t i = races_.size(); i-- > 0;) {
-    const RaceSpec& r = races_[i];
+    const RaceDraft& r = races_[i];
     if ((r.class_flags & 0x18) == 0x18 && (r.class_flags >> 5) >= 1 && (r.class_flags >> 5) <= 2 &&
         !r.starters.empty() && r.starters[0].finish == 1) {
       add(r.starters[0].horse, "won a graded stakes on " + LongDateText(r.day));

@@ -1,6 +1,6 @@
 // The simulation behind the sample database: tracks race their cards day by day, the
 // racing secretary writes each race for the horses on the grounds, the horses run to
-// their ability of the day, and the results become a DatabaseSpec for the writer.
+// their ability of the day, and the results become a DatabaseDraft for the writer.
 #pragma once
 
 #include <cstdint>
@@ -49,13 +49,13 @@ struct SampleSummary {
 // start in its first starter record of the data, as a database cut at a date does;
 // the writer links first starts to nothing, so these are set after Build.
 struct PreviousStartPatch {
-  size_t race = 0;  // index into DatabaseSpec::races
+  size_t race = 0;  // index into DatabaseDraft::races
   int line = 0;     // 1..n
   ChartKey previous = kNoStart;
 };
 
 struct SampleDatabase {
-  DatabaseSpec contents;
+  DatabaseDraft contents;
   std::vector<PreviousStartPatch> previous_starts;
   SampleSummary summary;
 };

@@ -35,7 +35,7 @@ inline constexpr size_t kClosingWidth = 60;
 
 // One start of a fixture horse: a race of its own with `field` starters, the horse
 // finishing at `place`; the other places are taken by filler horses.
-struct StartSpec {
+struct StartDraft {
   int year = 2020, month = 1, day = 1;
   DayNumber on = 0;  // when not 0, the day instead of year, month and day
   int track = 2;  // Aqu
@@ -57,26 +57,26 @@ struct StartSpec {
 class Fixture {
  public:
   Fixture() {
-    spec.jockeys.push_back({kJockeyA, "AAAAAAA BBBBBB", {}});
-    spec.trainers.push_back({kTrainerC, "CCCCCC DDDDDD", {}});
-    spec.trainers.push_back({kTrainerE, "EEEEEE FFFF", {}});
-    spec.trainers.push_back({kTrainerG, "GGG HHHHHHHH", {}});
+    draft.jockeys.push_back({kJockeyA, "AAAAAAA BBBBBB", {}});
+    draft.trainers.push_back({kTrainerC, "CCCCCC DDDDDD", {}});
+    draft.trainers.push_back({kTrainerE, "EEEEEE FFFF", {}});
+    draft.trainers.push_back({kTrainerG, "GGG HHHHHHHH", {}});
   }
 
   uint32_t AddHorse(const std::string& name, uint8_t foaling, uint16_t trainer = kTrainerC) {
     const uint32_t number = next_horse_++;
-    spec.horses.push_back({number, name, trainer, kJockeyA, foaling, std::nullopt});
+    draft.horses.push_back({number, name, trainer, kJockeyA, foaling, std::nullopt});
     return number;
   }
-  sd::HorseSpec& Horse(uint32_t number) {
-    for (auto& h : spec.horses)
+  sd::HorseDraft& Horse(uint32_t number) {
+    for (auto& h : draft.horses)
       if (h.number == number) return h;
     throw std::out_of_range("no such fixture horse");
   }
 
   // Gives the index of the race made for the start.
-  size_t AddStart(uint32_t horse, const StartSpec& s) {
-    sd::RaceSpec race;
+  size_t AddStart(uint32_t horse, const StartDraft& s) {
+    sd::RaceDraft race;
     race.day = s.on ? s.on : DateToDay(s.year, s.month, s.day);
     race.track = s.track;
     race.race = s.race;
@@ -86,7 +86,7 @@ class Fixture {
     race.class_flags = s.class_flags;
     race.price = s.price;
     for (int place = 1; place <= s.field; ++place) {
-      sd::StarterSpec st;
+      sd::StarterDraft st;
       st.trainer = kTrainerC;
       st.jockey = kJockeyA;
       st.margin = static_cast<uint8_t>(4 * (place - 1));
@@ -102,13 +102,13 @@ class Fixture {
       }
       race.starters.push_back(st);
     }
-    spec.races.push_back(race);
-    return spec.races.size() - 1;
+    draft.races.push_back(race);
+    return draft.races.size() - 1;
   }
 
-  sd::DatabaseImage Build() const { return sd::DatabaseImage::Build(spec); }
+  sd::DatabaseImage Build() const { return sd::DatabaseImage::Build(draft); }
 
-  sd::DatabaseSpec spec;
+  sd::DatabaseDraft draft;
 
  private:
   uint32_t Filler(int place) {
@@ -118,7 +118,7 @@ class Fixture {
     std::string name = "FILLER ";
     name += static_cast<char>('A' + place / 26);
     name += static_cast<char>('A' + place % 26);
-    spec.horses.push_back({number, name, kTrainerC, kJockeyA, 30, std::nullopt});
+    draft.horses.push_back({number, name, kTrainerC, kJockeyA, 30, std::nullopt});
     fillers_[place] = number;
     return number;
   }
@@ -204,19 +204,19 @@ inline void ExpectSameOutput(const std::string& expected, const std::string& act
 inline Fixture ExampleFixture() {
   Fixture f;
   const uint32_t horse = f.AddHorse("SAMPLE NAME", 37);  // foaled 2017: three in 2020
-  StartSpec oldest;
+  StartDraft oldest;
   oldest.year = 2019, oldest.month = 10, oldest.day = 13;
   oldest.track = 5, oldest.race = 2, oldest.distance = 1760, oldest.surface = 0x01;  // firm turf
   oldest.final_figure = 84;  // raw -36 + par 112: 39
   oldest.place = 9, oldest.field = 9, oldest.margin = 48, oldest.trainer = kTrainerE;
   f.AddStart(horse, oldest);
-  StartSpec middle;
+  StartDraft middle;
   middle.year = 2019, middle.month = 12, middle.day = 15;
   middle.race = 4, middle.distance = 1430, middle.surface = 2 << 2;  // sloppy dirt
   middle.final_figure = 108;  // 45
   middle.place = 5, middle.field = 6, middle.margin = 18, middle.trainer = kTrainerE;
   f.AddStart(horse, middle);
-  StartSpec latest;
+  StartDraft latest;
   latest.year = 2020, latest.month = 1, latest.day = 5;
   latest.race = 7, latest.distance = 1320;
   latest.place = 1, latest.field = 8, latest.margin = 7, latest.runner_up_margin = 14;

@@ -113,7 +113,7 @@ sd::DatabaseImage NineStarts() {
   // Weekly from 15 November; the seventh line shown is 45 days after the start
   // before it, yet no layoff line follows the seventh.
   for (int i = 0; i < 9; ++i) {
-    StartSpec s;
+    StartDraft s;
     s.on = static_cast<DayNumber>(DateToDay(2019, 11, 1) + 7 * i);
     if (i == 1) s.on = DateToDay(2019, 10, 1);
     if (i == 0) s.on = DateToDay(2019, 9, 1);
@@ -126,7 +126,7 @@ sd::DatabaseImage NineStarts() {
 sd::DatabaseImage AgeFifteen() {
   Fixture f;
   const uint32_t horse = f.AddHorse("OLD CAMPAIGNER", 25);  // foaled 2005
-  StartSpec s;
+  StartDraft s;
   s.year = 2020, s.month = 1, s.day = 5;
   f.AddStart(horse, s);
   return f.Build();
@@ -138,7 +138,7 @@ sd::DatabaseImage BusyTrainers() {
   Fixture f;
   const uint32_t horse = f.AddHorse("BUSY TRAINERS", 36);
   for (int k = 5; k >= 1; --k) {
-    StartSpec s;
+    StartDraft s;
     s.on = static_cast<DayNumber>(kToday - 100 * k);
     s.trainer = k % 2 ? kTrainerE : kTrainerG;
     f.AddStart(horse, s);
@@ -152,7 +152,7 @@ sd::DatabaseImage LongBreaks() {
   Fixture f;
   const uint32_t horse = f.AddHorse("LONG BREAKS", 35);
   for (int k = 5; k >= 0; --k) {
-    StartSpec s;
+    StartDraft s;
     s.on = static_cast<DayNumber>(kToday - 60 - 95 * k);
     f.AddStart(horse, s);
   }
@@ -162,11 +162,11 @@ sd::DatabaseImage LongBreaks() {
 sd::DatabaseImage WinnerAlone() {
   Fixture f;
   const uint32_t horse = f.AddHorse("WALKOVER", 36);
-  StartSpec pair;  // won by 3 3/4 over the runner-up
+  StartDraft pair;  // won by 3 3/4 over the runner-up
   pair.year = 2019, pair.month = 12, pair.day = 29;
   pair.place = 1, pair.field = 2, pair.margin = 9, pair.runner_up_margin = 14;
   f.AddStart(horse, pair);
-  StartSpec alone;  // the only starter: keeps its own margin byte
+  StartDraft alone;  // the only starter: keeps its own margin byte
   alone.year = 2020, alone.month = 1, alone.day = 5;
   alone.place = 1, alone.field = 1, alone.margin = 9;
   f.AddStart(horse, alone);
@@ -180,7 +180,7 @@ sd::DatabaseImage RoadTrip() {
       // day of December 2019 (or 36 for 5 January 2020), track, race
       {8, 100, 12}, {15, 40, 10}, {22, 3, 3}, {29, 127, 15}, {36, 64, 5}};
   for (const auto& [day, track, race] : starts) {
-    StartSpec s;
+    StartDraft s;
     s.on = static_cast<DayNumber>(DateToDay(2019, 12, 1) + day - 1);
     s.track = track, s.race = race;
     f.AddStart(horse, s);
@@ -206,7 +206,7 @@ sd::DatabaseImage MarkedCards() {
       {36, 0x02 | 2 << 2, 1320, 120, kJockeyA},  // sloppy artificial dirt
   };
   for (const Row& row : rows) {
-    StartSpec s;
+    StartDraft s;
     s.on = static_cast<DayNumber>(DateToDay(2019, 12, 1) + row.day - 1);
     s.surface = row.surface, s.distance = row.distance, s.final_figure = row.final_figure;
     s.jockey = row.jockey;
@@ -222,7 +222,7 @@ sd::DatabaseImage Shuffled() {
   const uint32_t horse = f.AddHorse("SHUFFLED", 35);
   std::vector<size_t> races;
   for (int i = 0; i < 3; ++i) {
-    StartSpec s;
+    StartDraft s;
     s.on = static_cast<DayNumber>(DateToDay(2019, 12, 22) + 7 * i);
     s.race = i + 1;
     races.push_back(f.AddStart(horse, s));
@@ -249,14 +249,14 @@ sd::DatabaseImage Shuffled() {
 sd::DatabaseImage HalfPoint() {
   Fixture f;
   const uint32_t horse = f.AddHorse("HALF POINT", 35);
-  StartSpec route2;
+  StartDraft route2;
   route2.year = 2019, route2.month = 12, route2.day = 22;
   route2.distance = 1870, route2.par = {250, 250, 250};
   f.AddStart(horse, route2);
-  StartSpec route1 = route2;
+  StartDraft route1 = route2;
   route1.day = 29, route1.distance = 1760;
   f.AddStart(horse, route1);
-  StartSpec sprint;
+  StartDraft sprint;
   sprint.year = 2020, sprint.month = 1, sprint.day = 5;
   sprint.par = {235, 236, 250};
   f.AddStart(horse, sprint);
@@ -267,7 +267,7 @@ sd::DatabaseImage HalfPoint() {
 sd::DatabaseImage Looping() {
   Fixture f;
   const uint32_t horse = f.AddHorse("ROUND AGAIN", 35);
-  StartSpec s;
+  StartDraft s;
   s.year = 2020, s.month = 1, s.day = 5;
   const size_t race = f.AddStart(horse, s);
   sd::DatabaseImage image = f.Build();

@@ -20,15 +20,15 @@ const std::string kLayoff = "       +                             ├        +  
 // second and first start and 63 days between the oldest two.
 class HorsePageExample : public ::testing::Test {
  protected:
-  static DatabaseSpec Spec() {
-    DatabaseSpec spec;
-    spec.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
-    spec.trainers = {Person(1, "CCCCCC DDDDDD"), Person(2, "EEEEEE FFFF"), Person(3, "TTTT")};
-    spec.horses = {{1, "SAMPLE NAME", 1, 1, 37, {}},
+  static DatabaseDraft Draft() {
+    DatabaseDraft draft;
+    draft.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
+    draft.trainers = {Person(1, "CCCCCC DDDDDD"), Person(2, "EEEEEE FFFF"), Person(3, "TTTT")};
+    draft.horses = {{1, "SAMPLE NAME", 1, 1, 37, {}},
                    {2, "FILLER A", 3, 2, 35, {}},
                    {3, "FILLER B", 3, 2, 35, {}}};
 
-    RaceSpec oldest;  // a route on turf, ninth
+    RaceDraft oldest;  // a route on turf, ninth
     oldest.day = k13Oct19;
     oldest.track = kBel;
     oldest.race = 2;
@@ -40,7 +40,7 @@ class HorsePageExample : public ::testing::Test {
     oldest.starters[1].finish = 9;
     oldest.starters[1].margin = 48;
 
-    RaceSpec sloppy;  // fifth on slop
+    RaceDraft sloppy;  // fifth on slop
     sloppy.day = k15Dec19;
     sloppy.track = kAqu;
     sloppy.race = 4;
@@ -52,7 +52,7 @@ class HorsePageExample : public ::testing::Test {
     sloppy.starters[1].finish = 5;
     sloppy.starters[1].margin = 18;
 
-    RaceSpec latest;  // a win by 3.2 lengths at the reference par
+    RaceDraft latest;  // a win by 3.2 lengths at the reference par
     latest.day = k05Jan20;
     latest.track = kAqu;
     latest.race = 7;
@@ -61,10 +61,10 @@ class HorsePageExample : public ::testing::Test {
     latest.starters = {Starter(1, 1, 1), Starter(2, 3, 2)};
     latest.starters[1].margin = 14;
 
-    spec.races = {oldest, sloppy, latest};
-    return spec;
+    draft.races = {oldest, sloppy, latest};
+    return draft;
   }
-  ReportDatabase db_{Spec()};
+  ReportDatabase db_{Draft()};
   ScriptedWindows windows_;
   Page page_;
 };
@@ -137,43 +137,43 @@ class HorsePageCases : public ::testing::Test {
   static constexpr uint32_t kNine = 10, kMany = 11, kLong = 12, kShort = 13, kNever = 14,
                             kWanderer = 15;
 
-  static void AddRace(DatabaseSpec& spec, DayNumber day, int track, StarterSpec starter) {
-    RaceSpec race;
+  static void AddRace(DatabaseDraft& draft, DayNumber day, int track, StarterDraft starter) {
+    RaceDraft race;
     race.day = day;
     race.track = track;
     race.race = 1;
     race.starters = {starter};
-    spec.races.push_back(race);
+    draft.races.push_back(race);
   }
 
-  static DatabaseSpec Spec() {
-    DatabaseSpec spec;
-    spec.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
-    spec.trainers = {Person(1, "TTTTTT UUUU")};
-    for (uint16_t t = 2; t <= 8; ++t) spec.trainers.push_back(Person(t, "TRAINER " + Letters(t)));
-    spec.horses = {
+  static DatabaseDraft Draft() {
+    DatabaseDraft draft;
+    draft.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
+    draft.trainers = {Person(1, "TTTTTT UUUU")};
+    for (uint16_t t = 2; t <= 8; ++t) draft.trainers.push_back(Person(t, "TRAINER " + Letters(t)));
+    draft.horses = {
         {kNine, "NINE STARTS", 1, 1, 35, {}}, {kMany, "MANY STARTS", 1, 1, 35, {}},
         {kLong, "LONG REST", 1, 1, 35, {}},   {kShort, "SHORT REST", 1, 1, 35, {}},
         {kNever, "NEVER RAN", 1, 2, 35, {}},  {kWanderer, "WANDERER", 1, 2, 35, {}},
     };
     for (int j = 0; j < 9; ++j)
-      AddRace(spec, static_cast<DayNumber>(k26Jan20 - 10 - 14 * j), kAqu, Starter(kNine, 1, 1));
+      AddRace(draft, static_cast<DayNumber>(k26Jan20 - 10 - 14 * j), kAqu, Starter(kNine, 1, 1));
     for (int j = 0; j < 32; ++j)
-      AddRace(spec, static_cast<DayNumber>(k26Jan20 - 7 - 7 * j), kBel, Starter(kMany, 1, 1));
-    AddRace(spec, k26Jan20 - 95, 9, Starter(kLong, 1, 1));
-    AddRace(spec, k26Jan20 - 29, 9, Starter(kShort, 1, 1));
+      AddRace(draft, static_cast<DayNumber>(k26Jan20 - 7 - 7 * j), kBel, Starter(kMany, 1, 1));
+    AddRace(draft, k26Jan20 - 95, 9, Starter(kLong, 1, 1));
+    AddRace(draft, k26Jan20 - 29, 9, Starter(kShort, 1, 1));
     // A new trainer at every start, 100 days apart.
     for (int j = 0; j < 7; ++j)
-      AddRace(spec, static_cast<DayNumber>(k26Jan20 - 100 - 100 * j), 13,
+      AddRace(draft, static_cast<DayNumber>(k26Jan20 - 100 - 100 * j), 13,
               Starter(kWanderer, static_cast<uint16_t>(2 + j), 1));
-    return spec;
+    return draft;
   }
 
   void Build(std::string_view name) {
     BuildHorsePage(name, db_.stores, db_.state, page_, windows_);
   }
 
-  ReportDatabase db_{Spec()};
+  ReportDatabase db_{Draft()};
   ScriptedWindows windows_;
   Page page_;
 };
@@ -341,16 +341,16 @@ TEST_F(HorsePageCases, HeaderIndentByAge) {
       {65, 2047, "  -         2^NEVER RAN              ┌────────┬───────tttttt uuuu"},
   };
   for (const Case& c : cases) {
-    DatabaseSpec spec;
-    spec.trainers = {Person(1, "TTTTTT UUUU")};
-    spec.jockeys = {Person(1, "AAAAAAA BBBBBB")};
-    spec.horses = {{1, "NEVER RAN", 1, 1, c.foaling, {}}, {2, "RACER", 1, 1, 35, {}}};
-    RaceSpec race;
+    DatabaseDraft draft;
+    draft.trainers = {Person(1, "TTTTTT UUUU")};
+    draft.jockeys = {Person(1, "AAAAAAA BBBBBB")};
+    draft.horses = {{1, "NEVER RAN", 1, 1, c.foaling, {}}, {2, "RACER", 1, 1, 35, {}}};
+    RaceDraft race;
     race.day = k05Jan20;
     race.track = kAqu;
     race.starters = {Starter(2, 1, 1)};
-    spec.races = {race};
-    ReportDatabase db(spec);
+    draft.races = {race};
+    ReportDatabase db(draft);
     db.state.current_year = c.current_year;
     BuildHorsePage("NEVER RAN", db.stores, db.state, page_, windows_);
     EXPECT_TRUE(SameRow(page_.Row(3), Row80(c.header))) << "foaling byte " << int(c.foaling);

@@ -21,33 +21,33 @@ const char kTitles[] = "   last race      horse               finish  ##  traine
 // earlier races make its horse page list two starts.
 class RaceChartExample : public ::testing::Test {
  protected:
-  static DatabaseSpec Spec() {
-    DatabaseSpec spec;
-    spec.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "GGGGGG HHHHH"),
+  static DatabaseDraft Draft() {
+    DatabaseDraft draft;
+    draft.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "GGGGGG HHHHH"),
                     Person(3, "KKKKK LLLLLL"), Person(4, "XXXX")};
-    spec.trainers = {Person(1, "CCCCCC DDDDDD"), Person(2, "EEEEEE FFFF"), Person(3, "IIIIII JJJJ"),
+    draft.trainers = {Person(1, "CCCCCC DDDDDD"), Person(2, "EEEEEE FFFF"), Person(3, "IIIIII JJJJ"),
                      Person(4, "TTTT")};
-    spec.horses = {{1, "SAMPLE NAME ONE", 1, 1, 37, {}},
+    draft.horses = {{1, "SAMPLE NAME ONE", 1, 1, 37, {}},
                    {2, "SAMPLE NAME TWO", 2, 2, 38, {}},
                    {3, "SAMPLE NAME THREE", 3, 3, 0x80 | 37, {}}};
     for (uint32_t n = 10; n < 18; ++n)
-      spec.horses.push_back({n, "FILLER " + Letters(n), 4, 4, 35, {}});
+      draft.horses.push_back({n, "FILLER " + Letters(n), 4, 4, 35, {}});
 
-    RaceSpec december;  // horse 1 fifth
+    RaceDraft december;  // horse 1 fifth
     december.day = k15Dec19;
     december.track = kAqu;
     december.race = 4;
     for (uint32_t n = 10; n < 14; ++n) december.starters.push_back(Starter(n, 4, 4));
     december.starters.push_back(Starter(1, 1, 1));
 
-    RaceSpec october;  // horse 3 ninth
+    RaceDraft october;  // horse 3 ninth
     october.day = k13Oct19;
     october.track = kBel;
     october.race = 2;
     for (uint32_t n = 10; n < 18; ++n) october.starters.push_back(Starter(n, 4, 4));
     october.starters.push_back(Starter(3, 3, 3));
 
-    RaceSpec chart;
+    RaceDraft chart;
     chart.day = k05Jan20;
     chart.track = kAqu;
     chart.race = 7;
@@ -62,8 +62,8 @@ class RaceChartExample : public ::testing::Test {
     chart.starters[2].final_figure = 104;
     chart.starters[2].margin = 21;
 
-    spec.races = {december, october, chart};
-    return spec;
+    draft.races = {december, october, chart};
+    return draft;
   }
 
   void SetUp() override {
@@ -71,7 +71,7 @@ class RaceChartExample : public ::testing::Test {
     ASSERT_EQ(db_.state.start_list.count, 2);
   }
 
-  ReportDatabase db_{Spec()};
+  ReportDatabase db_{Draft()};
   ScriptedWindows windows_;
   Page page_;
 };
@@ -127,16 +127,16 @@ class RaceChartCases : public ::testing::Test {
  protected:
   enum Race : size_t { kSolo, kDuo, kSixteen, kLate, kSurfaces };
 
-  static DatabaseSpec Spec() {
-    DatabaseSpec spec;
-    spec.jockeys = {Person(4, "XXXX")};
-    spec.trainers = {Person(4, "TTTT")};
-    spec.horses = {{1, "SOLO", 4, 4, 35, {}},
+  static DatabaseDraft Draft() {
+    DatabaseDraft draft;
+    draft.jockeys = {Person(4, "XXXX")};
+    draft.trainers = {Person(4, "TTTT")};
+    draft.horses = {{1, "SOLO", 4, 4, 35, {}},
                    {2, "DUO A", 4, 4, 35, {}},
                    {3, "DUO B", 4, 4, 35, {}},
                    {4, "SURFACER", 4, 4, 35, {}}};
 
-    RaceSpec solo;  // a field of one, 58.12 seconds, variant 0
+    RaceDraft solo;  // a field of one, 58.12 seconds, variant 0
     solo.day = k05Jan20;
     solo.track = 9;
     solo.race = 1;
@@ -144,7 +144,7 @@ class RaceChartCases : public ::testing::Test {
     solo.starters = {Starter(1, 4, 4)};
     solo.starters[0].margin = 5;
 
-    RaceSpec duo;  // the next race of the card; the winner's figure is missing
+    RaceDraft duo;  // the next race of the card; the winner's figure is missing
     duo.day = k05Jan20;
     duo.track = 9;
     duo.race = 2;
@@ -154,29 +154,29 @@ class RaceChartCases : public ::testing::Test {
     duo.starters[1].final_figure = 140;
     duo.starters[1].margin = 255;
 
-    RaceSpec sixteen;
+    RaceDraft sixteen;
     sixteen.day = k05Jan20;
     sixteen.track = kSAx;
     sixteen.race = 1;
     for (uint32_t i = 1; i <= 16; ++i) {
-      spec.horses.push_back(
+      draft.horses.push_back(
           {100 + i, "RUNNER " + std::string(1, static_cast<char>('A' + i - 1)), 4, 4, 35, {}});
       sixteen.starters.push_back(Starter(100 + i, 4, 4));
       sixteen.starters.back().margin = static_cast<uint8_t>(4 * (i - 1));
     }
 
-    RaceSpec late;  // after the start-up day
+    RaceDraft late;  // after the start-up day
     late.day = k26Jan20 + 1;
     late.track = 9;
     late.race = 1;
     late.starters = {Starter(1, 4, 4)};
 
-    spec.races = {solo, duo, sixteen, late};
+    draft.races = {solo, duo, sixteen, late};
     // Surface tags and variants, at Belmont on 5 January.
     const std::array<std::pair<uint8_t, uint8_t>, 6> surfaces = {
         {{0x00, 120}, {0x01 | (3 << 2), 111}, {0x02, 160}, {0x03, 79}, {0x20, 250}, {0x01, 241}}};
     for (size_t i = 0; i < surfaces.size(); ++i) {
-      RaceSpec r;
+      RaceDraft r;
       r.day = k05Jan20;
       r.track = kBel;
       r.race = static_cast<int>(i + 1);
@@ -184,9 +184,9 @@ class RaceChartCases : public ::testing::Test {
       r.surface = surfaces[i].first;
       r.variant = surfaces[i].second;
       r.starters = {Starter(4, 4, 4)};
-      spec.races.push_back(r);
+      draft.races.push_back(r);
     }
-    return spec;
+    return draft;
   }
 
   // As the arrow keys leave the start list: the race's first starter as start 1.
@@ -200,7 +200,7 @@ class RaceChartCases : public ::testing::Test {
 
   RaceChartResult Build() { return BuildRaceChartPage(db_.stores, db_.state, page_); }
 
-  ReportDatabase db_{Spec()};
+  ReportDatabase db_{Draft()};
   Page page_;
 };
 
@@ -337,17 +337,17 @@ TEST_F(RaceChartCases, NeighbourRaceShowsEntryZeroAndKeepsTheSelectedStart) {
 }
 
 TEST(RaceChart, StarterWithoutAHorseRecordShowsNoAgeOrName) {
-  DatabaseSpec spec;
-  spec.jockeys = {Person(4, "XXXX")};
-  spec.trainers = {Person(4, "TTTT")};
-  spec.horses = {{1, "GHOST", 4, 4, 35, {}}};
-  RaceSpec race;
+  DatabaseDraft draft;
+  draft.jockeys = {Person(4, "XXXX")};
+  draft.trainers = {Person(4, "TTTT")};
+  draft.horses = {{1, "GHOST", 4, 4, 35, {}}};
+  RaceDraft race;
   race.day = k05Jan20;
   race.track = 9;
   race.race = 1;
   race.starters = {Starter(1, 4, 4)};
-  spec.races = {race};
-  DatabaseImage image = DatabaseImage::Build(spec);
+  draft.races = {race};
+  DatabaseImage image = DatabaseImage::Build(draft);
   for (size_t b = 0; b < 4; ++b) image.SetByte("HORSE.MAP", 1, 4, b, 0);
   ReportDatabase db(std::move(image));
 

@@ -22,11 +22,11 @@
 namespace turfbook::testing {
 
 using sampledata::DatabaseImage;
-using sampledata::DatabaseSpec;
-using sampledata::HorseSpec;
-using sampledata::PersonSpec;
-using sampledata::RaceSpec;
-using sampledata::StarterSpec;
+using sampledata::DatabaseDraft;
+using sampledata::HorseDraft;
+using sampledata::PersonDraft;
+using sampledata::RaceDraft;
+using sampledata::StarterDraft;
 
 inline constexpr int kAqu = 2;
 inline constexpr int kBel = 5;
@@ -102,12 +102,12 @@ inline std::string Letters(uint32_t n) {
   return letters;
 }
 
-inline PersonSpec Person(uint16_t number, std::string name) {
+inline PersonDraft Person(uint16_t number, std::string name) {
   return {number, std::move(name), {}};
 }
 
-inline StarterSpec Starter(uint32_t horse, uint16_t trainer, uint16_t jockey) {
-  StarterSpec s;
+inline StarterDraft Starter(uint32_t horse, uint16_t trainer, uint16_t jockey) {
+  StarterDraft s;
   s.horse = horse;
   s.trainer = trainer;
   s.jockey = jockey;
@@ -118,7 +118,7 @@ inline StarterSpec Starter(uint32_t horse, uint16_t trainer, uint16_t jockey) {
 // the program state the pages read.
 class ReportDatabase {
  public:
-  explicit ReportDatabase(const DatabaseSpec& spec) : image_(DatabaseImage::Build(spec)) { Open(); }
+  explicit ReportDatabase(const DatabaseDraft& draft) : image_(DatabaseImage::Build(draft)) { Open(); }
   // For fixtures that change raw bytes after the build.
   explicit ReportDatabase(DatabaseImage image) : image_(std::move(image)) { Open(); }
 

@@ -25,20 +25,20 @@ std::string StartRow(std::string_view left, std::string_view inside, std::string
 // The two lines shown as examples of the start line.
 class StartLineExamples : public ::testing::Test {
  protected:
-  static DatabaseSpec Spec() {
-    DatabaseSpec spec;
-    spec.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
-    spec.trainers = {Person(1, "TTTT")};
+  static DatabaseDraft Draft() {
+    DatabaseDraft draft;
+    draft.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
+    draft.trainers = {Person(1, "TTTT")};
     for (uint32_t n = 1; n <= 4; ++n)
-      spec.horses.push_back({n, "SAMPLE " + std::string(n, 'A'), 1, 1, 37, {}});
+      draft.horses.push_back({n, "SAMPLE " + std::string(n, 'A'), 1, 1, 37, {}});
 
-    RaceSpec earlier;  // horse 1's previous start, 28 days before
+    RaceDraft earlier;  // horse 1's previous start, 28 days before
     earlier.day = k08Dec19;
     earlier.track = kBel;
     earlier.race = 1;
     earlier.starters = {Starter(1, 1, 2)};
 
-    RaceSpec sloppy;  // horse 1 third, 2.1 lengths behind, figure 52
+    RaceDraft sloppy;  // horse 1 third, 2.1 lengths behind, figure 52
     sloppy.day = k05Jan20;
     sloppy.track = kAqu;
     sloppy.race = 7;
@@ -49,13 +49,13 @@ class StartLineExamples : public ::testing::Test {
     sloppy.starters[2].margin = 9;
     sloppy.starters[2].final_figure = 148;
 
-    RaceSpec before_turf;  // horse 4's previous start, 35 days before
+    RaceDraft before_turf;  // horse 4's previous start, 35 days before
     before_turf.day = 16842;
     before_turf.track = kAqu;
     before_turf.race = 3;
     before_turf.starters = {Starter(4, 1, 2)};
 
-    RaceSpec turf;  // horse 4 wins on turf by 1.2 lengths
+    RaceDraft turf;  // horse 4 wins on turf by 1.2 lengths
     turf.day = k12Feb20;
     turf.track = kSAx;
     turf.race = 10;
@@ -68,10 +68,10 @@ class StartLineExamples : public ::testing::Test {
     turf.starters[0].final_figure = 168;
     turf.starters[1].margin = 6;
 
-    spec.races = {earlier, sloppy, before_turf, turf};
-    return spec;
+    draft.races = {earlier, sloppy, before_turf, turf};
+    return draft;
   }
-  ReportDatabase db_{Spec()};
+  ReportDatabase db_{Draft()};
 };
 
 TEST_F(StartLineExamples, SloppyDirtAtTheReferencePar) {
@@ -280,17 +280,17 @@ const std::vector<LineCase>& Cases() {
 
 constexpr int kCaseTracks[] = {kAqu, kSAx, kBel};
 
-DatabaseSpec CasesSpec() {
-  DatabaseSpec spec;
-  spec.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
-  spec.trainers = {Person(1, "TTTT")};
+DatabaseDraft CasesDraft() {
+  DatabaseDraft draft;
+  draft.jockeys = {Person(1, "AAAAAAA BBBBBB"), Person(2, "XXXX")};
+  draft.trainers = {Person(1, "TTTT")};
   uint32_t next_filler = 1000;
   const std::vector<LineCase>& cases = Cases();
   for (size_t k = 0; k < cases.size(); ++k) {
     const LineCase& c = cases[k];
     const uint32_t subject = 100 + static_cast<uint32_t>(k);
-    spec.horses.push_back({subject, "SUBJECT " + Letters(static_cast<uint32_t>(k)), 1, 1, 37, {}});
-    RaceSpec race;
+    draft.horses.push_back({subject, "SUBJECT " + Letters(static_cast<uint32_t>(k)), 1, 1, 37, {}});
+    RaceDraft race;
     race.day = k05Jan20;
     race.track = kCaseTracks[k / 15];
     race.race = static_cast<int>(k % 15) + 1;
@@ -300,7 +300,7 @@ DatabaseSpec CasesSpec() {
     race.price = c.price;
     for (int line = 1; line <= c.starters; ++line) {
       if (line == c.line) {
-        StarterSpec s = Starter(subject, 1, c.jockey);
+        StarterDraft s = Starter(subject, 1, c.jockey);
         s.finish = c.finish;
         s.margin = c.margin;
         s.partial = c.partial;
@@ -308,27 +308,27 @@ DatabaseSpec CasesSpec() {
         race.starters.push_back(s);
       } else {
         const uint32_t filler = next_filler++;
-        spec.horses.push_back({filler, "FILLER " + Letters(filler), 1, 2, 37, {}});
-        StarterSpec s = Starter(filler, 1, 2);
+        draft.horses.push_back({filler, "FILLER " + Letters(filler), 1, 2, 37, {}});
+        StarterDraft s = Starter(filler, 1, 2);
         s.margin = line == c.line + 1 ? c.next_margin : 40;
         race.starters.push_back(s);
       }
     }
-    spec.races.push_back(race);
+    draft.races.push_back(race);
     if (c.gap) {
-      RaceSpec earlier;
+      RaceDraft earlier;
       earlier.day = static_cast<DayNumber>(k05Jan20 - *c.gap);
       earlier.track = 9 + static_cast<int>(k / 16);
       earlier.race = static_cast<int>(k % 16);
       earlier.starters = {Starter(subject, 1, 2)};
-      spec.races.push_back(earlier);
+      draft.races.push_back(earlier);
     }
   }
-  return spec;
+  return draft;
 }
 
 TEST(StartLine, EdgeCases) {
-  ReportDatabase db(CasesSpec());
+  ReportDatabase db(CasesDraft());
   const std::vector<LineCase>& cases = Cases();
   size_t race_index = 0;
   for (const LineCase& c : cases) {

@@ -119,17 +119,17 @@ TEST(PackName, RefusesCharactersOutsideTheCodesAndNamesTooLong) {
 
 // ---- a small database ----
 //
-// Races in spec order (key order in brackets):
+// Races in draft order (key order in brackets):
 //   0  day 16836 track 2   race 5  horses 1 2 3      [4th, second run]
 //   1  day 16835 track 2   race 5  horses 2 1        [1st]
 //   2  day 16836 track 64  race 5  horses 3 10       [3rd: track 64 has field 1]
 //   3  day 16840 track 127 race 1  horses 1 4 5 6    [5th, second run]
 //   4  day 16835 track 3   race 1  horse 5           [2nd]
-DatabaseSpec SmallSpec() {
-  DatabaseSpec spec;
+DatabaseDraft SmallDraft() {
+  DatabaseDraft draft;
   auto horse = [](uint32_t number, const char* name, uint16_t trainer, uint16_t jockey,
                   uint8_t foaling) {
-    HorseSpec h;
+    HorseDraft h;
     h.number = number;
     h.name = name;
     h.trainer = trainer;
@@ -137,28 +137,28 @@ DatabaseSpec SmallSpec() {
     h.foaling = foaling;
     return h;
   };
-  spec.horses = {horse(5, "A.J. FOX", 12, 4, 0x05),   horse(1, "ZEPHYR", 3, 7, 0x8A),
+  draft.horses = {horse(5, "A.J. FOX", 12, 4, 0x05),   horse(1, "ZEPHYR", 3, 7, 0x8A),
                  horse(10, "BRAVO", 9, 2, 0x10),      horse(3, "A-TEAM", 9, 4, 0x0C),
                  horse(7, "NEVER RAN", 0, 0, 0x11),   horse(2, "ALPHA'S GIRL", 9, 2, 0x0B),
                  horse(8, "FORCED", 3, 2, 0x12),      horse(4, "ALPHA BET", 3, 7, 0x0D),
                  horse(6, "A@LIST", 0, 0, 0x0E)};
-  spec.horses[6].latest_start = 0x12345678;
+  draft.horses[6].latest_start = 0x12345678;
 
   auto starter = [](uint32_t horse, uint16_t trainer, uint16_t jockey) {
-    StarterSpec s;
+    StarterDraft s;
     s.horse = horse;
     s.trainer = trainer;
     s.jockey = jockey;
     return s;
   };
   auto race = [](DayNumber day, int track, int number) {
-    RaceSpec r;
+    RaceDraft r;
     r.day = day;
     r.track = track;
     r.race = number;
     return r;
   };
-  RaceSpec r0 = race(16836, 2, 5);
+  RaceDraft r0 = race(16836, 2, 5);
   r0.distance = 1760;
   r0.surface = 0x25;
   r0.variant = 118;
@@ -174,37 +174,37 @@ DatabaseSpec SmallSpec() {
   r0.starters[1].margin = 250;
   r0.starters[2].margin = 6;
 
-  RaceSpec r1 = race(16835, 2, 5);
+  RaceDraft r1 = race(16835, 2, 5);
   r1.starters = {starter(2, 9, 2), starter(1, 3, 7)};
-  RaceSpec r2 = race(16836, 64, 5);
+  RaceDraft r2 = race(16836, 64, 5);
   r2.starters = {starter(3, 9, 4), starter(10, 9, 2)};
-  RaceSpec r3 = race(16840, 127, 1);
+  RaceDraft r3 = race(16840, 127, 1);
   r3.starters = {starter(1, 3, 7), starter(4, 3, 7), starter(5, 12, 4), starter(6, 0, 0)};
-  RaceSpec r4 = race(16835, 3, 1);
+  RaceDraft r4 = race(16835, 3, 1);
   r4.starters = {starter(5, 12, 4)};
-  spec.races = {r0, r1, r2, r3, r4};
-  spec.second_run_races = 2;
-  spec.second_run_horses = 3;
+  draft.races = {r0, r1, r2, r3, r4};
+  draft.second_run_races = 2;
+  draft.second_run_horses = 3;
 
   auto person = [](uint16_t number, const char* name, std::vector<int32_t> horses) {
-    PersonSpec p;
+    PersonDraft p;
     p.number = number;
     p.name = name;
     p.horses = std::move(horses);
     return p;
   };
-  spec.trainers = {person(3, "SMITH JOHN", {1, 4}), person(12, "ZITO NICK", {5}),
+  draft.trainers = {person(3, "SMITH JOHN", {1, 4}), person(12, "ZITO NICK", {5}),
                    person(5, "O'BRIEN AIDAN", {}), person(9, "BAFFERT BOB", {2, 3, 10})};
-  spec.second_run_trainers = 1;
-  spec.jockeys = {person(7, "VELAZQUEZ JOHN", {1}), person(2, "ORTIZ IRAD", {2, 10}),
+  draft.second_run_trainers = 1;
+  draft.jockeys = {person(7, "VELAZQUEZ JOHN", {1}), person(2, "ORTIZ IRAD", {2, 10}),
                   person(4, "ALVARADO JR.", {3, 5})};
-  spec.second_run_jockeys = 2;
-  return spec;
+  draft.second_run_jockeys = 2;
+  return draft;
 }
 
 class SmallDatabase : public ::testing::Test {
  protected:
-  SmallDatabase() : image_(DatabaseImage::Build(SmallSpec())) {}
+  SmallDatabase() : image_(DatabaseImage::Build(SmallDraft())) {}
   const std::vector<uint8_t>& File(const char* name) const { return image_.files.at(name); }
   DatabaseImage image_;
 };
@@ -318,7 +318,7 @@ TEST_F(SmallDatabaseOnDisk, StoresFindEveryEntryInEitherRun) {
   EXPECT_EQ(stores_.dates.first, 16835);
   EXPECT_EQ(stores_.dates.latest, 16840);
 
-  for (const HorseSpec& h : SmallSpec().horses) {
+  for (const HorseDraft& h : SmallDraft().horses) {
     HorseRecord found;
     EXPECT_EQ(stores_.horses.FindHorseName(PadText(h.name, kHorseNameChars), found),
               image_.HorseRecordNumber(h.number))
@@ -429,7 +429,7 @@ TEST_F(SmallDatabase, RegistriesHoldNamesListsAndMaps) {
   EXPECT_EQ(image_.JockeyRecordNumber(4), 2);
 }
 
-TEST_F(SmallDatabase, LookUpsRefuseWhatTheSpecDoesNotHold) {
+TEST_F(SmallDatabase, LookUpsRefuseWhatTheDraftDoesNotHold) {
   EXPECT_EQ(image_.StarterRecordNumber(0, 3), 15);
   EXPECT_EQ(image_.StarterRecordNumber(4, 1), 6);
   EXPECT_THROW(image_.StarterRecordNumber(0, 4), std::out_of_range);
@@ -480,65 +480,65 @@ TEST_F(SmallDatabase, WritesEveryFileIntoTheFolder) {
 
 // ---- validation ----
 
-TEST(DatabaseWriter, RefusesSpecsTheFormatCannotHold) {
+TEST(DatabaseWriter, RefusesDraftsTheFormatCannotHold) {
   struct Case {
     const char* what;
-    std::function<void(DatabaseSpec&)> change;
+    std::function<void(DatabaseDraft&)> change;
     std::string message;  // a part of the error's text
   };
   const Case cases[] = {
-      {"duplicate race", [](DatabaseSpec& s) { s.races.push_back(s.races[1]); },
+      {"duplicate race", [](DatabaseDraft& s) { s.races.push_back(s.races[1]); },
        "races 1 and 5 are the same race (day 16835, track 2, race 5)"},
-      {"unknown horse", [](DatabaseSpec& s) { s.races[2].starters[1].horse = 9; },
+      {"unknown horse", [](DatabaseDraft& s) { s.races[2].starters[1].horse = 9; },
        "starter 2 of race 2 is horse 9, which is not among the horses"},
-      {"horse 0", [](DatabaseSpec& s) { s.horses[0].number = 0; }, "has number 0"},
-      {"horse number above 20 bits", [](DatabaseSpec& s) { s.horses[0].number = 1048576; },
+      {"horse 0", [](DatabaseDraft& s) { s.horses[0].number = 0; }, "has number 0"},
+      {"horse number above 20 bits", [](DatabaseDraft& s) { s.horses[0].number = 1048576; },
        "horse number 1048576 is above the largest 1048575"},
-      {"duplicate horse", [](DatabaseSpec& s) { s.horses[3].number = 5; },
+      {"duplicate horse", [](DatabaseDraft& s) { s.horses[3].number = 5; },
        "horse 3 (\"A-TEAM\") has number 5, already given to horse 0"},
-      {"horse name too long", [](DatabaseSpec& s) { s.horses[1].name = std::string(25, 'Z'); },
+      {"horse name too long", [](DatabaseDraft& s) { s.horses[1].name = std::string(25, 'Z'); },
        "25 characters; at most 24 fit"},
-      {"horse name in lower case", [](DatabaseSpec& s) { s.horses[1].name = "Zephyr"; },
+      {"horse name in lower case", [](DatabaseDraft& s) { s.horses[1].name = "Zephyr"; },
        "horse 1 (\"Zephyr\"): the name has the character 'e' at place 2"},
       {"more than 31 starters",
-       [](DatabaseSpec& s) { s.races[4].starters.resize(32, s.races[4].starters[0]); },
+       [](DatabaseDraft& s) { s.races[4].starters.resize(32, s.races[4].starters[0]); },
        "race 4 has 32 starters; at most 31 fit"},
-      {"track 128", [](DatabaseSpec& s) { s.races[0].track = 128; }, "tracks are 0..127"},
-      {"track -1", [](DatabaseSpec& s) { s.races[0].track = -1; }, "tracks are 0..127"},
-      {"race 16", [](DatabaseSpec& s) { s.races[0].race = 16; }, "race numbers are 0..15"},
-      {"starter jockey above 14 bits", [](DatabaseSpec& s) { s.races[0].starters[0].jockey = 16384; },
+      {"track 128", [](DatabaseDraft& s) { s.races[0].track = 128; }, "tracks are 0..127"},
+      {"track -1", [](DatabaseDraft& s) { s.races[0].track = -1; }, "tracks are 0..127"},
+      {"race 16", [](DatabaseDraft& s) { s.races[0].race = 16; }, "race numbers are 0..15"},
+      {"starter jockey above 14 bits", [](DatabaseDraft& s) { s.races[0].starters[0].jockey = 16384; },
        "starter 1 of race 0 has jockey number 16384, above the largest 16383"},
       {"starter trainer above 15 bits",
-       [](DatabaseSpec& s) { s.races[0].starters[0].trainer = 32768; }, "above the largest 32767"},
-      {"horse trainer above 15 bits", [](DatabaseSpec& s) { s.horses[0].trainer = 32768; },
+       [](DatabaseDraft& s) { s.races[0].starters[0].trainer = 32768; }, "above the largest 32767"},
+      {"horse trainer above 15 bits", [](DatabaseDraft& s) { s.horses[0].trainer = 32768; },
        "has trainer number 32768"},
-      {"jockey number above 14 bits", [](DatabaseSpec& s) { s.jockeys[0].number = 16384; },
+      {"jockey number above 14 bits", [](DatabaseDraft& s) { s.jockeys[0].number = 16384; },
        "jockey 0 (\"VELAZQUEZ JOHN\") has jockey number 16384, above the largest 16383"},
-      {"trainer number 0", [](DatabaseSpec& s) { s.trainers[0].number = 0; }, "has number 0"},
-      {"duplicate trainer", [](DatabaseSpec& s) { s.trainers[1].number = 3; },
+      {"trainer number 0", [](DatabaseDraft& s) { s.trainers[0].number = 0; }, "has number 0"},
+      {"duplicate trainer", [](DatabaseDraft& s) { s.trainers[1].number = 3; },
        "already given to trainer 0"},
-      {"person name too long", [](DatabaseSpec& s) { s.jockeys[1].name = std::string(49, 'A'); },
+      {"person name too long", [](DatabaseDraft& s) { s.jockeys[1].name = std::string(49, 'A'); },
        "49 characters; at most 48 fit"},
-      {"person name with a digit", [](DatabaseSpec& s) { s.trainers[2].name = "O'BRIEN 2"; },
+      {"person name with a digit", [](DatabaseDraft& s) { s.trainers[2].name = "O'BRIEN 2"; },
        "has the character '2' at place 9"},
       {"more than 65535 registry records",
-       [](DatabaseSpec& s) { s.trainers.assign(65536, s.trainers[0]); },
+       [](DatabaseDraft& s) { s.trainers.assign(65536, s.trainers[0]); },
        "there are 65536 trainers; a registry holds at most 65535"},
       {"horse lists beyond 65536 positions",
-       [](DatabaseSpec& s) { s.jockeys[0].horses.assign(65534 - 5, 1); },
+       [](DatabaseDraft& s) { s.jockeys[0].horses.assign(65534 - 5, 1); },
        "the jockey horse lists take 65537 positions; Jock.IDX holds at most 65536"},
-      {"second run longer than the races", [](DatabaseSpec& s) { s.second_run_races = 6; },
+      {"second run longer than the races", [](DatabaseDraft& s) { s.second_run_races = 6; },
        "the second run of races is to hold 6 entries, but there are 5"},
-      {"negative second run", [](DatabaseSpec& s) { s.second_run_horses = -1; },
+      {"negative second run", [](DatabaseDraft& s) { s.second_run_horses = -1; },
        "the second run of horses"},
-      {"second run longer than the jockeys", [](DatabaseSpec& s) { s.second_run_jockeys = 4; },
+      {"second run longer than the jockeys", [](DatabaseDraft& s) { s.second_run_jockeys = 4; },
        "the second run of jockeys"},
   };
   for (const Case& c : cases) {
-    DatabaseSpec spec = SmallSpec();
-    c.change(spec);
+    DatabaseDraft draft = SmallDraft();
+    c.change(draft);
     try {
-      DatabaseImage::Build(spec);
+      DatabaseImage::Build(draft);
       ADD_FAILURE() << c.what << ": built without an error";
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
@@ -548,20 +548,20 @@ TEST(DatabaseWriter, RefusesSpecsTheFormatCannotHold) {
 }
 
 TEST(DatabaseWriter, AcceptsTheLargestValuesTheFormatHolds) {
-  DatabaseSpec spec = SmallSpec();
-  spec.horses[0].number = 1048575;  // A.J. FOX
-  for (RaceSpec& r : spec.races)
-    for (StarterSpec& s : r.starters)
+  DatabaseDraft draft = SmallDraft();
+  draft.horses[0].number = 1048575;  // A.J. FOX
+  for (RaceDraft& r : draft.races)
+    for (StarterDraft& s : r.starters)
       if (s.horse == 5) s.horse = 1048575;
-  spec.races[4].starters.resize(31, spec.races[4].starters[0]);
-  spec.races[4].race = 15;
-  spec.races[4].starters[0].jockey = 16383;
-  spec.races[4].starters[0].trainer = 32767;
-  spec.trainers[0].number = 32767;
-  spec.jockeys[0].number = 16383;
+  draft.races[4].starters.resize(31, draft.races[4].starters[0]);
+  draft.races[4].race = 15;
+  draft.races[4].starters[0].jockey = 16383;
+  draft.races[4].starters[0].trainer = 32767;
+  draft.trainers[0].number = 32767;
+  draft.jockeys[0].number = 16383;
   // With the other lists (3 + 3 positions) and position 0: exactly 65536 positions.
-  spec.jockeys[0].horses.assign(65534 - 6, 1);
-  DatabaseImage image = DatabaseImage::Build(spec);
+  draft.jockeys[0].horses.assign(65534 - 6, 1);
+  DatabaseImage image = DatabaseImage::Build(draft);
 
   EXPECT_EQ(image.files.at("HORSE.MAP").size(), 1048576u * 4);
   EXPECT_EQ(image.files.at("Jock.IDX").size(), 65536u * 4);
@@ -576,7 +576,7 @@ TEST(DatabaseWriter, AcceptsTheLargestValuesTheFormatHolds) {
 }
 
 TEST(DatabaseWriter, WritesAnEmptyDatabase) {
-  DatabaseImage image = DatabaseImage::Build(DatabaseSpec{});
+  DatabaseImage image = DatabaseImage::Build(DatabaseDraft{});
   EXPECT_EQ(AllRows(image.files.at("CHART.MAP"), 8), std::vector<std::string>{"00" + Z(7)});
   EXPECT_EQ(image.files.at("CHART.IDX").size(), 32u);
   EXPECT_EQ(image.files.at("HORSE.IDX").size(), 32u);

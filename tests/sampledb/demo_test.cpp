@@ -19,8 +19,8 @@ namespace turfbook::sampledata {
 namespace {
 
 struct HorseStart {
-  const RaceSpec* race;
-  const StarterSpec* starter;
+  const RaceDraft* race;
+  const StarterDraft* starter;
 };
 
 class DemoScale : public ::testing::Test {
@@ -31,22 +31,22 @@ class DemoScale : public ::testing::Test {
     options.seed = 5;
     ParseIsoDate("2025-02-10", options.today);
     db_ = std::make_unique<SampleDatabase>(GenerateSampleDatabase(options));
-    for (const RaceSpec& r : db_->contents.races)
-      for (const StarterSpec& s : r.starters) careers_[s.horse].push_back({&r, &s});
-    for (const HorseSpec& h : db_->contents.horses) foaling_[h.number] = h.foaling;
+    for (const RaceDraft& r : db_->contents.races)
+      for (const StarterDraft& s : r.starters) careers_[s.horse].push_back({&r, &s});
+    for (const HorseDraft& h : db_->contents.horses) foaling_[h.number] = h.foaling;
   }
   static void TearDownTestSuite() {
     db_.reset();
     careers_.clear();
     foaling_.clear();
   }
-  static const std::vector<RaceSpec>& Races() { return db_->contents.races; }
-  static std::string Code(const RaceSpec& r) { return ClassCode(r.class_flags, r.price); }
-  static int Month(const RaceSpec& r) { return DayToDate(r.day).month; }
-  static int AgeAt(uint32_t horse, const RaceSpec& r) {
+  static const std::vector<RaceDraft>& Races() { return db_->contents.races; }
+  static std::string Code(const RaceDraft& r) { return ClassCode(r.class_flags, r.price); }
+  static int Month(const RaceDraft& r) { return DayToDate(r.day).month; }
+  static int AgeAt(uint32_t horse, const RaceDraft& r) {
     return DayToDate(r.day).year - 1980 - (foaling_[horse] & 0x7F);
   }
-  static bool Flat(const RaceSpec& r) { return r.track < 109; }
+  static bool Flat(const RaceDraft& r) { return r.track < 109; }
 
   static std::unique_ptr<SampleDatabase> db_;
   static std::map<uint32_t, std::vector<HorseStart>> careers_;  // oldest start first
@@ -60,7 +60,7 @@ std::map<uint32_t, uint8_t> DemoScale::foaling_;
 TEST_F(DemoScale, EveryGoingComesInItsSeason) {
   std::set<int> dirt, turf;
   size_t off_turf = 0;
-  for (const RaceSpec& r : Races()) {
+  for (const RaceDraft& r : Races()) {
     const int condition = (r.surface >> 2) & 7;
     const bool on_turf = r.surface & 1;
     (on_turf ? turf : dirt).insert(condition);
@@ -85,7 +85,7 @@ TEST_F(DemoScale, CardsAndFieldsAreSizedAsAtRealTracks) {
   std::map<std::pair<DayNumber, int>, std::vector<int>> cards;
   std::set<int> high_tracks, jump_tracks;
   size_t big_fields = 0;
-  for (const RaceSpec& r : Races()) {
+  for (const RaceDraft& r : Races()) {
     cards[{r.day, r.track}].push_back(r.race);
     ASSERT_GE(r.starters.size(), 5u);
     ASSERT_LE(r.starters.size(), 16u);
@@ -114,7 +114,7 @@ TEST_F(DemoScale, CardsAndFieldsAreSizedAsAtRealTracks) {
 TEST_F(DemoScale, EveryKindOfRaceIsWrittenAtPricesThatSuitTheTrack) {
   std::map<std::string, size_t> kinds;
   int saratoga_cheapest = 1 << 20, fonner_dearest = 0;
-  for (const RaceSpec& r : Races()) {
+  for (const RaceDraft& r : Races()) {
     std::string code = Code(r);
     code.erase(code.find_last_not_of(' ') + 1);
     const bool priced = (code[0] == 'C' || code[0] == 'M' || code[0] == 'H') && code.size() > 1 &&
@@ -134,7 +134,7 @@ TEST_F(DemoScale, EveryKindOfRaceIsWrittenAtPricesThatSuitTheTrack) {
 TEST_F(DemoScale, ParsFollowTheClassAndTheVariantFollowsTheDay) {
   // Claiming pars rise with the price.
   std::map<int, std::pair<long, long>> by_price;  // price shown: par sum, races
-  for (const RaceSpec& r : Races())
+  for (const RaceDraft& r : Races())
     if (Code(r)[0] == 'C' && r.par[0] <= 240) {
       by_price[r.price / 4].first += r.par[0];
       ++by_price[r.price / 4].second;
@@ -144,7 +144,7 @@ TEST_F(DemoScale, ParsFollowTheClassAndTheVariantFollowsTheDay) {
   EXPECT_GT(mean(std::prev(by_price.end())->second), mean(by_price.begin()->second) + 40);
   // Stakes above allowances above claimers at the same track.
   std::map<std::pair<int, char>, std::pair<long, long>> by_family;
-  for (const RaceSpec& r : Races())
+  for (const RaceDraft& r : Races())
     if (Flat(r) && r.par[0] <= 240) {
       auto& p = by_family[{r.track, Code(r)[0]}];
       p.first += r.par[0];
@@ -161,7 +161,7 @@ TEST_F(DemoScale, ParsFollowTheClassAndTheVariantFollowsTheDay) {
   }
   // One variant a surface a day, give or take a little for each race.
   std::map<std::tuple<DayNumber, int, int>, std::pair<int, int>> variants;
-  for (const RaceSpec& r : Races()) {
+  for (const RaceDraft& r : Races()) {
     auto [it, fresh] = variants.try_emplace({r.day, r.track, r.surface & 3}, r.variant, r.variant);
     it->second.first = std::min<int>(it->second.first, r.variant);
     it->second.second = std::max<int>(it->second.second, r.variant);
@@ -224,7 +224,7 @@ TEST_F(DemoScale, FiguresFollowEachHorsesAbility) {
 }
 
 TEST_F(DemoScale, TheSecondRunHoldsTheNewestDaysAndItsNewcomers) {
-  const DatabaseSpec& contents = db_->contents;
+  const DatabaseDraft& contents = db_->contents;
   ASSERT_GT(contents.second_run_races, 0);
   ASSERT_GT(contents.second_run_horses, 0);
   ASSERT_GT(contents.second_run_trainers, 0);
@@ -244,7 +244,7 @@ TEST_F(DemoScale, TheSecondRunHoldsTheNewestDaysAndItsNewcomers) {
 TEST_F(DemoScale, HorseListsFitTheirFiles) {
   for (const auto* people : {&db_->contents.trainers, &db_->contents.jockeys}) {
     size_t positions = 1;
-    for (const PersonSpec& p : *people) {
+    for (const PersonDraft& p : *people) {
       EXPECT_LE(p.horses.size(), 255u) << p.name;
       if (!p.horses.empty()) positions += 1 + p.horses.size();
     }

@@ -15,7 +15,7 @@ namespace {
 using sampledata::DatabaseImage;
 using testing::MapPositionOf;
 using testing::RaceAt;
-using testing::RacesSpec;
+using testing::RacesDraft;
 using testing::TempDir;
 
 // Races on 40 days at five tracks (one of them 64 and above), 1 to 3 starters each;
@@ -35,7 +35,7 @@ class ChartSearch : public ::testing::Test {
  protected:
   void SetUp() override {
     races_ = SpreadOfRaces();
-    image_ = DatabaseImage::Build(RacesSpec(races_, 25));
+    image_ = DatabaseImage::Build(RacesDraft(races_, 25));
     image_.WriteTo(dir_.path().string());
     charts_.OpenChartStore(dir_.prefix());
   }
@@ -112,7 +112,7 @@ TEST_F(ChartSearch, NoKeyAndUnknownKindsReadNothing) {
 TEST(ChartStore, SecondRunOnlyAndAbsentKeys) {
   TempDir dir;
   std::vector<RaceAt> races = {{100, 2, 1, 1}, {100, 2, 2, 1}, {101, 2, 1, 2}};
-  DatabaseImage image = DatabaseImage::Build(RacesSpec(races, 1));
+  DatabaseImage image = DatabaseImage::Build(RacesDraft(races, 1));
   image.WriteTo(dir.path().string());
   Charts charts;
   charts.OpenChartStore(dir.prefix());
@@ -125,7 +125,7 @@ TEST(ChartStore, SecondRunOnlyAndAbsentKeys) {
 
 TEST(ChartStore, WithoutASecondRunAMissingKeyIsNotFound) {
   TempDir dir;
-  DatabaseImage image = DatabaseImage::Build(RacesSpec({{100, 2, 1, 1}, {100, 2, 3, 1}}, 0));
+  DatabaseImage image = DatabaseImage::Build(RacesDraft({{100, 2, 1, 1}, {100, 2, 3, 1}}, 0));
   image.WriteTo(dir.path().string());
   Charts charts;
   charts.OpenChartStore(dir.prefix());
@@ -136,7 +136,7 @@ TEST(ChartStore, WithoutASecondRunAMissingKeyIsNotFound) {
 
 TEST(ChartStore, ARecordNumberBeyondTheFormatsRangeIsNotFound) {
   TempDir dir;
-  DatabaseImage image = DatabaseImage::Build(RacesSpec({{100, 2, 1, 4}, {100, 2, 2, 1}}, 0));
+  DatabaseImage image = DatabaseImage::Build(RacesDraft({{100, 2, 1, 4}, {100, 2, 2, 1}}, 0));
   int64_t at = MapPositionOf(image, image.RaceKey(0));
   // Record number 4194301: with line index 3 the start would be record 2^22.
   const uint32_t record = kChartRecordLimit - 3;
@@ -157,7 +157,7 @@ TEST(ChartStore, ACacheSlotWhoseEntryBeginsWithZeroIsReadAtEveryUse) {
     std::vector<RaceAt> races;
     for (int i = 0; i < 300; ++i)
       races.push_back({static_cast<DayNumber>(first_day + i / 10), 2 + i % 10 / 5, 1 + i % 5, 1});
-    return DatabaseImage::Build(RacesSpec(races, 0));
+    return DatabaseImage::Build(RacesDraft(races, 0));
   };
   for (DayNumber first_day : {DayNumber{10}, DayNumber{20000}}) {
     TempDir dir;
@@ -187,7 +187,7 @@ TEST(ChartStore, DateRangeAndCalendar) {
   // Three days, two tracks, one of them 64 and above; the newest day in the second run.
   std::vector<RaceAt> races = {{200, 5, 1, 1}, {200, 70, 1, 1}, {201, 70, 1, 1}, {201, 70, 2, 1},
                                {203, 5, 1, 1}, {203, 5, 2, 1}};
-  DatabaseImage::Build(RacesSpec(races, 2)).WriteTo(dir.path().string());
+  DatabaseImage::Build(RacesDraft(races, 2)).WriteTo(dir.path().string());
   Charts charts;
   charts.OpenChartStore(dir.prefix());
   ChartDateRange range = charts.ReadChartDateRange();
@@ -214,7 +214,7 @@ TEST(ChartStore, CalendarOfAMapBeyondSixteenBitsHoldsEveryDay) {
     for (int t : {1, 2, 3, 4, 5, 64, 65, 66, 67, 68})
       for (int r = 1; r <= 10; ++r) races.push_back({static_cast<DayNumber>(18000 + d), t, r, 0});
   ASSERT_GT(races.size(), 65535u);
-  DatabaseImage::Build(RacesSpec(races, 1000)).WriteTo(dir.path().string());
+  DatabaseImage::Build(RacesDraft(races, 1000)).WriteTo(dir.path().string());
   Charts charts;
   charts.OpenChartStore(dir.prefix());
   RaceCalendar cal = charts.BuildRaceCalendar();
@@ -230,7 +230,7 @@ TEST(ChartStore, AMapBeyondTheCacheRangeIsSearchedWhole) {
   std::vector<RaceAt> races;
   for (int i = 0; i < 600000; ++i)
     races.push_back({static_cast<DayNumber>(10000 + i / 100), 1 + (i / 10) % 10, i % 10, 0});
-  DatabaseImage image = DatabaseImage::Build(RacesSpec(races, 30000));
+  DatabaseImage image = DatabaseImage::Build(RacesDraft(races, 30000));
   image.WriteTo(dir.path().string());
   Charts charts;
   charts.OpenChartStore(dir.prefix());
@@ -253,8 +253,8 @@ TEST(ChartStore, ReopeningForgetsTheEarlierFiles) {
     two.push_back({static_cast<DayNumber>(15000 + i), 2, 1, 2});
   }
   two.insert(two.begin(), {14000, 2, 1, 1});  // shifts every map position by one
-  DatabaseImage image_a = DatabaseImage::Build(RacesSpec(one));
-  DatabaseImage image_b = DatabaseImage::Build(RacesSpec(two));
+  DatabaseImage image_a = DatabaseImage::Build(RacesDraft(one));
+  DatabaseImage image_b = DatabaseImage::Build(RacesDraft(two));
   image_a.WriteTo(a.path().string());
   image_b.WriteTo(b.path().string());
   Charts charts;

@@ -30,33 +30,33 @@ struct RaceAt {
 };
 
 // Races with fresh horses (one per starter), one trainer and one jockey.
-inline sampledata::DatabaseSpec RacesSpec(const std::vector<RaceAt>& races, int64_t second_run = 0) {
-  sampledata::DatabaseSpec spec;
-  spec.trainers.push_back({1, "TRAINER ONE", {}});
-  spec.jockeys.push_back({1, "JOCKEY ONE", {}});
+inline sampledata::DatabaseDraft RacesDraft(const std::vector<RaceAt>& races, int64_t second_run = 0) {
+  sampledata::DatabaseDraft draft;
+  draft.trainers.push_back({1, "TRAINER ONE", {}});
+  draft.jockeys.push_back({1, "JOCKEY ONE", {}});
   uint32_t next_horse = 1;
   for (const RaceAt& r : races) {
-    sampledata::RaceSpec race;
+    sampledata::RaceDraft race;
     race.day = r.day;
     race.track = r.track;
     race.race = r.race;
     for (int i = 0; i < r.starters; ++i) {
-      sampledata::HorseSpec h;
+      sampledata::HorseDraft h;
       h.number = next_horse++;
       h.name = NameFor("H ", h.number);
       h.trainer = 1;
       h.jockey = 1;
-      spec.horses.push_back(h);
-      sampledata::StarterSpec s;
+      draft.horses.push_back(h);
+      sampledata::StarterDraft s;
       s.horse = h.number;
       s.trainer = 1;
       s.jockey = 1;
       race.starters.push_back(s);
     }
-    spec.races.push_back(race);
+    draft.races.push_back(race);
   }
-  spec.second_run_races = second_run;
-  return spec;
+  draft.second_run_races = second_run;
+  return draft;
 }
 
 // Map position of the entry of a race key in a built CHART.MAP.

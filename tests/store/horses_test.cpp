@@ -11,8 +11,8 @@ namespace turfbook {
 namespace {
 
 using sampledata::DatabaseImage;
-using sampledata::DatabaseSpec;
-using sampledata::HorseSpec;
+using sampledata::DatabaseDraft;
+using sampledata::HorseDraft;
 using testing::TempDir;
 
 const std::vector<std::string> kNames = {
@@ -25,16 +25,16 @@ const std::vector<std::string> kNames = {
 class HorseSearch : public ::testing::TestWithParam<int64_t> {
  protected:
   void SetUp() override {
-    DatabaseSpec spec;
+    DatabaseDraft draft;
     for (size_t i = 0; i < kNames.size(); ++i) {
-      HorseSpec h;
+      HorseDraft h;
       h.number = static_cast<uint32_t>(i + 1);
       h.name = kNames[i];
       h.foaling = static_cast<uint8_t>(i);
-      spec.horses.push_back(h);
+      draft.horses.push_back(h);
     }
-    spec.second_run_horses = GetParam();
-    image_ = DatabaseImage::Build(spec);
+    draft.second_run_horses = GetParam();
+    image_ = DatabaseImage::Build(draft);
     image_.WriteTo(dir_.path().string());
     horses_.OpenHorseIndex(dir_.prefix());
   }
@@ -77,13 +77,13 @@ INSTANTIATE_TEST_SUITE_P(Runs, HorseSearch, ::testing::Values(0, 1, 7, 30));
 
 TEST(HorseIndex, TrailingCharacterEmptyFirstRunAndNumbers) {
   TempDir dir;
-  DatabaseSpec spec;
+  DatabaseDraft draft;
   std::string full = "ABCDEFGHIJKLMNOPQRSTUVWX";  // 24 characters
-  spec.horses.push_back({1, full, 0, 0, 0, {}});
-  spec.horses.push_back({2, "SOLO", 0, 0, 0, {}});
-  spec.horses.push_back({5, "NO STARTS", 0, 0, 0, {}});
-  spec.second_run_horses = 3;  // every horse in the second run: c1 = 0
-  DatabaseImage image = DatabaseImage::Build(spec);
+  draft.horses.push_back({1, full, 0, 0, 0, {}});
+  draft.horses.push_back({2, "SOLO", 0, 0, 0, {}});
+  draft.horses.push_back({5, "NO STARTS", 0, 0, 0, {}});
+  draft.second_run_horses = 3;  // every horse in the second run: c1 = 0
+  DatabaseImage image = DatabaseImage::Build(draft);
   image.WriteTo(dir.path().string());
   Horses horses;
   horses.OpenHorseIndex(dir.prefix());
@@ -106,11 +106,11 @@ TEST(HorseIndex, TrailingCharacterEmptyFirstRunAndNumbers) {
 
 TEST(HorseIndex, AnIndexBeyondTheSearchRangeIsSearchedWhole) {
   TempDir dir;
-  DatabaseSpec spec;
+  DatabaseDraft draft;
   const uint32_t count = 530000;
-  for (uint32_t i = 1; i <= count; ++i) spec.horses.push_back({i, testing::NameFor("H ", i), 0, 0, 0, {}});
-  spec.second_run_horses = 1000;
-  DatabaseImage image = DatabaseImage::Build(spec);
+  for (uint32_t i = 1; i <= count; ++i) draft.horses.push_back({i, testing::NameFor("H ", i), 0, 0, 0, {}});
+  draft.second_run_horses = 1000;
+  DatabaseImage image = DatabaseImage::Build(draft);
   image.WriteTo(dir.path().string());
   Horses horses;
   horses.OpenHorseIndex(dir.prefix());

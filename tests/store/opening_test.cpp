@@ -16,17 +16,17 @@ namespace {
 using sampledata::DatabaseImage;
 using sampledata::kDatabaseFiles;
 using testing::RaceAt;
-using testing::RacesSpec;
+using testing::RacesDraft;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
 DatabaseImage SmallImage() {
   std::vector<RaceAt> races;
   for (int d = 0; d < 20; ++d) races.push_back({static_cast<DayNumber>(19000 + d), 2 + d % 3, 1, 3});
-  sampledata::DatabaseSpec spec = RacesSpec(races, 3);
-  spec.trainers[0].horses = {1, 2};
-  spec.jockeys[0].horses = {3};
-  return DatabaseImage::Build(spec);
+  sampledata::DatabaseDraft draft = RacesDraft(races, 3);
+  draft.trainers[0].horses = {1, 2};
+  draft.jockeys[0].horses = {3};
+  return DatabaseImage::Build(draft);
 }
 
 std::string OpenError(const std::function<void()>& open) {

@@ -9,7 +9,7 @@ namespace turfbook {
 namespace {
 
 using sampledata::DatabaseImage;
-using sampledata::DatabaseSpec;
+using sampledata::DatabaseDraft;
 using testing::TempDir;
 
 const std::vector<std::string> kPeople = {"SMITH JOHN", "SMITHERS ANNE", "SMALL BOB", "SMYTHE CARL",
@@ -19,18 +19,18 @@ const std::vector<std::string> kPeople = {"SMITH JOHN", "SMITHERS ANNE", "SMALL 
 class Registries : public ::testing::TestWithParam<int64_t> {
  protected:
   void SetUp() override {
-    DatabaseSpec spec;
-    for (uint32_t h = 1; h <= 6; ++h) spec.horses.push_back({h, testing::NameFor("H ", h), 0, 0, 0, {}});
+    DatabaseDraft draft;
+    for (uint32_t h = 1; h <= 6; ++h) draft.horses.push_back({h, testing::NameFor("H ", h), 0, 0, 0, {}});
     for (size_t i = 0; i < kPeople.size(); ++i) {
       uint16_t number = static_cast<uint16_t>(10 + i * 3);
       std::vector<int32_t> horses;
       if (i == 0) horses = {3, 1, 6};
-      spec.trainers.push_back({number, kPeople[i], horses});
-      spec.jockeys.push_back({number, kPeople[i], horses});
+      draft.trainers.push_back({number, kPeople[i], horses});
+      draft.jockeys.push_back({number, kPeople[i], horses});
     }
-    spec.second_run_trainers = GetParam();
-    spec.second_run_jockeys = GetParam();
-    DatabaseImage::Build(spec).WriteTo(dir_.path().string());
+    draft.second_run_trainers = GetParam();
+    draft.second_run_jockeys = GetParam();
+    DatabaseImage::Build(draft).WriteTo(dir_.path().string());
     jockeys_.OpenJockeyRegistry(dir_.prefix());
     trainers_.OpenTrainerRegistry(dir_.prefix());
   }
