@@ -2,20 +2,13 @@
 
 #include <algorithm>
 
+#include "search.h"
 #include "store_error.h"
 #include "text.h"
 
 namespace turfbook {
 
 namespace {
-
-// The default first probe reaches positions 1..1048575; a longer map starts from the
-// smallest power of two whose search covers it.
-int64_t FirstProbeFor(int64_t default_probe, int64_t highest) {
-  int64_t p = default_probe;
-  while (2 * p - 1 < highest) p *= 2;
-  return p;
-}
 
 uint32_t Masked(ChartKey key, uint16_t mask) { return (key & 0xFFFF0000u) | (key & mask); }
 
@@ -38,10 +31,7 @@ void Charts::OpenChartStore(const std::string& folder) {
 }
 
 void Charts::SizeMapCache() {
-  // Only positions the file can hold matter: a count larger than the file makes
-  // the search read beyond its end, which raises the error.
-  int64_t highest = std::max<int64_t>(0, runs_.first) + std::max<int64_t>(0, runs_.second);
-  highest = std::min(highest, map_.RecordCount() - 1);
+  int64_t highest = HighestPosition(runs_, map_.RecordCount());
   first_probe_ = FirstProbeFor(524288, highest);
   size_t slots = std::max<size_t>(kMapCacheSlots, static_cast<size_t>(highest / kMapCacheStride) + 1);
   map_cache_.assign(slots, {});
@@ -128,13 +118,11 @@ int32_t Charts::FindChartKey(ChartKey key, int kind, Record32& record) {
   uint32_t masked_key = Masked(key, mask);
 
   bool found = false;
-  int64_t lo = 0, hi = 0;
-  if (runs_.first > 0) lo = 1, hi = runs_.first;
-  int32_t result = SearchRun(lo, hi, masked_key, mask, line, record, found);
+  RunBounds run = FirstRunBounds(runs_);
+  int32_t result = SearchRun(run.lo, run.hi, masked_key, mask, line, record, found);
   if (!found) {
-    lo = 0, hi = 0;
-    if (runs_.second > 0) lo = int64_t{runs_.first} + 1, hi = int64_t{runs_.first} + runs_.second;
-    result = SearchRun(lo, hi, masked_key, mask, line, record, found);
+    run = SecondRunBounds(runs_);
+    result = SearchRun(run.lo, run.hi, masked_key, mask, line, record, found);
   }
   if (result == 0 || result >= kChartRecordLimit) return kChartNotFound;
   return result;

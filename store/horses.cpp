@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "search.h"
 #include "store_error.h"
 #include "text.h"
 
 namespace turfbook {
 
 namespace {
-
-int64_t FirstProbeFor(int64_t default_probe, int64_t highest) {
-  int64_t p = default_probe;
-  while (2 * p - 1 < highest) p *= 2;
-  return p;
-}
 
 // Compares the first min(L, 24) decoded characters of a packed 24-character name
 // with text (length L), as texts: a proper prefix is the smaller. Decodes only as far
@@ -49,9 +44,7 @@ void Horses::OpenHorseIndex(const std::string& folder) {
   Record32 header;
   idx_.Read(0, header.data());
   runs_ = {DecodeLittleSigned32(&header[0]), DecodeLittleSigned32(&header[4])};
-  int64_t highest = std::max<int64_t>(0, runs_.first) + std::max<int64_t>(0, runs_.second);
-  highest = std::min(highest, idx_.RecordCount() - 1);
-  first_probe_ = FirstProbeFor(262144, highest);
+  first_probe_ = FirstProbeFor(262144, HighestPosition(runs_, idx_.RecordCount()));
   open_ = true;
 }
 
@@ -112,13 +105,11 @@ int32_t Horses::SearchRun(int64_t lo, int64_t hi, const std::string& text, bool 
 int32_t Horses::FindHorseName(std::string_view name, HorseRecord& record) const {
   std::string text = UpperText(name);
   bool found = false;
-  int64_t lo = 0, hi = 0;
-  if (runs_.first > 0) lo = 1, hi = runs_.first;
-  int32_t result = SearchRun(lo, hi, text, true, record, found);
+  RunBounds run = FirstRunBounds(runs_);
+  int32_t result = SearchRun(run.lo, run.hi, text, true, record, found);
   if (found) return result;
-  lo = 0, hi = 0;
-  if (runs_.second > 0) lo = int64_t{runs_.first} + 1, hi = int64_t{runs_.first} + runs_.second;
-  int32_t second = SearchRun(lo, hi, text, false, record, found);
+  run = SecondRunBounds(runs_);
+  int32_t second = SearchRun(run.lo, run.hi, text, false, record, found);
   return found ? second : result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "search.h"
 #include "store_error.h"
 #include "text.h"
 
@@ -27,9 +28,8 @@ void Registry::Open(const std::string& folder, RegistryFiles files) {
   Record32 header;
   idx_.Read(0, header.data());
   runs_ = {DecodeLittle16(&header[0]), DecodeLittle16(&header[2])};
-  first_probe_ = layout_.first_probe;
   // Record positions are 16 bits wide: a longer registry is still searched whole.
-  while (2 * first_probe_ - 1 < runs_.first + runs_.second) first_probe_ *= 2;
+  first_probe_ = FirstProbeFor(layout_.first_probe, runs_.first + runs_.second);
   // The registry counts as open before its horse list files are opened.
   open_ = true;
   if (files == RegistryFiles::kAll) {
@@ -97,13 +97,11 @@ uint16_t Registry::SearchRun(int64_t lo, int64_t hi, const std::string& text, Pe
 uint16_t Registry::FindPersonPrefix(std::string_view text, PersonEntry* entry) const {
   std::string upper = UpperText(text);
   bool found = false;
-  int64_t lo = 0, hi = 0;
-  if (runs_.first > 0) lo = 1, hi = runs_.first;
-  uint16_t result = SearchRun(lo, hi, upper, entry, found);
+  RunBounds run = FirstRunBounds(runs_);
+  uint16_t result = SearchRun(run.lo, run.hi, upper, entry, found);
   if (found) return result;
-  lo = 0, hi = 0;
-  if (runs_.second > 0) lo = runs_.first + 1, hi = runs_.first + runs_.second;
-  return SearchRun(lo, hi, upper, entry, found);
+  run = SecondRunBounds(runs_);
+  return SearchRun(run.lo, run.hi, upper, entry, found);
 }
 
 std::string Registry::PersonNameByNumber(uint32_t number) const {
