@@ -20,6 +20,7 @@ const std::string kBelowNames(kPersonNameChars, ' ');
 
 void Registry::Open(const std::string& folder, RegistryFiles files) {
   Close();
+  names_by_number_.clear();
   folder_ = folder;
   idx_.Open(folder_ + layout_.names_file, kRegistryRecordSize);
   map_.Open(folder_ + layout_.names_map_file, kPersonMapEntrySize);
@@ -107,10 +108,14 @@ uint16_t Registry::FindPersonPrefix(std::string_view text, PersonEntry* entry) c
 std::string Registry::PersonNameByNumber(uint32_t number) const {
   uint32_t masked = number & layout_.number_mask;
   if (masked == 0) return kMissingPerson;
+  if (names_by_number_.empty()) names_by_number_.resize(size_t{layout_.number_mask} + 1);
+  std::string& known = names_by_number_[masked];
+  if (!known.empty()) return known;
   uint16_t at = ReadPersonMapEntry(masked);
   if (at == 0) return kMissingPerson;
   PersonEntry e;
   ReadRegistryRecord(at, &e);
+  known = e.name;
   return e.name;
 }
 
@@ -137,8 +142,9 @@ std::vector<int32_t> Registry::ReadHorseList(uint32_t number) const {
 }
 
 void Registry::Revalidate() {
-  idx_.Revalidate();
-  map_.Revalidate();
+  bool changed = idx_.Revalidate();
+  changed = map_.Revalidate() || changed;
+  if (changed) names_by_number_.clear();
   lists_.Revalidate();
   lists_map_.Revalidate();
 }

@@ -66,6 +66,9 @@ class Registry {
   RunCounts runs_;
   bool open_ = false;
   int64_t first_probe_ = 0;
+  // Names by masked number, filled as pages ask for them: a page names the same few
+  // people over and over.
+  mutable std::vector<std::string> names_by_number_;
 };
 
 class Jockeys : public Registry {
