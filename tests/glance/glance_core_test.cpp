@@ -63,7 +63,7 @@ TEST(GlanceReferenceValues, FromTheFirstThreeEntries) {
                                             Race(2000, {120, 120, 120})}, 20, 1760},
       {"as many routes as sprints: six furlongs", {Race(1760, {120, 120, 120}), Race(1759, {120, 120, 120})},
        20, 1320},
-      {"high pars held at 60", {Race(1320, {240, 240, 240})}, 50, 1320},
+      {"the highest par, 120, gives 50", {Race(1320, {240, 240, 240})}, 50, 1320},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -173,6 +173,26 @@ sd::DatabaseImage WinnerAlone() {
   return f.Build();
 }
 
+// Unlike the start lines of the main window, a winner whose runner-up has no margin
+// shows "  - " like any other start, and a line index above 30 shows no place.
+sd::DatabaseImage NoPlacesOrMargins() {
+  Fixture f;
+  const uint32_t horse = f.AddHorse("NO MARGINS", 35);
+  StartDraft last;  // 31st of 31
+  last.year = 2019, last.month = 12, last.day = 22;
+  last.place = 31, last.field = 31, last.margin = 120;
+  f.AddStart(horse, last);
+  StartDraft beaten;  // second, without a margin of its own
+  beaten.year = 2019, beaten.month = 12, beaten.day = 29;
+  beaten.margin = 250;
+  f.AddStart(horse, beaten);
+  StartDraft won;  // won; the runner-up has no margin
+  won.year = 2020, won.month = 1, won.day = 5;
+  won.place = 1, won.runner_up_margin = 250;
+  f.AddStart(horse, won);
+  return f.Build();
+}
+
 sd::DatabaseImage RoadTrip() {
   Fixture f;
   const uint32_t horse = f.AddHorse("ROAD TRIP", 35);
@@ -345,6 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {Header(" 21     4^WALKOVER                   ┌────────┬───────cccccc dddddd"),
                   Start("  7 05Jan20- 1Aqu fast  6.0   1+ 2.1 " + kPlain + "MSW"),
                   Start("  - 29Dec19- 1Aqu fast  6.0   1+ 3.2 " + kPlain + "MSW"),
+                  kClosing}},
+        PageCase{"FinishAboveThirtyAndMissingMargins", NoPlacesOrMargins, "NO MARGINS",
+                 "Sun 05-Jan-2020",
+                 {Header(" 21   5^NO MARGINS                   ┌────────┬───────cccccc dddddd"),
+                  Start("  7 05Jan20- 1Aqu fast  6.0   1+  -  " + kPlain + "MSW"),
+                  Start("  7 29Dec19- 1Aqu fast  6.0   2-  -  " + kPlain + "MSW"),
+                  Start("  - 22Dec19- 1Aqu fast  6.0    -30.0 " + kPlain + "MSW"),
                   kClosing}},
         PageCase{"TracksSixtyFourAndAbove", RoadTrip, "ROAD TRIP", "Sun 05-Jan-2020",
                  {Header(" 21   5^ROAD TRIP                    ┌────────┬───────cccccc dddddd"),

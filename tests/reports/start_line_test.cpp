@@ -274,6 +274,15 @@ const std::vector<LineCase>& Cases() {
        .left = " 14 05Jan20- 4Bel fast  6.0   3- 2.1 ",
        .inside = "        20           ",
        .right = "⌂⌂⌂⌂⌂⌂⌂⌂⌂⌂⌂⌂⌂⌂  C25 "},
+      {.what = "sloppy artificial dirt: the apostrophe covers the dot",
+       .surface = 0x02 | (2 << 2),
+       .left = " 14 05Jan20- 5Bel slop  6.0i  3- 2.1 ",
+       .inside = "       '20           "},
+      {.what = "seven below the par in view 1: held at 48",
+       .final_figure = 92,
+       .view = 1,
+       .left = " 14 05Jan20- 6Bel fast  6.0   3- 2.1 ",
+       .inside = "20 20 20  13         "},
   };
   return cases;
 }

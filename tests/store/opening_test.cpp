@@ -75,6 +75,70 @@ TEST(Opening, TheConsoleLookUpNeedsOnlyTheRegistriesNameFiles) {
   }
 }
 
+// With two files missing, the error names the one opened first: the main program
+// opens charts, horses, all four trainer files, then all four jockey files; the
+// console look-up opens the jockey name files before the trainer name files and no
+// horse list file at all.
+TEST(Opening, EachProgramOpensTheFilesInItsOwnOrder) {
+  struct Case {
+    const char* missing[2];
+    const char* turfbook;  // the file the main program's error names
+    const char* glance;    // the console look-up's, or nullptr when it opens
+  };
+  for (const Case& c : {Case{{"CHART.IDX", "CHART.MAP"}, "CHART.MAP", "CHART.MAP"},
+                        Case{{"HORSE.IDX", "CHART.IDX"}, "CHART.IDX", "CHART.IDX"},
+                        Case{{"HORSE.MAP", "HORSE.IDX"}, "HORSE.IDX", "HORSE.IDX"},
+                        Case{{"trainer.IDX", "HORSE.MAP"}, "HORSE.MAP", "HORSE.MAP"},
+                        Case{{"jockey.IDX", "trainer.IDX"}, "trainer.IDX", "jockey.IDX"},
+                        Case{{"jockey.MAP", "Barn.IDX"}, "Barn.IDX", "jockey.MAP"},
+                        Case{{"jockey.IDX", "Barn.MAP"}, "Barn.MAP", "jockey.IDX"},
+                        Case{{"Jock.IDX", "trainer.MAP"}, "trainer.MAP", "trainer.MAP"},
+                        Case{{"Barn.MAP", "Barn.IDX"}, "Barn.IDX", nullptr},
+                        Case{{"Jock.MAP", "Jock.IDX"}, "Jock.IDX", nullptr},
+                        Case{{"jockey.MAP", "jockey.IDX"}, "jockey.IDX", "jockey.IDX"}}) {
+    TempDir dir;
+    SmallImage().WriteTo(dir.path().string());
+    for (const char* file : c.missing) fs::remove(dir.path() / file);
+    const std::string label = std::string(c.missing[0]) + " and " + c.missing[1];
+    RacingStores main_stores;
+    EXPECT_EQ(OpenError([&] { main_stores.OpenForTurfbook(dir.prefix()); }),
+              "cannot open " + dir.prefix() + c.turfbook + ": No such file or directory")
+        << label;
+    RacingStores glance_stores;
+    EXPECT_EQ(OpenError([&] { glance_stores.OpenForGlance(dir.prefix()); }),
+              c.glance ? "cannot open " + dir.prefix() + c.glance + ": No such file or directory" : "")
+        << label;
+  }
+}
+
+TEST(Opening, AFailedOpenLeavesWhatWasReachedBeforeIt) {
+  struct Case {
+    const char* missing;
+    bool charts, horses, trainers, jockeys;  // which stores count as open afterwards
+  };
+  for (const Case& c : {Case{"CHART.IDX", false, false, false, false},
+                        Case{"HORSE.IDX", true, false, false, false},
+                        Case{"trainer.MAP", true, true, false, false},
+                        // The registry counts as open before its horse list files open.
+                        Case{"Barn.IDX", true, true, true, false},
+                        Case{"Jock.MAP", true, true, true, true}}) {
+    TempDir dir;
+    SmallImage().WriteTo(dir.path().string());
+    fs::remove(dir.path() / c.missing);
+    RacingStores stores;
+    EXPECT_THROW(stores.OpenForTurfbook(dir.prefix()), StoreError) << c.missing;
+    EXPECT_EQ(stores.charts.IsOpen(), c.charts) << c.missing;
+    EXPECT_EQ(stores.horses.IsOpen(), c.horses) << c.missing;
+    EXPECT_EQ(stores.trainers.IsOpen(), c.trainers) << c.missing;
+    EXPECT_EQ(stores.jockeys.IsOpen(), c.jockeys) << c.missing;
+    // The date range and the calendar come from the chart store before the horse index opens.
+    if (c.charts) {
+      EXPECT_EQ(stores.dates.latest, 19019) << c.missing;
+      EXPECT_EQ(stores.calendar.Count(), 20u) << c.missing;
+    }
+  }
+}
+
 TEST(Opening, AFileCutShortNamesTheFileAndTheRecord) {
   struct Case {
     const char* file;

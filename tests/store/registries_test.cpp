@@ -82,6 +82,47 @@ TEST_P(Registries, HorseLists) {
   EXPECT_EQ(trainers_.ReadHorseListEntry(static_cast<uint32_t>(start)), 3);
 }
 
+TEST(RegistryFiles, ReopeningForgetsTheNamesOfTheEarlierFiles) {
+  TempDir a, b;
+  for (auto [dir, name] : {std::pair<TempDir*, const char*>{&a, "FIRST NAME"}, {&b, "SECOND NAME"}}) {
+    DatabaseDraft draft;
+    draft.jockeys.push_back({10, name, {}});
+    draft.trainers.push_back({10, name, {}});
+    DatabaseImage::Build(draft).WriteTo(dir->path().string());
+  }
+  Jockeys jockeys;
+  Trainers trainers;
+  jockeys.OpenJockeyRegistry(a.prefix());
+  trainers.OpenTrainerRegistry(a.prefix());
+  EXPECT_EQ(jockeys.PersonNameByNumber(10), PadText("FIRST NAME", 48));
+  EXPECT_EQ(trainers.PersonNameByNumber(10), PadText("FIRST NAME", 48));
+  jockeys.OpenJockeyRegistry(b.prefix());
+  trainers.OpenTrainerRegistry(b.prefix(), RegistryFiles::kNamesOnly);
+  EXPECT_EQ(jockeys.PersonNameByNumber(10), PadText("SECOND NAME", 48));
+  EXPECT_EQ(trainers.PersonNameByNumber(10), PadText("SECOND NAME", 48));
+}
+
+TEST(RegistryFiles, HorseListPositionsAreSixteenBitsAndANegativeCountListsNothing) {
+  DatabaseDraft draft;
+  for (uint32_t h = 1; h <= 6; ++h) draft.horses.push_back({h, testing::NameFor("H ", h), 0, 0, 0, {}});
+  draft.jockeys.push_back({10, "SMITH JOHN", {3, 1, 6}});
+  draft.jockeys.push_back({13, "JONES MARY", {5}});
+  DatabaseImage image = DatabaseImage::Build(draft);
+  // Person 10's start with bit 16 set: readers use only its low 16 bits.
+  image.SetByte("Jock.MAP", 10, 4, 2, 0x01);
+  // Person 13's count becomes -1.
+  const int64_t start13 = DecodeLittle32(&image.files.at("Jock.MAP")[13 * 4]);
+  for (size_t b = 0; b < 4; ++b) image.SetByte("Jock.IDX", start13, 4, b, 0xFF);
+  TempDir dir;
+  image.WriteTo(dir.path().string());
+  Jockeys jockeys;
+  jockeys.OpenJockeyRegistry(dir.prefix());
+  EXPECT_GE(jockeys.ReadHorseListStart(10), 65536);
+  EXPECT_EQ(jockeys.ReadHorseList(10), (std::vector<int32_t>{3, 1, 6}));
+  EXPECT_EQ(jockeys.ReadHorseListEntry(static_cast<uint32_t>(start13)), -1);
+  EXPECT_TRUE(jockeys.ReadHorseList(13).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, Registries, ::testing::Values(0, 4, 11));
 
 }  // namespace
