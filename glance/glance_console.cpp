@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
@@ -95,7 +96,9 @@ class ConsoleOutput {
 // Standard input, one line at a time, read in large pieces.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  // before_wait runs whenever the reader is about to wait for more input.
+  LineReader(int fd, std::function<void()> before_wait)
+      : fd_(fd), before_wait_(std::move(before_wait)) {}
 
   // The next line without its line break (nor a carriage return before it), at most
   // 255 characters of it; false at the end of input.
@@ -121,6 +124,7 @@ class LineReader {
 
  private:
   bool Fill() {
+    if (before_wait_) before_wait_();
     while (true) {
       ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
       if (n < 0 && errno == EINTR) continue;
@@ -133,6 +137,7 @@ class LineReader {
   }
 
   int fd_;
+  std::function<void()> before_wait_;
   char buffer_[1 << 16];
   size_t pos_ = 0;
   size_t end_ = 0;
@@ -218,7 +223,9 @@ int RunGlance(int argc, char** argv) {
     stores.OpenForGlance(DataFolderPrefix(cl.prefix), [&](const ChartDateRange& dates) {
       out.Write("\n\n    " + LongDateText(dates.latest) + "\n\n");
     });
-    auto reader = std::make_unique<LineReader>(STDIN_FILENO);
+    // What is written so far goes out before Glance waits for more names, so that a
+    // program feeding it one name at a time through a pipe gets each page.
+    auto reader = std::make_unique<LineReader>(STDIN_FILENO, [&] { out.Flush(); });
     std::string line;
     std::string page;
     auto last_check = std::chrono::steady_clock::now();

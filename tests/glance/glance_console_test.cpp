@@ -131,6 +131,18 @@ TEST(GlanceTerminal, PromptShowsBeforeTheNameIsTyped) {
   ExpectSameOutput(ToCp437(ExampleSession()), r.out);
 }
 
+TEST(GlancePipes, EachPageComesOutBeforeTheNextNameIsRead) {
+  // A program that feeds names one at a time through pipes and waits for each page.
+  TempDir dir;
+  ExampleFixture().Build().WriteTo(dir.path().string());
+  GlanceProcess glance(Args({dir.prefix()}));
+  glance.Write("SAMPLE NAME\n");
+  ASSERT_TRUE(glance.ReadUntil(ToCp437("└────────┴────────────┘\n\n" + kPrompt)));
+  const ProcessResult r = glance.Finish("\n");
+  ExpectCleanExit(r);
+  ExpectSameOutput(ToCp437(ExampleSession()), r.out);
+}
+
 // ---- missing and damaged files ----
 
 TEST(GlanceErrors, AMissingFileEndsTheProgramWithOneLineNamingIt) {
