@@ -30,7 +30,7 @@ void Registry::Open(const std::string& folder, RegistryFiles files) {
   idx_.Read(0, header.data());
   runs_ = {DecodeLittle16(&header[0]), DecodeLittle16(&header[2])};
   // Record positions are 16 bits wide: a longer registry is still searched whole.
-  first_probe_ = FirstProbeFor(layout_.first_probe, runs_.first + runs_.second);
+  first_probe_ = FirstProbeFor(layout_.first_probe, HighestPosition(runs_, idx_.RecordCount()));
   // The registry counts as open before its horse list files are opened.
   open_ = true;
   if (files == RegistryFiles::kAll) {
