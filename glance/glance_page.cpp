@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reports/box_chars.h"
 #include "reports/figures.h"
 #include "store/coding.h"
 #include "store/text.h"
@@ -11,17 +12,6 @@
 namespace turfbook::glance {
 
 namespace {
-
-// Code-page-437 box characters.
-constexpr char kVertical = '\xB3';
-constexpr char kHorizontal = '\xC4';
-constexpr char kDownRight = '\xDA';
-constexpr char kDownHorizontal = '\xC2';
-constexpr char kVerticalRight = '\xC3';
-constexpr char kVerticalLeft = '\xB4';
-constexpr char kUpRight = '\xC0';
-constexpr char kUpHorizontal = '\xC1';
-constexpr char kUpLeft = '\xD9';
 
 constexpr size_t kPersonChars = 24;
 // Columns are counted from 1: the figure box spans columns 38 to 60, its divider
@@ -43,22 +33,22 @@ std::string Box(char left, char fill, char divider, char right) {
 }
 
 const std::string& StartBox() {
-  static const std::string box = Box(kVertical, ' ', '|', kVertical);
+  static const std::string box = Box(kBoxVertical, ' ', '|', kBoxVertical);
   return box;
 }
 const std::string& LayoffLine() {
   static const std::string line = "       +" + std::string(29, ' ') +
-                                  Box(kVerticalRight, ' ', '+', kVerticalLeft);
+                                  Box(kBoxLayoffLeft, ' ', '+', kBoxLayoffRight);
   return line;
 }
 const std::string& ClosingLine() {
   static const std::string line =
-      std::string(37, ' ') + Box(kUpRight, kHorizontal, kUpHorizontal, kUpLeft);
+      std::string(37, ' ') + Box(kBoxBottomLeft, kBoxHorizontal, kBoxBottomDivider, kBoxBottomRight);
   return line;
 }
 // Columns 38 to 54: the left part of the top edge, which the trainer's name follows.
 const std::string& TopEdge() {
-  static const std::string edge = Box(kDownRight, kHorizontal, kDownHorizontal, kHorizontal)
+  static const std::string edge = Box(kBoxTopLeft, kBoxHorizontal, kBoxTopDivider, kBoxHorizontal)
                                       .substr(0, 17);
   return edge;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "reports/box_chars.h"
 #include "store/records.h"
 #include "store/stores.h"
 
@@ -14,18 +15,6 @@ namespace turfbook {
 
 inline constexpr size_t kStartLineWidth = 80;
 inline constexpr uint16_t kMileYards = 1760;
-
-// Code-page-437 bytes of the figure box.
-inline constexpr char kBoxVertical = '\xB3';       // │
-inline constexpr char kBoxHorizontal = '\xC4';     // ─
-inline constexpr char kBoxTopLeft = '\xDA';        // ┌
-inline constexpr char kBoxTopDivider = '\xC2';     // ┬
-inline constexpr char kBoxTopRight = '\xBF';       // ┐
-inline constexpr char kBoxLayoffLeft = '\xC3';     // ├
-inline constexpr char kBoxLayoffRight = '\xB4';    // ┤
-inline constexpr char kBoxBottomLeft = '\xC0';     // └
-inline constexpr char kBoxBottomDivider = '\xC1';  // ┴
-inline constexpr char kBoxBottomRight = '\xD9';    // ┘
 
 // What a start line is made of, read from the chart store and the jockey registry.
 struct StartFacts {

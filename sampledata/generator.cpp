@@ -286,6 +286,12 @@ class Simulation {
     Going main;
     Going turf;
     bool turf_season = false;
+
+    bool Weekend() const { return weekday == kSaturday || weekday == kSunday; }
+    // The last three races of a card are its features.
+    bool Feature(int race_number) const { return race_number > races - 3; }
+    // How far the track's class level lifts or lowers its pars.
+    int TrackAdjust() const { return (track->profile.tier - 40) / 6; }
   };
 
   void PlanDays();
@@ -833,10 +839,10 @@ void Simulation::PlanRace(CardState& card, int race_number, RacePlan& plan) {
   const auto circuit = static_cast<uint8_t>(tp.circuit);
   const int tier = tp.tier;
   const bool jump = tp.jump;
-  const bool weekend = card.weekday == kSaturday || card.weekday == kSunday;
-  const bool feature = race_number > card.races - 3;
+  const bool weekend = card.Weekend();
+  const bool feature = card.Feature(race_number);
   const auto& ladder = ClaimingLadder();
-  const int track_adjust = (tier - 40) / 6;
+  const int track_adjust = card.TrackAdjust();
   plan.circuit = circuit;
   plan.jump = jump;
 
@@ -912,10 +918,10 @@ void Simulation::ChooseClass(CardState& card, int race_number, RacePlan& plan) {
   const TrackProfile& tp = card.track->profile;
   const int tier = tp.tier;
   const bool jump = tp.jump;
-  const bool weekend = card.weekday == kSaturday || card.weekday == kSunday;
-  const bool feature = race_number > card.races - 3;
+  const bool weekend = card.Weekend();
+  const bool feature = card.Feature(race_number);
   const auto& ladder = ClaimingLadder();
-  const int track_adjust = (tier - 40) / 6;
+  const int track_adjust = card.TrackAdjust();
   const bool juvenile = plan.juvenile;
   const bool maiden = plan.maiden;
   const int lead_level = plan.lead_level;

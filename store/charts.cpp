@@ -23,7 +23,7 @@ void Charts::OpenChartStore(const std::string& folder) {
   uint8_t header[kChartMapEntrySize];
   map_.Read(0, header);
   runs_ = {DecodeLittleSigned32(header), DecodeLittleSigned32(header + 4)};
-  idx_.Open(folder_ + "CHART.IDX", kChartRecordSize, RecordFile::kSmallBlockSize);
+  idx_.Open(folder_ + "CHART.IDX", kChartRecordSize);
   Record32 reserved;
   idx_.Read(0, reserved.data());
   SizeMapCache();

@@ -166,25 +166,24 @@ RecordFile::RecordFile(RecordFile&&) noexcept = default;
 RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
 RecordFile::~RecordFile() = default;
 
-void RecordFile::Open(const std::string& path, size_t record_size, size_t block_size) {
-  Open(OpenFileSource(path), path, record_size, block_size);
+void RecordFile::Open(const std::string& path, size_t record_size) {
+  Open(OpenFileSource(path), path, record_size);
 }
 
 void RecordFile::Open(std::unique_ptr<ByteSource> source, const std::string& path,
-                      size_t record_size, size_t block_size) {
+                      size_t record_size) {
   Close();
   path_ = path;
   record_size_ = record_size;
-  block_size_ = block_size;
   version_ = source->Version();
-  uint64_t blocks = source->Size() / block_size_ + 1;
+  uint64_t blocks = source->Size() / kBlockSize + 1;
   size_t slots = 1;
-  while (slots < blocks && slots * block_size_ < kMaxCacheBytes) slots *= 2;
+  while (slots < blocks && slots * kBlockSize < kMaxCacheBytes) slots *= 2;
   source_ = std::move(source);
   mapping_ = source_->Mapping(mapping_size_);
   if (!mapping_) {
     slots_.assign(slots, Slot{});
-    block_data_.reset(new uint8_t[slots * block_size_]);
+    block_data_.reset(new uint8_t[slots * kBlockSize]);
   }
 }
 
@@ -206,9 +205,8 @@ const RecordFile::Slot& RecordFile::Fetch(uint64_t block) const {
   if (slot.block != static_cast<int64_t>(block)) {
     slot.block = -1;
     slot.length = static_cast<uint32_t>(
-        source_->ReadAt(block * block_size_, block_data_.get() + index * block_size_, block_size_));
+        source_->ReadAt(block * kBlockSize, block_data_.get() + index * kBlockSize, kBlockSize));
     slot.block = static_cast<int64_t>(block);
-    ++reads_;
   }
   return slot;
 }
@@ -227,15 +225,15 @@ void RecordFile::Read(int64_t record, uint8_t* out) const {
       Fail(record, "beyond the end of the file (it was cut short while open)");
     return;
   }
-  uint64_t block = offset / block_size_;
+  uint64_t block = offset / kBlockSize;
   const Slot& slot = Fetch(block);
-  size_t within = offset % block_size_;
+  size_t within = offset % kBlockSize;
   if (within + record_size_ > slot.length) {
     if (within >= slot.length) Fail(record, "beyond the end of the file");
     Fail(record, "the file ends inside the record (cut short)");
   }
   size_t index = block & (slots_.size() - 1);
-  const uint8_t* from = block_data_.get() + index * block_size_ + within;
+  const uint8_t* from = block_data_.get() + index * kBlockSize + within;
   // Fixed sizes let the copy compile to a few moves.
   switch (record_size_) {
     case 2: std::memcpy(out, from, 2); break;
@@ -260,7 +258,6 @@ void RecordFile::ReadRun(int64_t first, size_t count, uint8_t* out) const {
   } else {
     got = source_->ReadAt(offset, out, want);
   }
-  ++reads_;
   if (got < want) {
     int64_t bad = first + static_cast<int64_t>(got / record_size_);
     if (got % record_size_ != 0) Fail(bad, "the file ends inside the record (cut short)");
@@ -284,7 +281,7 @@ bool RecordFile::Revalidate() {
   // A file that became empty can no longer be mapped: read it through blocks.
   if (!mapping_ && slots_.empty()) {
     slots_.assign(1, Slot{});
-    block_data_.reset(new uint8_t[block_size_]);
+    block_data_.reset(new uint8_t[kBlockSize]);
   }
   return true;
 }

@@ -46,21 +46,16 @@ std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes);
 class RecordFile {
  public:
   static constexpr size_t kBlockSize = 4096;
-  // Files read at random far more than searched (the race blocks of CHART.IDX) do
-  // better with blocks the size of what one look-up needs.
-  static constexpr size_t kSmallBlockSize = 1024;
 
   RecordFile() = default;
   RecordFile(RecordFile&&) noexcept;
   RecordFile& operator=(RecordFile&&) noexcept;
   ~RecordFile();
 
-  // Opens the file at path as records of record_size bytes (a divisor of the block
-  // size, a power of two).
-  void Open(const std::string& path, size_t record_size, size_t block_size = kBlockSize);
+  // Opens the file at path as records of record_size bytes (a divisor of kBlockSize).
+  void Open(const std::string& path, size_t record_size);
   // Reads from a source given by the caller; path is the name errors report.
-  void Open(std::unique_ptr<ByteSource> source, const std::string& path, size_t record_size,
-            size_t block_size = kBlockSize);
+  void Open(std::unique_ptr<ByteSource> source, const std::string& path, size_t record_size);
   void Close();
   bool IsOpen() const { return source_ != nullptr; }
   const std::string& Path() const { return path_; }
@@ -81,8 +76,6 @@ class RecordFile {
   // whether it did.
   bool Revalidate();
 
-  // Physical reads made so far (blocks fetched plus run reads); for tests and benchmarks.
-  uint64_t ReadsFromSource() const { return reads_; }
   // Records asked for so far, whether served by the cache or not.
   uint64_t RecordReads() const { return record_reads_; }
 
@@ -97,13 +90,11 @@ class RecordFile {
   std::unique_ptr<ByteSource> source_;
   std::string path_;
   size_t record_size_ = 0;
-  size_t block_size_ = kBlockSize;
   uint64_t version_ = 0;
   mutable std::vector<Slot> slots_;
   mutable std::unique_ptr<uint8_t[]> block_data_;
   const uint8_t* mapping_ = nullptr;
   uint64_t mapping_size_ = 0;
-  mutable uint64_t reads_ = 0;
   mutable uint64_t record_reads_ = 0;
 };
 
