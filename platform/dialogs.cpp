@@ -1,0 +1,94 @@
+#include "platform/dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <cstdio>
+#include <deque>
+
+#include "platform/windows.h"
+
+namespace turfbook::platform {
+
+namespace {
+
+QString& Title() {
+  static QString title = QStringLiteral("Turfbook32");
+  return title;
+}
+
+std::function<void(const QString&)>& Hook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+std::deque<std::optional<QString>>& Answers() {
+  static std::deque<std::optional<QString>> answers;
+  return answers;
+}
+
+QStringList& Shown() {
+  static QStringList shown;
+  return shown;
+}
+
+// TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
+bool LogToFile(const QString& text) {
+  const QByteArray path = qgetenv("TURFBOOK_MESSAGE_LOG");
+  if (path.isEmpty()) return false;
+  QFile log(QString::fromLocal8Bit(path));
+  if (log.open(QIODevice::Append | QIODevice::Text)) {
+    QString line = text;
+    line.replace('\n', ' ');
+    log.write(line.toUtf8() + "\n");
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetMessageTitle(const QString& title) { Title() = title; }
+const QString& MessageTitle() { return Title(); }
+
+void ShowMessage(QWidget* parent, const QString& text) {
+  Shown().append(text);
+  std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), text.toLocal8Bit().constData());
+  std::fflush(stderr);
+  if (Hook()) {
+    Hook()(text);
+    return;
+  }
+  if (LogToFile(text)) return;
+  QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok, parent);
+  box.setWindowModality(Qt::ApplicationModal);
+  InstallCopyShortcut(&box, [&box] { return box.text() + "\n"; });
+  RunModal(&box, box.button(QMessageBox::Ok));
+}
+
+std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& initial) {
+  if (!Answers().empty()) {
+    std::optional<QString> answer = Answers().front();
+    Answers().pop_front();
+    return answer;
+  }
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  dialog.setTextValue(initial);
+  dialog.setInputMode(QInputDialog::TextInput);
+  InstallCopyShortcut(&dialog, [&dialog] {
+    return dialog.labelText() + "\n" + dialog.textValue() + "\n";
+  });
+  if (RunModal(&dialog) != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
+}
+
+void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
+void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
+const QStringList& MessagesShown() { return Shown(); }
+
+}  // namespace turfbook::platform

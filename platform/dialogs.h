@@ -1,0 +1,38 @@
+// Message boxes and input dialogs, with hooks that tests answer in advance.
+//
+// TURFBOOK_MESSAGE_LOG=path in the environment: every message is appended to that
+// file as one line (its text, UTF-8) instead of being shown, so that tests can run
+// the programs as processes. Every message is also written to standard error.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace turfbook::platform {
+
+// The title of every message box and input dialog that gives none of its own:
+// "Turfbook32" unless a program sets another.
+void SetMessageTitle(const QString& title);
+const QString& MessageTitle();
+
+// A modal message box with an OK button; returns when it is closed. The main window
+// gets the keyboard focus back afterwards (see ReturnFocusTo).
+void ShowMessage(QWidget* parent, const QString& text);
+
+// A modal one-line input dialog. Nothing when cancelled.
+std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& initial);
+
+// Test hooks. While a message hook is set, ShowMessage hands the text to it and
+// shows nothing. AskText takes the queued answers first (an empty optional =
+// cancel), then asks. Reset with an empty function.
+void SetMessageHook(std::function<void(const QString&)> hook);
+void QueueAnswer(std::optional<QString> answer);
+// Every message shown (or hooked) since the program started, oldest first.
+const QStringList& MessagesShown();
+
+}  // namespace turfbook::platform

@@ -1,0 +1,49 @@
+#include "platform/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "platform/folders.h"
+
+namespace turfbook::platform {
+
+namespace {
+
+std::string LockFileName(const std::string& name) {
+  std::string file;
+  for (char c : name) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_' || c == '.';
+    file += plain ? c : '_';
+  }
+  return file + ".lock";
+}
+
+}  // namespace
+
+InstanceLock::InstanceLock(std::string name)
+    : path_(RuntimeFolder() + "/" + LockFileName(name)) {}
+
+// The descriptor stays open on purpose: the lock is the process's until it ends.
+InstanceLock::~InstanceLock() = default;
+
+bool InstanceLock::Acquire(int timeout_ms) {
+  if (fd_ < 0) {
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return true;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace turfbook::platform

@@ -1,0 +1,36 @@
+#include "platform/shell.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+
+namespace turfbook::platform {
+
+namespace {
+std::function<bool(const QUrl&)>& OpenHandler() {
+  static std::function<bool(const QUrl&)> handler;
+  return handler;
+}
+
+bool Open(const QUrl& url) {
+  if (OpenHandler()) return OpenHandler()(url);
+  return QDesktopServices::openUrl(url);
+}
+}  // namespace
+
+bool OpenAddress(const QString& address) { return Open(QUrl(address)); }
+
+bool OpenDocument(const QString& path) { return Open(QUrl::fromLocalFile(path)); }
+
+bool StartDetached(const QString& program, const QStringList& arguments,
+                   const QString& working_folder) {
+  QProcess process;
+  process.setProgram(program);
+  process.setArguments(arguments);
+  if (!working_folder.isEmpty()) process.setWorkingDirectory(working_folder);
+  process.setStandardInputFile(QProcess::nullDevice());
+  return process.startDetached();
+}
+
+void SetOpenHandler(std::function<bool(const QUrl&)> handler) { OpenHandler() = std::move(handler); }
+
+}  // namespace turfbook::platform

@@ -1,0 +1,72 @@
+#include "platform/windows.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QPointer>
+#include <QShortcut>
+#include <QTimer>
+#include <QWidget>
+
+namespace turfbook::platform {
+
+void InstallCopyShortcut(QWidget* window, std::function<QString()> text) {
+  auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), window);
+  shortcut->setContext(Qt::WindowShortcut);
+  QObject::connect(shortcut, &QShortcut::activated, window, [text = std::move(text)] {
+    QApplication::clipboard()->setText(text(), QClipboard::Clipboard);
+    if (QApplication::clipboard()->supportsSelection())
+      QApplication::clipboard()->setText(text(), QClipboard::Selection);
+  });
+}
+
+void TakeFocus(QWidget* window, QWidget* focus) {
+  QPointer<QWidget> w = window;
+  QPointer<QWidget> f = focus ? focus : window;
+  auto take = [w, f] {
+    if (!w || !w->isVisible()) return;
+    w->raise();
+    w->activateWindow();
+    if (f) f->setFocus(Qt::ActiveWindowFocusReason);
+  };
+  take();
+  // Without a window manager the window is mapped only after this returns.
+  QTimer::singleShot(0, window, take);
+  QTimer::singleShot(50, window, take);
+}
+
+int RunModal(QDialog* dialog, QWidget* focus) {
+  QPointer<QWidget> before = QApplication::activeWindow();
+  if (before == dialog) before = nullptr;
+  QPointer<QWidget> before_focus = before ? before->focusWidget() : nullptr;
+  QPointer<QWidget> f = focus;
+  QTimer::singleShot(0, dialog, [dialog, f] { TakeFocus(dialog, f); });
+  const int result = dialog->exec();
+  if (before && before->isVisible()) {
+    before->raise();
+    before->activateWindow();
+    if (before_focus) before_focus->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  return result;
+}
+
+QFont FixedFont(const QString& family, int pixel_size, bool bold) {
+  QFont font(family);
+  font.setStyleHint(QFont::Monospace, QFont::PreferMatch);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixel_size);
+  font.setBold(bold);
+  if (!QFontInfo(font).fixedPitch()) {
+    font.setFamily(QStringLiteral("DejaVu Sans Mono"));
+    if (!QFontInfo(font).fixedPitch()) {
+      QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+      font.setFamily(system.family());
+    }
+  }
+  return font;
+}
+
+}  // namespace turfbook::platform

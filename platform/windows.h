@@ -1,0 +1,34 @@
+// What every window of the programs does alike, so that they work the same with or
+// without a window manager and can be read from outside:
+// - a window that opens raises itself and takes the keyboard focus;
+// - when a modal window closes, the window that opened it takes the focus back;
+// - Ctrl+Shift+C copies what the window shows to the clipboard as UTF-8 text.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QDialog;
+class QFont;
+class QWidget;
+
+namespace turfbook::platform {
+
+// Installs Ctrl+Shift+C on window (and every child): the clipboard receives text().
+// Nothing else changes: no field, no selection, no page.
+void InstallCopyShortcut(QWidget* window, std::function<QString()> text);
+
+// Raises window, activates it and gives the keyboard focus to focus (the window
+// itself when null), now and again once it is on screen.
+void TakeFocus(QWidget* window, QWidget* focus = nullptr);
+
+// Shows dialog modally: the dialog takes the focus itself (focus: the widget that is
+// to have it) and, when exec returns, the window that was active before gets it back.
+// Returns exec's result.
+int RunModal(QDialog* dialog, QWidget* focus = nullptr);
+
+// The fixed-pitch font of that family (asked for by name with a monospace hint;
+// DejaVu Sans Mono when the system has no such family), pixel_size pixels high.
+QFont FixedFont(const QString& family, int pixel_size, bool bold = false);
+
+}  // namespace turfbook::platform

@@ -1,0 +1,28 @@
+// "Condition Book Resource Files": the PDF files of the resources folder.
+#pragma once
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+namespace turfbook {
+
+// Creates the resources folder, with its missing parents, when it does not exist.
+void PrepareResourcesFolder(const std::string& resources_folder);
+
+class BookDirectory : public QDialog {
+  Q_OBJECT
+ public:
+  BookDirectory(std::string resources_folder, QWidget* main_window);
+  ~BookDirectory() override;
+
+  // Lists the folder's PDF files anew and shows the list modally. The picked row's
+  // text (a file name in the folder), or nothing.
+  std::optional<std::string> PickBook();
+
+ private:
+  std::string resources_folder_;
+  QWidget* main_window_;
+};
+
+}  // namespace turfbook

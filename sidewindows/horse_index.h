@@ -1,0 +1,29 @@
+// "NoSuchHORSE": the names that stand around the place where a typed name would be.
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "store/stores.h"
+
+namespace turfbook {
+
+class HorseIndex : public QDialog {
+  Q_OBJECT
+ public:
+  HorseIndex(RacingStores& stores, QWidget* main_window);
+  ~HorseIndex() override;
+
+  // Fills the list around the stop position of a failed name search (the negated
+  // value the search gave) and shows it modally. The picked row's text, or nothing
+  // when the window was left without a pick.
+  std::optional<std::string> ShowNearHorses(int32_t negated_stop_position);
+
+ private:
+  RacingStores& stores_;
+  QWidget* main_window_;
+};
+
+}  // namespace turfbook
