@@ -2,6 +2,7 @@
 # Builds Turfbook and starts it. With no real database installed it writes the demo
 # database into build/demo-home (never into a real user's folder) and uses that.
 # A real database is used when USERPROFILE (or HOME) holds AshbyDaleData/Turfbook/Data.
+# With a display it starts the windowed program; without one, the console look-up.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -18,4 +19,8 @@ else
   fi
   export USERPROFILE="$demo_home"
 fi
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec build/bin/Turfbook32 "$@"
+fi
+echo "No display (DISPLAY and WAYLAND_DISPLAY are unset): starting the console look-up."
 exec build/bin/Glance "$data" "$@"
