@@ -1,0 +1,82 @@
+#include "launcher/launcher.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include "mainwindow/shortcut.h"
+#include "store/environ.h"
+
+namespace turfbook::launcher {
+
+Launcher::Launcher(std::string own_path, const std::string& home, bool is_64bit_system)
+    : own_path_(std::move(own_path)),
+      installation_folder_(UserEnvironment{home}.InstallationFolder()),
+      is_64bit_system_(is_64bit_system) {}
+
+std::string Launcher::Caption() const {
+  size_t characters = 0;
+  for (size_t i = 0; i < own_path_.size(); ++i) {
+    const bool continuation = (static_cast<unsigned char>(own_path_[i]) & 0xC0) == 0x80;
+    if (!continuation && ++characters > kCaptionLength) return own_path_.substr(0, i);
+  }
+  return own_path_;
+}
+
+std::string Launcher::MainProgramPath() const {
+  constexpr std::string_view kFrom = "Turfbook16";
+  const size_t name_start = own_path_.rfind('/') + 1;  // 0 when there is no folder part
+  const size_t at = own_path_.find(kFrom, name_start);
+  if (at == std::string::npos) return installation_folder_ + "/" + kMainProgram;
+  std::string path = own_path_;
+  path.replace(at + kFrom.size() - 2, 2, "32");
+  return path;
+}
+
+std::string Launcher::MainProgramShortcutTarget() const {
+  std::string path = MainProgramPath();
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) return path;
+  return installation_folder_ + "/" + kMainProgram;
+}
+
+std::vector<ShortcutRequest> Launcher::Shortcuts() const {
+  std::vector<ShortcutRequest> shortcuts;
+  if (!is_64bit_system_) shortcuts.push_back({own_path_, kShortcut16});
+  shortcuts.push_back({MainProgramShortcutTarget(), kShortcut32});
+  return shortcuts;
+}
+
+ProgramStart Launcher::Start() const {
+  if (is_64bit_system_) return {installation_folder_ + "/" + kMainProgram, {}, installation_folder_};
+  return {installation_folder_ + "/" + kTackroom, {"Data/", kTackroomFurtherText},
+          installation_folder_};
+}
+
+bool Launcher::EnterInstallationFolder(std::string* message) const {
+  if (::chdir(installation_folder_.c_str()) == 0) return true;
+  if (message) {
+    *message = "Cannot make the installation folder " + installation_folder_ +
+               " the working folder: " + std::strerror(errno) + ".";
+  }
+  return false;
+}
+
+bool Launcher::Create(const std::string& desktop_folder, std::string* message) const {
+  if (!EnterInstallationFolder(message)) return false;
+  for (const ShortcutRequest& shortcut : Shortcuts())
+    CreateDesktopShortcut(shortcut.target, shortcut.link_name, desktop_folder);
+  return true;
+}
+
+Launcher::TickAction Launcher::Tick() {
+  if (started_) return TickAction::kEnd;
+  started_ = true;
+  return TickAction::kStartProgram;
+}
+
+}  // namespace turfbook::launcher

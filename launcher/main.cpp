@@ -1,0 +1,42 @@
+// Turfbook16: keeps one launcher running, puts the desktop shortcuts in place, starts
+// the main program about a second after its window appears and ends a second later.
+#include <QApplication>
+
+#include "launcher/launcher.h"
+#include "launcher/launcher_windows.h"
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/instance_lock.h"
+#include "platform/system64.h"
+#include "platform/windows.h"
+#include "store/environ.h"
+
+int main(int argc, char** argv) {
+  using namespace turfbook;
+  const UserEnvironment environment = ReadUserEnvironment();
+
+  // The message box of the single-copy check needs the application object; no window
+  // is shown before the check.
+  QApplication app(argc, argv);
+  platform::SetMessageTitle(QStringLiteral("Turfbook16"));
+
+  platform::InstanceLock lock(launcher::kLockName);
+  if (!lock.Acquire(launcher::kLockWaitMs)) {
+    platform::ShowMessage(nullptr, QString::fromLatin1(launcher::kOnlyOneMessage));
+    return 1;
+  }
+
+  launcher::TSplash splash;
+  splash.show();
+  QApplication::processEvents();  // lets the window appear before it is painted
+  splash.repaint();
+
+  launcher::Launcher plan(platform::OwnProgramPath(), environment.home, platform::Is64BitSystem());
+  launcher::TMainForm form(plan, platform::DesktopFolder(environment.home));
+  splash.close();
+  if (form.Failed()) return 1;
+
+  form.show();
+  platform::TakeFocus(&form);
+  return app.exec();
+}

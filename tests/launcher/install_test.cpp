@@ -1,0 +1,106 @@
+// The installation a user makes: cmake --install into a prefix under a temporary home,
+// then tools/uninstall.sh.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/child_process.h"
+#include "platform/desktop_entry.h"
+#include "support/temp_dir.h"
+
+namespace turfbook {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildProcess;
+using testing::ReadFile;
+
+class InstallTest : public ::testing::Test {
+ protected:
+  InstallTest() {
+    // Something of the user's own beside the entry, which nothing may touch.
+    fs::create_directories(applications_);
+    std::ofstream(applications_ / "other.desktop") << "[Desktop Entry]\n";
+  }
+
+  int RunTool(const std::vector<std::string>& argv) {
+    ChildProcess process(argv,
+                         {{"HOME", home_.string()},
+                          {"USERPROFILE", home_.string()},
+                          {"XDG_DATA_HOME", data_home_.string()},
+                          {"DESTDIR", ""}},
+                         output_.string());
+    return process.Wait(std::chrono::minutes(5)).value_or(-1);
+  }
+  int Install() { return RunTool({CMAKE_COMMAND_PATH, "--install", TURFBOOK_BUILD_DIR, "--prefix", prefix_.string()}); }
+  int Uninstall() { return RunTool({TURFBOOK_SOURCE_DIR "/tools/uninstall.sh"}); }
+
+  // Every file and folder below root, as paths relative to it.
+  static std::set<std::string> Tree(const fs::path& root) {
+    std::set<std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+      tree.insert(fs::relative(entry.path(), root).string() + (entry.is_directory() ? "/" : ""));
+    return tree;
+  }
+
+  static void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  testing::TempDir tmp_;
+  fs::path home_ = tmp_.path() / "home";
+  fs::path prefix_ = home_ / "AshbyDaleData" / "Turfbook";
+  fs::path data_home_ = tmp_.path() / "data home";
+  fs::path applications_ = data_home_ / "applications";
+  fs::path icon_ = data_home_ / "icons/hicolor/scalable/apps/turfbook.svg";
+  fs::path output_ = tmp_.path() / "output.txt";
+};
+
+TEST_F(InstallTest, LaysOutTheInstallationAndUninstallKeepsTheUsersFiles) {
+  ASSERT_EQ(Install(), 0) << ReadFile(output_.string());
+
+  std::set<std::string> layout = {"Turfbook16", "Exec/", "Exec/Glance", "Data/", "Resources/"};
+#ifdef TURFBOOK_HAS_MAIN_PROGRAM
+  layout.insert("Exec/Turfbook32");
+#endif
+  EXPECT_EQ(Tree(prefix_), layout);
+  for (const char* program : {"Turfbook16", "Exec/Glance"}) {
+    EXPECT_NE(fs::status(prefix_ / program).permissions() & fs::perms::owner_exec, fs::perms::none)
+        << program;
+  }
+
+  const fs::path entry_file = applications_ / "turfbook.desktop";
+  const std::string entry = ReadFile(entry_file.string());
+  EXPECT_EQ(testing::ExecWords(testing::EntryValue(entry, "Exec")),
+            std::vector<std::string>{(prefix_ / "Turfbook16").string()});
+  EXPECT_EQ(testing::UnescapeString(testing::EntryValue(entry, "Path")), prefix_.string());
+  EXPECT_EQ(testing::EntryValue(entry, "Icon"), "turfbook");
+  const testing::Validation validation = testing::ValidateDesktopFile(entry_file.string());
+  EXPECT_EQ(validation.exit_code, 0) << validation.output << entry;
+  EXPECT_EQ(ReadFile(icon_.string()), ReadFile(TURFBOOK_SOURCE_DIR "/launcher/turfbook.svg"));
+
+  // The user's database and resources survive a second install and the uninstall.
+  Write(prefix_ / "Data" / "CHART.MAP", "the user's charts");
+  Write(prefix_ / "Resources" / "History.Lst", "SOME HORSE\r\n");
+  ASSERT_EQ(Install(), 0) << ReadFile(output_.string());
+  EXPECT_EQ(ReadFile((prefix_ / "Data" / "CHART.MAP").string()), "the user's charts");
+
+  ASSERT_EQ(Uninstall(), 0) << ReadFile(output_.string());
+  EXPECT_EQ(Tree(prefix_), (std::set<std::string>{"Data/", "Data/CHART.MAP", "Resources/",
+                                                   "Resources/History.Lst"}));
+  EXPECT_EQ(ReadFile((prefix_ / "Data" / "CHART.MAP").string()), "the user's charts");
+  EXPECT_EQ(ReadFile((prefix_ / "Resources" / "History.Lst").string()), "SOME HORSE\r\n");
+  EXPECT_FALSE(fs::exists(entry_file));
+  EXPECT_FALSE(fs::exists(icon_));
+  EXPECT_EQ(ReadFile((applications_ / "other.desktop").string()), "[Desktop Entry]\n");
+
+  // Uninstalling again finds nothing to remove and harms nothing.
+  ASSERT_EQ(Uninstall(), 0) << ReadFile(output_.string());
+  EXPECT_EQ(Tree(prefix_).size(), 4u);
+}
+
+}  // namespace
+}  // namespace turfbook

@@ -1,0 +1,94 @@
+#include "platform/instance_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/env_guard.h"
+#include "support/temp_dir.h"
+
+namespace turfbook::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Every test has a runtime folder of its own: a lock, once owned, is held until the
+// process ends.
+class InstanceLockTest : public ::testing::Test {
+ protected:
+  InstanceLockTest() { env_.Set("XDG_RUNTIME_DIR", runtime_.path().string()); }
+
+  // Holds the lock file as another holder would (its own open file), until released.
+  int HoldLockFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    return fd;
+  }
+
+  testing::TempDir runtime_;
+  testing::EnvGuard env_;
+};
+
+TEST_F(InstanceLockTest, FileInTheRuntimeFolderNamedAfterTheLock) {
+  EXPECT_EQ(InstanceLock("!Turfbook@@@").Path(), runtime_.path().string() + "/_Turfbook___.lock");
+  EXPECT_EQ(InstanceLock("!Turfbook32@@@").Path(),
+            runtime_.path().string() + "/_Turfbook32___.lock");
+  EXPECT_EQ(InstanceLock("../a b/c.d-e_f").Path(), runtime_.path().string() + "/.._a_b_c.d-e_f.lock");
+}
+
+TEST_F(InstanceLockTest, OneOwnerAtATime) {
+  InstanceLock first("!Turfbook@@@");
+  ASSERT_TRUE(first.Acquire(0));
+  EXPECT_TRUE(first.Acquire(0));  // the owner asking again
+
+  InstanceLock second("!Turfbook@@@");
+  EXPECT_FALSE(second.Acquire(0));
+  const auto before = Clock::now();
+  EXPECT_FALSE(second.Acquire(300));
+  EXPECT_GE(Clock::now() - before, milliseconds(250));
+
+  InstanceLock other("!Turfbook32@@@");
+  EXPECT_TRUE(other.Acquire(0));
+}
+
+TEST_F(InstanceLockTest, WaitsForAHolderThatLetsGoInTime) {
+  InstanceLock lock("!Turfbook@@@");
+  const int held = HoldLockFile(lock.Path());
+  std::thread release([held] {
+    std::this_thread::sleep_for(milliseconds(400));
+    ::close(held);
+  });
+  const auto before = Clock::now();
+  const bool owned = lock.Acquire(5000);
+  const auto waited = Clock::now() - before;
+  release.join();
+  EXPECT_TRUE(owned);
+  EXPECT_GE(waited, milliseconds(300));
+  EXPECT_LT(waited, milliseconds(4500));
+}
+
+TEST_F(InstanceLockTest, GivesUpOnAHolderThatKeepsIt) {
+  InstanceLock lock("!Turfbook@@@");
+  const int held = HoldLockFile(lock.Path());
+  EXPECT_FALSE(lock.Acquire(200));
+  ::close(held);
+  EXPECT_TRUE(lock.Acquire(0));
+}
+
+TEST_F(InstanceLockTest, AFileThatCannotBeOpenedCountsAsOwned) {
+  InstanceLock lock("!Turfbook@@@");
+  fs::create_directory(lock.Path());  // a folder where the lock file would be
+  EXPECT_TRUE(lock.Acquire(0));
+}
+
+}  // namespace
+}  // namespace turfbook::platform
