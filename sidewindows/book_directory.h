@@ -4,6 +4,9 @@
 #include <QDialog>
 #include <optional>
 #include <string>
+#include <vector>
+
+class QListWidget;
 
 namespace turfbook {
 
@@ -20,9 +23,17 @@ class BookDirectory : public QDialog {
   // text (a file name in the folder), or nothing.
   std::optional<std::string> PickBook();
 
+  // The close box (and Esc): no pick (modal result 2).
+  void reject() override { done(2); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   std::string resources_folder_;
   QWidget* main_window_;
+  QListWidget* book_list_;
+  std::vector<std::string> names_;
 };
 
 }  // namespace turfbook

@@ -5,6 +5,8 @@
 
 #include "store/charts.h"
 
+class QListWidget;
+
 namespace turfbook {
 
 class ChartViewer : public QDialog {
@@ -18,8 +20,14 @@ class ChartViewer : public QDialog {
   void Browse();
 
  private:
+  // A day chosen, by a click or by moving the selection with the keys.
+  void DateListBoxClick();
+
   const RaceCalendar& calendar_;
   QWidget* main_window_;
+  QListWidget* date_list_;
+  QListWidget* track_list_;
+  QListWidget* race_list_;
 };
 
 }  // namespace turfbook

@@ -7,8 +7,16 @@
 #include <string>
 
 #include "reports/program_state.h"
+#include "sidewindows/combo_table.h"
 #include "sidewindows/person_pick.h"
 #include "store/stores.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QRadioButton;
 
 namespace turfbook {
 
@@ -22,10 +30,30 @@ class ComboIndex : public QDialog {
   // the horse picked, as the main window is to look it up, or nothing.
   std::optional<std::string> ShowCombinations(ComboKind kind, const PersonPick& person);
 
+  // The close box: no pick (modal result 2).
+  void reject() override { done(2); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void RadioSortClick(int item);
+  void ShowSorted(int selected);
+  // Selects the line and scrolls it to the 16th of the 31 visible rows.
+  void BringIntoView(int selected);
+
   RacingStores& stores_;
   ProgramState& state_;
   QWidget* main_window_;
+  ComboTable table_;
+
+  QLabel* human_label_;
+  QLabel* human_name_;
+  QGroupBox* radio_sort_;
+  QButtonGroup* sort_buttons_;
+  QRadioButton* partner_button_;
+  QCheckBox* human_check_box_;
+  QListWidget* combo_list_;
 };
 
 }  // namespace turfbook

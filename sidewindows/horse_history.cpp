@@ -1,15 +1,190 @@
 #include "sidewindows/horse_history.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "platform/dialogs.h"
+#include "platform/windows.h"
+#include "reports/cp437.h"
+
 namespace turfbook {
 
+namespace {
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 664;
+constexpr int kMenuHeight = 634;
+constexpr int kRowHeight = 21;
+const QColor kAqua(0, 255, 255);
+const QColor kDarkGrey(64, 64, 64);
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, int left) {
+  auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setGeometry(left, kMenuHeight, 88, 32);
+  button->setFont(platform::FixedFont(QStringLiteral("Lucida Console"), 19));
+  // A click leaves the focus in the list, so the button's dialog opens and the
+  // window stays; focus that does move to a button still closes the window.
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAutoDefault(false);
+  return button;
+}
+
+}  // namespace
+
 HorseHistory::HorseHistory(QWidget* main_window) : QDialog(nullptr), main_window_(main_window) {
-  setWindowTitle("Horse History");
+  setObjectName(QStringLiteral("HorseHistoryForm"));
+  setWindowTitle(QStringLiteral("Horse History"));
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFixedSize(kWidth, kHeight);
+
+  menu_ = new QListWidget(this);
+  menu_->setObjectName(QStringLiteral("HorseHistoryMenu"));
+  menu_->setGeometry(0, 0, kWidth, kMenuHeight);
+  menu_->setFrameShape(QFrame::NoFrame);
+  menu_->setFont(platform::FixedFont(QStringLiteral("Lucida Console"), kRowHeight));
+  menu_->setUniformItemSizes(true);
+  menu_->setSelectionMode(QAbstractItemView::SingleSelection);
+  QPalette palette = menu_->palette();
+  palette.setColor(QPalette::Text, kAqua);
+  menu_->setPalette(palette);
+  for (int i = 0; i < HistoryList::kItems; ++i) {
+    auto* row = new QListWidgetItem(menu_);
+    row->setSizeHint(QSize(kWidth, kRowHeight));
+  }
+  menu_->installEventFilter(this);
+  menu_->viewport()->installEventFilter(this);
+  connect(menu_, &QListWidget::currentRowChanged, this, [this](int row) { list_.Select(row); });
+
+  save_ = MakeButton(this, "SaveButton", "SAVE", 1);
+  load_ = MakeButton(this, "LoadButton", "LOAD", 90);
+  clear_ = MakeButton(this, "ClearButton", "CLEAR", 179);
+  connect(save_, &QPushButton::clicked, this, &HorseHistory::SaveButtonClick);
+  connect(load_, &QPushButton::clicked, this, &HorseHistory::LoadButtonClick);
+  connect(clear_, &QPushButton::clicked, this, &HorseHistory::ClearButtonClick);
+
+  platform::InstallCopyShortcut(this, [this] { return RowsText(); });
+  Refresh();
 }
 
 HorseHistory::~HorseHistory() = default;
 
-void HorseHistory::Prime() {}
+QString HorseHistory::RowsText() const {
+  QString text;
+  for (int i = 0; i < menu_->count(); ++i) text += menu_->item(i)->text() + QLatin1Char('\n');
+  return text;
+}
 
-int HorseHistory::ShowHistory() { return 2; }
+void HorseHistory::Refresh() {
+  for (int i = 0; i < HistoryList::kItems; ++i)
+    menu_->item(i)->setText(QString::fromStdString(Cp437ToUtf8(list_.Item(i))));
+  const int selected = list_.Selected();
+  menu_->setCurrentRow(selected);
+  menu_->scrollToItem(menu_->item(selected));
+}
+
+void HorseHistory::Place() {
+  if (!main_window_) return;
+  if (!placed_) {
+    const QRect main = main_window_->frameGeometry();
+    move(x(), main.top() + (main.height() - frameGeometry().height()) / 2);
+    placed_ = true;
+  }
+  move(main_window_->x() + 4, y());
+}
+
+void HorseHistory::Prime() {
+  Place();
+  show();
+  hide();
+}
+
+int HorseHistory::ShowHistory() {
+  list_.Select(0);
+  Place();
+  modal_ = true;
+  const int result = platform::RunModal(this, menu_);
+  modal_ = false;
+  return result;
+}
+
+void HorseHistory::reject() { done(2); }
+
+void HorseHistory::showEvent(QShowEvent* event) {
+  QPalette palette = menu_->palette();
+  palette.setColor(QPalette::Base, kDarkGrey);
+  menu_->setPalette(palette);
+  Refresh();
+  QDialog::showEvent(event);
+}
+
+bool HorseHistory::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == menu_->viewport() &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // A left press selects the row under the pointer first; any press then picks.
+    if (mouse->button() == Qt::LeftButton) {
+      if (QListWidgetItem* row = menu_->itemAt(mouse->position().toPoint())) menu_->setCurrentItem(row);
+    }
+    HorseHistoryMenuPick();
+    return true;
+  }
+  if (watched == menu_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->text() == QLatin1String("\r")) {
+      HorseHistoryMenuPick();
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape || key->text() == QLatin1String("\x1b")) {
+      done(2);
+      return true;
+    }
+    if (key->key() == Qt::Key_Down) HorseHistoryMenuDown();
+    return false;  // the list's own movement follows
+  }
+  if (watched == menu_ && event->type() == QEvent::FocusOut) HorseHistoryMenuExit();
+  return QDialog::eventFilter(watched, event);
+}
+
+void HorseHistory::HorseHistoryMenuPick() {
+  const int selected = menu_->currentRow();
+  if (selected < 0) return;
+  const std::string picked = list_.Item(selected).substr(0, 31);
+  if (HistoryList::IsEmptyItem(picked)) return;
+  for (int i = selected; i > 0; --i) list_.SetItem(i, list_.Item(i - 1));
+  list_.SetItem(0, picked);
+  list_.Select(0);
+  Refresh();
+  done(1);
+}
+
+void HorseHistory::HorseHistoryMenuDown() {
+  const int selected = menu_->currentRow();
+  if (selected > 0 && selected < HistoryList::kItems - 1 && HistoryList::IsEmptyItem(list_.Item(selected + 1)))
+    menu_->setCurrentRow(selected - 1);
+}
+
+void HorseHistory::HorseHistoryMenuExit() {
+  // Only a move to another control of this window counts; another window that
+  // opens on top (a message box) leaves the list its focus when it closes.
+  if (!modal_ || !isVisible()) return;
+  QWidget* now = QApplication::focusWidget();
+  if (now && now != menu_ && isAncestorOf(now)) done(-2);
+}
+
+void HorseHistory::SaveButtonClick() {
+  if (!isVisible()) return;  // the press that took the focus has closed the window
+  platform::AskText(this, QStringLiteral("SAVE name: "), QStringLiteral("list name: "), QString());
+}
+
+void HorseHistory::LoadButtonClick() {
+  if (!isVisible()) return;
+  platform::AskText(this, QStringLiteral("LOAD name"), QStringLiteral("list name: "), QString());
+}
+
+void HorseHistory::ClearButtonClick() {}
 
 }  // namespace turfbook

@@ -5,6 +5,9 @@
 
 #include "reports/history_list.h"
 
+class QListWidget;
+class QPushButton;
+
 namespace turfbook {
 
 class HorseHistory : public QDialog {
@@ -24,9 +27,36 @@ class HorseHistory : public QDialog {
   // list lost the keyboard focus.
   int ShowHistory();
 
+  // The window's 30 rows as UTF-8, each followed by "\n" (what Ctrl+Shift+C copies).
+  QString RowsText() const;
+
+  // Leaving the window without a pick (the close box) is Esc's result.
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The list widget shows the history list as it now stands.
+  void Refresh();
+  void Place();
+  void HorseHistoryMenuPick();
+  // Down moves the selection one row, but not from a named row onto a placeholder.
+  void HorseHistoryMenuDown();
+  void HorseHistoryMenuExit();
+  void SaveButtonClick();
+  void LoadButtonClick();
+  void ClearButtonClick();
+
   HistoryList list_;
   QWidget* main_window_;
+  QListWidget* menu_;
+  QPushButton* save_;
+  QPushButton* load_;
+  QPushButton* clear_;
+  bool placed_ = false;   // centred on the main window once
+  bool modal_ = false;    // between ShowHistory's start and its end
 };
 
 }  // namespace turfbook

@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "sidewindows/near_names.h"
 #include "store/stores.h"
+
+class QListWidget;
 
 namespace turfbook {
 
@@ -21,9 +24,19 @@ class HorseIndex : public QDialog {
   // when the window was left without a pick.
   std::optional<std::string> ShowNearHorses(int32_t negated_stop_position);
 
+  // The close box: no pick (modal result 2).
+  void reject() override { done(2); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void ShowRows();
+
   RacingStores& stores_;
   QWidget* main_window_;
+  NearHorseList list_;
+  QListWidget* box_;
 };
 
 }  // namespace turfbook

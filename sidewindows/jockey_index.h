@@ -9,6 +9,8 @@
 
 namespace turfbook {
 
+class PersonListView;
+
 class JockeyIndex : public QDialog {
   Q_OBJECT
  public:
@@ -18,9 +20,13 @@ class JockeyIndex : public QDialog {
   // Shows the list centred on that jockey, modally. The jockey picked, or nothing.
   std::optional<PersonPick> PickJockey(uint16_t current_jockey);
 
+  // The close box: no pick (modal result 2).
+  void reject() override { done(2); }
+
  private:
   RacingStores& stores_;
   QWidget* main_window_;
+  PersonListView* view_;
 };
 
 }  // namespace turfbook

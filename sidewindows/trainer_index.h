@@ -9,6 +9,8 @@
 
 namespace turfbook {
 
+class PersonListView;
+
 class TrainerIndex : public QDialog {
   Q_OBJECT
  public:
@@ -18,9 +20,13 @@ class TrainerIndex : public QDialog {
   // Shows the list centred on that trainer, modally. The trainer picked, or nothing.
   std::optional<PersonPick> PickTrainer(uint16_t current_trainer);
 
+  // The close box: no pick (modal result 2).
+  void reject() override { done(2); }
+
  private:
   RacingStores& stores_;
   QWidget* main_window_;
+  PersonListView* view_;
 };
 
 }  // namespace turfbook

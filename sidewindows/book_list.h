@@ -1,0 +1,15 @@
+// The PDF files of the resources folder, as the resource window lists them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace turfbook {
+
+// The names (without the folder) of the folder's entries whose names end in ".pdf"
+// in any letter case, hidden entries and folders included, in alphabetical order
+// without regard to case. A folder that cannot be read gives what was read and the
+// reason in *error.
+std::vector<std::string> ListPdfBooks(const std::string& folder, std::string* error = nullptr);
+
+}  // namespace turfbook

@@ -1,0 +1,25 @@
+// The rows of the chart browser: one date per race calendar row, newest day first,
+// and the tracks that raced on a chosen day.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/charts.h"
+
+namespace turfbook {
+
+inline constexpr int kTrackListRows = 30;
+
+// The long date text of every calendar row, in calendar order.
+std::vector<std::string> CalendarDateRows(const RaceCalendar& calendar);
+
+// The names of the tracks marked in calendar row date_row (0 = the first row) in
+// track number order, then rows of 16 hyphens up to 30 rows. A day with more than 30
+// tracks gives all of them.
+std::vector<std::string> CalendarTrackRows(const RaceCalendar& calendar, int date_row);
+
+// What the track list shows before a day is chosen: the numbers 1 to 30.
+std::vector<std::string> DesignTrackRows();
+
+}  // namespace turfbook

@@ -1,0 +1,26 @@
+// History.Lst: the history list between runs, one item a line, each ended by CR LF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/history_list.h"
+
+namespace turfbook {
+
+inline constexpr size_t kHistoryNameChars = 31;  // what a line gives at most
+
+// The names of the file, in order: at most 30, each at most 31 characters. A line
+// ends at LF or CR LF, a CR elsewhere is dropped, a byte 0x1A ends the file and an
+// empty line gives an empty name. A missing file gives no names; a file that exists
+// but cannot be read throws StoreError naming it and what failed.
+std::vector<std::string> LoadHistoryFile(const std::string& path);
+
+// Writes all 30 items, placeholders included, each followed by CR LF, and creates the
+// folder when it is missing. The new text goes to a temporary file in the same folder
+// that is flushed to the disk and then renamed over the old one, so the old list stays
+// whole until the new one is complete. Throws StoreError naming the file on failure;
+// the old file is then untouched.
+void SaveHistoryFile(const std::string& path, const HistoryList& list);
+
+}  // namespace turfbook

@@ -1,0 +1,49 @@
+// What the list windows share: list boxes of fixed row height showing code page 437
+// rows, the keys they act on, the copy text, and the message for a failed store read.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QListWidget>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sidewindows/near_names.h"
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace turfbook {
+
+class StoreError;
+
+// A list box named name (the control name) with rows of row_height pixels, no frame,
+// no scroll bars unless scrollable.
+QListWidget* MakeListBox(QWidget* parent, const QString& name, const QFont& font, int row_height,
+                         const QColor& text, std::optional<QColor> background, bool scrollable);
+
+// Puts the code page 437 rows into the list; items that are there already keep their
+// place, so the selection stays where it was.
+void SetListRows(QListWidget* list, const std::vector<std::string>& cp437_rows);
+
+// No row current and none selected, and the list no longer makes its first row current
+// when it gets the focus.
+void ClearListSelection(QListWidget* list);
+
+// The list's rows, each followed by "\n".
+QString ListText(const QListWidget* list);
+
+// Up, Down, PgUp, PgDn, Home and End.
+std::optional<NearKey> NavigationKey(const QKeyEvent* event);
+bool IsEnterKey(const QKeyEvent* event);
+bool IsEscKey(const QKeyEvent* event);
+
+// The list row under a mouse press on the list's viewport, or -1.
+int RowUnder(const QListWidget* list, const QMouseEvent* event);
+
+// Shows the error of a store read, which names the file and what failed.
+void ShowStoreError(QWidget* parent, const StoreError& error);
+
+}  // namespace turfbook

@@ -1,0 +1,271 @@
+#include "sidewindows/horse_history.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/dialogs.h"
+
+namespace turfbook {
+namespace {
+
+constexpr int kStillOpen = 99;
+
+std::string Name(const std::string& text) { return text + std::string(24 - text.size(), ' '); }
+
+class HorseHistoryTest : public ::testing::Test {
+ protected:
+  HorseHistoryTest() {
+    main_.setWindowTitle("Turfbook32");
+    main_.setGeometry(200, 120, 970, 557);
+    main_.show();
+  }
+
+  void Fill(int named) {
+    for (int i = 0; i < named; ++i) window_.List().SetItem(i, Name("HORSE " + std::to_string(i)));
+  }
+  QListWidget* Menu() { return window_.findChild<QListWidget*>("HorseHistoryMenu"); }
+  QPushButton* Button(const char* name) { return window_.findChild<QPushButton*>(name); }
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Menu(), key, modifiers);
+  }
+  void Click(int row, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mouseClick(Menu()->viewport(), button, {}, Menu()->visualItemRect(Menu()->item(row)).center());
+  }
+
+  // ShowHistory, with drive run once the window is up and its list has the focus.
+  // A window that drive leaves open is closed with kStillOpen.
+  int Show(const std::function<void()>& drive) {
+    QTimer poll;
+    int tries = 0;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!window_.isVisible()) return;
+      if (QApplication::focusWidget() != Menu() && ++tries < 200) return;
+      poll.stop();
+      focused_ = QApplication::focusWidget() == Menu();
+      drive();
+      if (window_.isVisible()) window_.done(kStillOpen);
+    });
+    poll.start(5);
+    return window_.ShowHistory();
+  }
+
+  QWidget main_;
+  HorseHistory window_{&main_};
+  bool focused_ = false;
+};
+
+TEST_F(HorseHistoryTest, WindowAsDesigned) {
+  EXPECT_EQ(window_.windowTitle(), "Horse History");
+  EXPECT_EQ(window_.size(), QSize(270, 664));
+  ASSERT_NE(Menu(), nullptr);
+  EXPECT_EQ(Menu()->geometry(), QRect(0, 0, 270, 634));
+  EXPECT_EQ(Menu()->count(), 30);
+  const struct {
+    const char* name;
+    const char* caption;
+    QRect place;
+  } buttons[] = {{"SaveButton", "SAVE", {1, 634, 88, 32}},
+                 {"LoadButton", "LOAD", {90, 634, 88, 32}},
+                 {"ClearButton", "CLEAR", {179, 634, 88, 32}}};
+  for (const auto& b : buttons) {
+    ASSERT_NE(Button(b.name), nullptr) << b.name;
+    EXPECT_EQ(Button(b.name)->text(), b.caption);
+    EXPECT_EQ(Button(b.name)->geometry(), b.place);
+  }
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(Menu()->item(i)->text(), "@@@@@@@@@@@@@@@@@@@@");
+}
+
+TEST_F(HorseHistoryTest, ShowingSelectsItemZeroBesideTheMainWindow) {
+  Fill(3);
+  window_.List().Select(2);
+  window_.Prime();
+  EXPECT_FALSE(window_.isVisible());
+
+  window_.List().SetItem(1, Name("CHANGED"));  // shown as the list now stands
+  const int result = Show([&] {
+    EXPECT_EQ(Menu()->currentRow(), 0);
+    EXPECT_EQ(Menu()->item(1)->text().toStdString(), Name("CHANGED"));
+    EXPECT_EQ(Menu()->palette().color(QPalette::Base), QColor(64, 64, 64));
+    EXPECT_EQ(Menu()->palette().color(QPalette::Text), QColor(0, 255, 255));
+    EXPECT_EQ(window_.x(), main_.x() + 4);
+    EXPECT_EQ(Menu()->visualItemRect(Menu()->item(29)), QRect(0, 29 * 21, 270, 21));
+    EXPECT_EQ(Menu()->font().pixelSize(), 21);
+    Key(Qt::Key_Escape);
+  });
+  EXPECT_TRUE(focused_) << "the list did not get the keyboard focus";
+  EXPECT_EQ(result, 2);
+}
+
+TEST_F(HorseHistoryTest, PickingMovesThePickedItemToTheTop) {
+  Fill(10);
+  const int result = Show([&] {
+    for (int i = 0; i < 5; ++i) Key(Qt::Key_Down);
+    Key(Qt::Key_Return);
+  });
+  EXPECT_EQ(result, 1);
+  HistoryList& list = window_.List();
+  EXPECT_EQ(list.Item(0), Name("HORSE 5"));
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(list.Item(i), Name("HORSE " + std::to_string(i - 1))) << i;
+  for (int i = 6; i < 10; ++i) EXPECT_EQ(list.Item(i), Name("HORSE " + std::to_string(i))) << i;
+  for (int i = 10; i < 30; ++i) EXPECT_EQ(list.Item(i), HistoryList::kPlaceholder) << i;
+  EXPECT_EQ(list.Selected(), 0);
+  EXPECT_EQ(Menu()->item(0)->text().toStdString(), Name("HORSE 5"));
+}
+
+TEST_F(HorseHistoryTest, MousePicks) {
+  Fill(10);
+  // A left press picks the row under the pointer.
+  EXPECT_EQ(Show([&] { Click(3); }), 1);
+  EXPECT_EQ(window_.List().Item(0), Name("HORSE 3"));
+  EXPECT_EQ(window_.List().Item(1), Name("HORSE 0"));
+
+  // Any other button picks the selected row, wherever the pointer is.
+  EXPECT_EQ(Show([&] {
+              Key(Qt::Key_Down);
+              Key(Qt::Key_Down);
+              Click(7, Qt::RightButton);
+            }),
+            1);
+  EXPECT_EQ(window_.List().Item(0), Name("HORSE 1"));
+  EXPECT_EQ(window_.List().Item(1), Name("HORSE 3"));
+}
+
+TEST_F(HorseHistoryTest, PlaceholdersCannotBePicked) {
+  Fill(2);
+  const HistoryList before = window_.List();
+  const int result = Show([&] {
+    Click(6);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_EQ(Menu()->currentRow(), 6);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(window_.isVisible());
+    Key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(result, 2);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(window_.List().Item(i), before.Item(i));
+}
+
+TEST_F(HorseHistoryTest, EscAndTheCloseBoxLeaveWithoutAPick) {
+  Fill(4);
+  EXPECT_EQ(Show([&] {
+              Key(Qt::Key_Down);
+              Key(Qt::Key_Escape);
+            }),
+            2);
+  EXPECT_EQ(window_.List().Item(0), Name("HORSE 0"));
+  EXPECT_EQ(Show([&] { window_.close(); }), 2);
+}
+
+TEST_F(HorseHistoryTest, DownStopsBeforeAPlaceholder) {
+  Fill(2);  // items 0 and 1 named, 2 a placeholder
+  Show([&] {
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Menu()->currentRow(), 1);
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Menu()->currentRow(), 1);
+    Key(Qt::Key_Escape);
+  });
+
+  // From item 0 the selection still moves onto a placeholder.
+  window_.List().SetItem(1, HistoryList::kPlaceholder);
+  Show([&] {
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Menu()->currentRow(), 1);
+    Key(Qt::Key_Escape);
+  });
+}
+
+TEST_F(HorseHistoryTest, ListLosingTheFocusToAButtonCloses) {
+  Fill(3);
+  EXPECT_EQ(Show([&] { Button("ClearButton")->setFocus(Qt::TabFocusReason); }), -2);
+  EXPECT_EQ(window_.List().Item(0), Name("HORSE 0"));
+}
+
+// A mouse click on SAVE leaves the focus in the list: the dialog opens and the window
+// stays open.
+TEST_F(HorseHistoryTest, MouseClickOnSaveAsksAndKeepsTheWindow) {
+  Fill(3);
+  platform::QueueAnswer(QStringLiteral("UNUSED"));
+  const int result = Show([&] {
+    QTest::mouseClick(Button("SaveButton"), Qt::LeftButton);
+    EXPECT_TRUE(window_.isVisible());
+    EXPECT_TRUE(Menu()->hasFocus());
+    Key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(result, 2);
+  platform::QueueAnswer(QStringLiteral("SENTINEL"));
+  EXPECT_EQ(platform::AskText(nullptr, "", "", ""), std::optional<QString>("SENTINEL"))
+      << "the click did not take its answer";
+}
+
+TEST_F(HorseHistoryTest, SaveAndLoadAskForAListName) {
+  Fill(3);
+  const struct {
+    const char* button;
+    const char* caption;
+  } cases[] = {{"SaveButton", "SAVE name: "}, {"LoadButton", "LOAD name"}};
+  for (const auto& c : cases) {
+    bool asked = false;
+    const int result = Show([&] {
+      QTimer::singleShot(20, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        asked = true;
+        EXPECT_EQ(dialog->windowTitle(), c.caption);
+        EXPECT_EQ(dialog->labelText(), "list name: ");
+        EXPECT_EQ(dialog->textValue(), "");
+        dialog->reject();
+      });
+      Button(c.button)->click();
+      EXPECT_TRUE(window_.isVisible()) << "the dialog closed the history window";
+      Key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(asked) << c.button;
+    EXPECT_EQ(result, 2) << c.button;
+  }
+
+  // An answer changes nothing.
+  platform::QueueAnswer(QStringLiteral("MINE"));
+  platform::QueueAnswer(QStringLiteral("MINE"));
+  Show([&] {
+    Button("SaveButton")->click();
+    Button("LoadButton")->click();
+    Button("ClearButton")->click();
+    Key(Qt::Key_Escape);
+  });
+  for (int i = 0; i < 30; ++i)
+    EXPECT_EQ(window_.List().Item(i), i < 3 ? Name("HORSE " + std::to_string(i)) : std::string("@@@@@@@@@@@@@@@@@@@@"));
+}
+
+TEST_F(HorseHistoryTest, CopyShortcutGivesTheThirtyRows) {
+  Fill(2);
+  window_.List().SetItem(2, "\xC9\xCD");  // code page 437 shown as its characters
+  QApplication::clipboard()->clear();
+  Show([&] {
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    Key(Qt::Key_Escape);
+  });
+  QString expected = QString::fromStdString(Name("HORSE 0") + "\n" + Name("HORSE 1") + "\n") +
+                     QString::fromUtf8("\u2554\u2550\n");
+  for (int i = 3; i < 30; ++i) expected += "@@@@@@@@@@@@@@@@@@@@\n";
+  EXPECT_EQ(QApplication::clipboard()->text(), expected);
+}
+
+}  // namespace
+}  // namespace turfbook
+
+int main(int argc, char** argv) {
+  // Also when the test list is read at build time, outside the test environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sidewindows/book_directory.h"
+#include "sidewindows/book_list.h"
+#include "sidewindows/chart_calendar_rows.h"
+#include "side_fixture.h"
+#include "store/tracks.h"
+
+namespace turfbook::testing {
+namespace {
+
+const std::string kHyphens(16, '-');
+
+// Races on 05Jan20 at Bel, Aqu and SAx; on 26Jan20 at 35 tracks.
+DatabaseDraft CalendarDraft() {
+  DatabaseDraft d = SideDraft();
+  d.races.clear();
+  for (int track : {kSAx, kBel, kAqu}) {
+    RaceDraft r;
+    r.day = k05Jan20;
+    r.track = track;
+    r.race = 1;
+    r.starters = {Starter(kLongNameHorse, 1, 1)};
+    d.races.push_back(r);
+  }
+  for (int track = 1; track <= 35; ++track) {
+    RaceDraft r;
+    r.day = k26Jan20;
+    r.track = track;
+    r.race = 2;
+    r.starters = {Starter(kFirstOfSixty, 1, 1)};
+    d.races.push_back(r);
+  }
+  return d;
+}
+
+TEST(ChartCalendarRows, DatesNewestFirstAndTheTracksOfADay) {
+  ReportDatabase db(CalendarDraft());
+  EXPECT_EQ(CalendarDateRows(db.stores.calendar),
+            (std::vector<std::string>{"Sun 26-Jan-2020", "Sun 05-Jan-2020"}));
+
+  const std::vector<std::string> three = CalendarTrackRows(db.stores.calendar, 1);
+  ASSERT_EQ(three.size(), 30u);
+  EXPECT_EQ(three[0], "Aqueduct       ");
+  EXPECT_EQ(three[1], "Belmont Park   ");
+  EXPECT_EQ(three[2], "Santa Anita    ");
+  for (size_t i = 3; i < 30; ++i) EXPECT_EQ(three[i], kHyphens) << i;
+
+  const std::vector<std::string> many = CalendarTrackRows(db.stores.calendar, 0);
+  ASSERT_EQ(many.size(), 35u);
+  EXPECT_EQ(many[0], TrackName(1));
+  EXPECT_EQ(many[34], TrackName(35));
+
+  EXPECT_EQ(DesignTrackRows().front(), "1");
+  EXPECT_EQ(DesignTrackRows().back(), "30");
+  EXPECT_TRUE(CalendarDateRows(RaceCalendar{}).empty());
+}
+
+void Touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
+
+TEST(BookList, PdfNamesInAnyCaseSortedWithoutRegardToCase) {
+  TempDir dir;
+  for (const char* name : {"b.pdf", "A.pdf", "notes.txt", "C.PDF", ".hidden.pdf", "pdf"})
+    Touch(dir.path() / name);
+  std::filesystem::create_directory(dir.path() / "folder.Pdf");
+  std::string error;
+  EXPECT_EQ(ListPdfBooks(dir.path().string(), &error),
+            (std::vector<std::string>{".hidden.pdf", "A.pdf", "b.pdf", "C.PDF", "folder.Pdf"}));
+  EXPECT_EQ(error, "");
+}
+
+TEST(BookList, AMissingResourcesFolderIsCreated) {
+  TempDir dir;
+  const std::filesystem::path resources = dir.path() / "AshbyDaleData" / "Turfbook" / "Resources";
+  std::string error;
+  EXPECT_TRUE(ListPdfBooks(resources.string(), &error).empty());
+  EXPECT_NE(error, "");
+  PrepareResourcesFolder(resources.string());
+  EXPECT_TRUE(std::filesystem::is_directory(resources));
+}
+
+}  // namespace
+}  // namespace turfbook::testing

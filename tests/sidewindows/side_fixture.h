@@ -1,0 +1,94 @@
+// A racing database for the side windows' tests: trainers and jockeys with names for
+// the type-ahead, horse lists of 60, 9 and 300 horses, a list with numbers the horse
+// index does not hold, and a small set for the sorts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reports/report_fixture.h"
+
+namespace turfbook::testing {
+
+inline const std::vector<std::string> kTrainerNames = {
+    "ABBOTT ANN", "BAKER BEN", "CARTER CAL", "DAVIS DAN", "EVANS EVE", "FOSTER FAY",
+    "GRANT GUS",  "HAYES HAL", "IRWIN IDA",  "JONES JAY", "ZANE ROY",  "ZIMMERMANN ALBERTO"};
+inline const std::vector<std::string> kJockeyNames = {"ADAMS AL", "BROWN BOB", "CRUZ CARL",
+                                                     "DIAZ DON", "EVANS PAT"};
+
+inline constexpr uint32_t kLongNameHorse = 1;  // 24 characters, no jockey
+inline const std::string kLongName = "ABCDEFGHIJKLMNOPQRSTUVWX";
+inline constexpr uint32_t kFirstOfSixty = 100;  // horses 100..159
+inline constexpr uint32_t kFirstOfMany = 200;   // horses 200..499
+inline constexpr uint32_t kFirstSorted = 20;    // horses 20..25
+
+// Trainer numbers, each standing for one horse list.
+inline constexpr uint16_t kLongNameTrainer = 1;
+inline constexpr uint16_t kSixtyTrainer = 2;
+inline constexpr uint16_t kNineTrainer = 3;
+inline constexpr uint16_t kSortTrainer = 4;
+inline constexpr uint16_t kGapTrainer = 5;
+inline constexpr uint16_t kManyTrainer = 6;
+inline constexpr uint16_t kBrownJockey = 2;
+
+inline HorseDraft Horse(uint32_t number, std::string name, uint16_t trainer, uint16_t jockey,
+                        ChartKey latest) {
+  HorseDraft h;
+  h.number = number;
+  h.name = std::move(name);
+  h.trainer = trainer;
+  h.jockey = jockey;
+  h.foaling = 37;  // a 2017 foal: 3 in 2020
+  h.latest_start = latest;
+  return h;
+}
+
+inline DatabaseDraft SideDraft() {
+  DatabaseDraft d;
+  RaceDraft race;
+  race.day = k05Jan20;
+  race.track = kAqu;
+  race.race = 1;
+  race.starters = {Starter(kLongNameHorse, 1, 1)};
+  d.races.push_back(race);
+
+  HorseDraft long_name = Horse(kLongNameHorse, kLongName, 1, 0, MakeChartKey(k05Jan20, kAqu, 5, 3));
+  long_name.foaling = 0x80 | 37;
+  d.horses.push_back(long_name);
+  const ChartKey some_start = MakeChartKey(k15Dec19, kBel, 2, 1);
+  for (uint32_t i = 0; i < 60; ++i)
+    d.horses.push_back(Horse(kFirstOfSixty + i, "SIXTY " + Letters(i), 2, 1, some_start));
+  for (uint32_t i = 0; i < 300; ++i)
+    d.horses.push_back(Horse(kFirstOfMany + i, "MANY " + Letters(i), 6, 1, some_start));
+
+  // The sort set, in horse list order: the partner, the track and the day of each.
+  struct Sorted {
+    const char* name;
+    uint16_t jockey;
+    int track;
+    DayNumber day;
+  };
+  const Sorted sorted[] = {
+      {"SAMENAMEA", 2, kBel, k08Dec19}, {"SAMENAMEB", 2, kAqu, k15Dec19},
+      {"ZULU", 1, kSAx, k08Dec19},      {"BRAVO", 3, kAqu, k05Jan20},
+      {"ALPHA", 3, kBel, k05Jan20},     {"MIKE", 4, kAqu, k13Oct19}};
+  for (uint32_t i = 0; i < 6; ++i)
+    d.horses.push_back(Horse(kFirstSorted + i, sorted[i].name, 4, sorted[i].jockey,
+                             MakeChartKey(sorted[i].day, sorted[i].track, 1, 2)));
+
+  for (uint16_t n = 1; n <= kTrainerNames.size(); ++n) d.trainers.push_back(Person(n, kTrainerNames[n - 1]));
+  d.trainers[kLongNameTrainer - 1].horses = {int32_t{kLongNameHorse}};
+  for (int32_t i = 0; i < 60; ++i) d.trainers[kSixtyTrainer - 1].horses.push_back(kFirstOfSixty + i);
+  for (int32_t i = 0; i < 9; ++i) d.trainers[kNineTrainer - 1].horses.push_back(kFirstOfSixty + i);
+  for (int32_t i = 0; i < 6; ++i) d.trainers[kSortTrainer - 1].horses.push_back(kFirstSorted + i);
+  // 50 has no horse record; 999999 lies beyond HORSE.MAP.
+  d.trainers[kGapTrainer - 1].horses = {50, 999999};
+  for (int32_t i = 0; i < 9; ++i) d.trainers[kGapTrainer - 1].horses.push_back(kFirstOfSixty + i);
+  for (int32_t i = 0; i < 300; ++i) d.trainers[kManyTrainer - 1].horses.push_back(kFirstOfMany + i);
+
+  for (uint16_t n = 1; n <= kJockeyNames.size(); ++n) d.jockeys.push_back(Person(n, kJockeyNames[n - 1]));
+  d.jockeys[kBrownJockey - 1].horses = {int32_t{kFirstSorted}, int32_t{kFirstSorted + 1}};
+  return d;
+}
+
+}  // namespace turfbook::testing
