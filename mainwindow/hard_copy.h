@@ -1,0 +1,88 @@
+// Hard copy: page rows 1 to 60 under the print title, 48 rows to a sheet, in a
+// fixed-pitch font, on the current printer (or, with none installed, into a PDF file).
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/page.h"
+
+class QPrinter;
+class QWidget;
+
+namespace turfbook {
+
+inline constexpr int kPrintedRows = 60;   // page rows 1..60
+inline constexpr int kRowsPerSheet = 48;
+inline constexpr int kTitleX = 525;       // device pixels
+inline constexpr int kTitleY = 75;
+inline constexpr int kTitlePoints = 24;
+inline constexpr int kRowPoints = 12;
+
+// Where the rows of a sheet stand, in device pixels of the printer.
+struct SheetGeometry {
+  int row_step = 0;     // trunc(H * 0.9375 / (48 * 1.0625))
+  int q = 0;            // trunc(row step / 4)
+  int first_row_y = 0;  // trunc(Q / 2) + 325
+};
+
+// page_height: the printable height in device pixels; only its value modulo 65536
+// counts, as the printer reported it in 16 bits.
+SheetGeometry SheetGeometryFor(int64_t page_height);
+
+// A row as it is printed: every code 128..255 (the box drawing) becomes "-".
+std::string PrintedRowText(std::string_view row);
+
+// The page rows that one printed sheet holds, first and last counted from 1.
+struct SheetRows {
+  int first = 0;
+  int last = 0;
+};
+// Rows 1..60 in sheets of 48: rows 1..48, then rows 49..60.
+std::vector<SheetRows> PrintedSheets();
+
+// What a print to a file with no printer installed is called: the title made safe as
+// a file name (no "/", no leading ".", trimmed; "Turfbook" when nothing is left) and
+// the time, ending ".pdf".
+QString PrintFileName(const std::string& title, const QString& time_text);
+
+class HardCopyPrinter {
+ public:
+  // prints_folder: where prints go as PDF files while no printer is installed.
+  HardCopyPrinter(QWidget* parent, std::string prints_folder);
+  ~HardCopyPrinter();
+  HardCopyPrinter(const HardCopyPrinter&) = delete;
+  HardCopyPrinter& operator=(const HardCopyPrinter&) = delete;
+
+  // Prints rows 1..60 of the page under the title. A print that cannot be made is
+  // reported in a message box that names the printer or file and what failed.
+  void HardCopy(const Page& page, const std::string& title);
+
+  // The system's print dialog; a printer or file chosen there takes every later print.
+  void PrinterSetup();
+
+  // Test hooks. The setup hook answers the print dialog in its place: it may set the
+  // printer up and returns whether it was accepted. The printer check says whether a
+  // printer is installed. Reset with an empty function.
+  static void SetSetupHook(std::function<bool(QPrinter&)> hook);
+  static void SetPrinterCheckHook(std::function<bool()> hook);
+
+ private:
+  // Draws the sheets on printer; target names it in messages. False when the print
+  // failed (and the failure was reported).
+  bool Print(QPrinter& printer, const Page& page, const std::string& title, const QString& target);
+  // With no printer installed: the sheets as a PDF file in the prints folder.
+  void PrintToFolder(const Page& page, const std::string& title);
+
+  QWidget* parent_;
+  std::string prints_folder_;
+  std::unique_ptr<QPrinter> printer_;  // what the print dialog set up
+  bool chosen_ = false;                 // the print dialog was accepted once
+};
+
+}  // namespace turfbook

@@ -1,0 +1,268 @@
+#include "mainwindow/hard_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/dialogs.h"
+#include "support/temp_dir.h"
+
+namespace turfbook {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SheetGeometry, FollowsThePageHeight) {
+  struct Case {
+    int64_t height;
+    int row_step, q, first_row_y;
+  };
+  const Case cases[] = {
+      {6600, 121, 30, 340},           // a 600-dpi letter sheet
+      {13200, 242, 60, 355},          // 1200 dpi
+      {0, 0, 0, 325},                 //
+      {51, 0, 0, 325},                // 47.8 rows of nothing
+      {55, 1, 0, 325},                // the first height with a step
+      {65535, 1204, 301, 475},        // the largest 16-bit height
+      {65536, 0, 0, 325},             // only the low 16 bits count
+      {65536 + 6600, 121, 30, 340},   //
+      {70000, 82, 20, 335},           // 70000 - 65536 = 4464
+  };
+  for (const Case& c : cases) {
+    const SheetGeometry g = SheetGeometryFor(c.height);
+    EXPECT_EQ(g.row_step, c.row_step) << "height " << c.height;
+    EXPECT_EQ(g.q, c.q) << "height " << c.height;
+    EXPECT_EQ(g.first_row_y, c.first_row_y) << "height " << c.height;
+  }
+}
+
+TEST(PrintedRow, BoxCodesBecomeHyphens) {
+  EXPECT_EQ(PrintedRowText("\xC9\xCD\xCD\xBB  ABC 12.5-'~\x7F"), "----  ABC 12.5-'~\x7F");
+  EXPECT_EQ(PrintedRowText(std::string("\x80\xFF", 2)), "--");
+  EXPECT_EQ(PrintedRowText(""), "");
+}
+
+TEST(PrintedSheets, SixtyRowsInSheetsOfFortyEight) {
+  const std::vector<SheetRows> sheets = PrintedSheets();
+  ASSERT_EQ(sheets.size(), 2u);
+  EXPECT_EQ(sheets[0].first, 1);
+  EXPECT_EQ(sheets[0].last, 48);
+  EXPECT_EQ(sheets[1].first, 49);
+  EXPECT_EQ(sheets[1].last, 60);
+}
+
+TEST(PrintFileName, TitleMadeSafe) {
+  const QString t = QStringLiteral("2026-12-21 101500");
+  EXPECT_EQ(PrintFileName("SAMPLE NAME             ", t), "SAMPLE NAME 2026-12-21 101500.pdf");
+  EXPECT_EQ(PrintFileName("", t), "Turfbook 2026-12-21 101500.pdf");
+  EXPECT_EQ(PrintFileName("   ", t), "Turfbook 2026-12-21 101500.pdf");
+  EXPECT_EQ(PrintFileName("../../ETC/PASSWD", t), "_.._ETC_PASSWD 2026-12-21 101500.pdf");
+  EXPECT_EQ(PrintFileName(" . .HIDDEN", t), "HIDDEN 2026-12-21 101500.pdf");
+  EXPECT_EQ(PrintFileName("A\nB", t), "A_B 2026-12-21 101500.pdf");
+}
+
+// A page like the welcome page: boxes of double lines around notices, rows that
+// are numbered where the box leaves room, and rows past the screen.
+Page SamplePage() {
+  Page page;
+  page.StartPage();
+  page.SetRow(2, std::string(8, ' ') + "\xC9" + std::string(60, '\xCD') + "\xBB" + std::string(9, ' '));
+  page.SetRow(3, std::string(8, ' ') + "\xBA  * IMPORTANT SYMBOL ADJUSTMENT FOR OFF/SYNTHETIC TRACKS *  \xBA");
+  page.SetRow(9, std::string(8, ' ') + "\xC8" + std::string(60, '\xCD') + "\xBC" + std::string(9, ' '));
+  for (int row = 10; row <= 63; ++row) page.SetRow(row, "R" + std::to_string(row) + " PLAIN TEXT 1+ 3.2");
+  return page;
+}
+
+class HardCopyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HardCopyPrinter::SetPrinterCheckHook([] { return false; });
+    platform::SetMessageHook([this](const QString& text) { messages_.append(text); });
+  }
+  void TearDown() override {
+    HardCopyPrinter::SetPrinterCheckHook({});
+    HardCopyPrinter::SetSetupHook({});
+    platform::SetMessageHook({});
+  }
+
+  static QString Run(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), arguments);
+    EXPECT_TRUE(process.waitForFinished(30000)) << "pdftotext did not finish";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+  }
+  // The sheets of a PDF file as pdftotext lays them out.
+  static QStringList Sheets(const QString& pdf) {
+    QStringList sheets = Run({"-layout", pdf, "-"}).split(QLatin1Char('\f'));
+    if (!sheets.isEmpty() && sheets.last().trimmed().isEmpty()) sheets.removeLast();
+    return sheets;
+  }
+  std::vector<fs::path> Files(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder))
+      for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    return files;
+  }
+
+  testing::TempDir dir_;
+  QStringList messages_;
+};
+
+TEST_F(HardCopyTest, WithoutPrinterTwoSheetsGoToAPdfFile) {
+  const fs::path prints = dir_.path() / "AshbyDaleData" / "Turfbook" / "Prints";
+  HardCopyPrinter printer(nullptr, prints.string() + "/");
+  printer.HardCopy(SamplePage(), "SAMPLE NAME             ");
+
+  const std::vector<fs::path> files = Files(prints);
+  ASSERT_EQ(files.size(), 1u);
+  const QString pdf = QString::fromStdString(files[0].string());
+  EXPECT_TRUE(files[0].filename().string().starts_with("SAMPLE NAME 2")) << files[0];
+  EXPECT_EQ(files[0].extension(), ".pdf");
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(pdf)) << messages_[0].toStdString();
+
+  const QStringList sheets = Sheets(pdf);
+  ASSERT_EQ(sheets.size(), 2);
+  for (const QString& sheet : sheets) EXPECT_TRUE(sheet.contains("SAMPLE NAME")) << sheet.toStdString();
+  EXPECT_TRUE(sheets[0].contains(QString(62, QLatin1Char('-')))) << sheets[0].toStdString();
+  EXPECT_TRUE(sheets[0].contains(
+      QRegularExpression("-\\s+\\* IMPORTANT SYMBOL ADJUSTMENT FOR OFF/SYNTHETIC TRACKS \\*\\s+-")))
+      << sheets[0].toStdString();
+  EXPECT_TRUE(sheets[0].contains("R48 PLAIN TEXT 1+ 3.2"));
+  EXPECT_FALSE(sheets[0].contains("R49 "));
+  EXPECT_TRUE(sheets[1].contains("R49 PLAIN TEXT"));
+  EXPECT_TRUE(sheets[1].contains("R60 PLAIN TEXT"));
+  EXPECT_FALSE(sheets[1].contains("R48 "));
+  EXPECT_FALSE(sheets[1].contains("R61"));
+  EXPECT_FALSE(sheets[1].contains("IMPORTANT"));
+}
+
+TEST_F(HardCopyTest, RowsStandOnTheSheetGeometry) {
+  HardCopyPrinter printer(nullptr, dir_.prefix());
+  printer.HardCopy(SamplePage(), "GEOMETRY");
+  const std::vector<fs::path> files = Files(dir_.path());
+  ASSERT_EQ(files.size(), 1u);
+  const QString bbox = Run({"-bbox", QString::fromStdString(files[0].string()), "-"});
+
+  // Word positions, in points from the sheet's top-left corner, per sheet.
+  const QRegularExpression word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>");
+  std::vector<std::map<QString, std::pair<double, double>>> sheets;
+  for (const QString& part : bbox.split(QStringLiteral("<page "))) {
+    if (!part.contains("<word")) continue;
+    auto& words = sheets.emplace_back();
+    for (auto it = word.globalMatch(part); it.hasNext();) {
+      const auto m = it.next();
+      words.emplace(m.captured(3), std::make_pair(m.captured(1).toDouble(), m.captured(2).toDouble()));
+    }
+  }
+  ASSERT_EQ(sheets.size(), 2u);
+
+  // The same printer set-up, asked for its printable height.
+  QPrinter reference(QPrinter::HighResolution);
+  reference.setOutputFormat(QPrinter::PdfFormat);
+  reference.setOutputFileName(QString::fromStdString((dir_.path() / "unused.pdf").string()));
+  reference.setResolution(600);
+  const double points_per_pixel = 72.0 / 600.0;
+  const double step = SheetGeometryFor(reference.height()).row_step * points_per_pixel;
+  ASSERT_GT(step, 0);
+
+  for (int row = 10; row < 48; ++row) {
+    const auto& a = sheets[0].at("R" + QString::number(row));
+    const auto& b = sheets[0].at("R" + QString::number(row + 1));
+    EXPECT_NEAR(b.second - a.second, step, 0.05) << "rows " << row << " and " << row + 1;
+    EXPECT_NEAR(b.first, a.first, 0.05);
+  }
+  const auto& title = sheets[0].at("GEOMETRY");
+  const auto& row10 = sheets[0].at("R10");
+  EXPECT_NEAR(title.first - row10.first, kTitleX * points_per_pixel, 0.5);
+  // Row 49 heads the second sheet where row 1 stands on the first: 9 steps above row 10.
+  const auto& row49 = sheets[1].at("R49");
+  EXPECT_NEAR(row49.second, row10.second - 9 * step, 0.05);
+  EXPECT_NEAR(sheets[1].at("GEOMETRY").second, title.second, 0.05);
+}
+
+TEST_F(HardCopyTest, TwoPrintsInOneSecondKeepBothFiles) {
+  HardCopyPrinter printer(nullptr, dir_.prefix());
+  printer.HardCopy(SamplePage(), "SAME");
+  printer.HardCopy(SamplePage(), "SAME");
+  printer.HardCopy(SamplePage(), "SAME");
+  EXPECT_EQ(Files(dir_.path()).size(), 3u);
+  EXPECT_EQ(messages_.size(), 3);
+}
+
+TEST_F(HardCopyTest, PrintsFolderThatCannotBeMadeIsReported) {
+  const fs::path blocker = dir_.path() / "Prints";
+  std::ofstream(blocker) << "a file where the folder should be";
+  HardCopyPrinter printer(nullptr, (blocker / "More").string() + "/");
+  printer.HardCopy(SamplePage(), "ANY");
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].contains(QString::fromStdString((blocker / "More").string()))) << messages_[0].toStdString();
+  EXPECT_TRUE(messages_[0].startsWith("Cannot print")) << messages_[0].toStdString();
+  EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+TEST_F(HardCopyTest, SetupChoiceTakesLaterPrints) {
+  const QString chosen = QString::fromStdString((dir_.path() / "chosen.pdf").string());
+  HardCopyPrinter printer(nullptr, (dir_.path() / "Prints").string() + "/");
+
+  // Cancelled: prints still go to the folder.
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(chosen);
+    return false;
+  });
+  printer.PrinterSetup();
+  printer.HardCopy(SamplePage(), "FIRST");
+  EXPECT_EQ(Files(dir_.path() / "Prints").size(), 1u);
+  EXPECT_FALSE(fs::exists(chosen.toStdString()));
+
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(chosen);
+    return true;
+  });
+  printer.PrinterSetup();
+  messages_.clear();
+  printer.HardCopy(SamplePage(), "SECOND");
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+  EXPECT_EQ(Files(dir_.path() / "Prints").size(), 1u);
+  const QStringList sheets = Sheets(chosen);
+  ASSERT_EQ(sheets.size(), 2);
+  EXPECT_TRUE(sheets[1].contains("SECOND"));
+}
+
+TEST_F(HardCopyTest, JobThatCannotStartNamesTheFile) {
+  const QString chosen = QString::fromStdString((dir_.path() / "no-such-folder" / "x.pdf").string());
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(chosen);
+    return true;
+  });
+  HardCopyPrinter printer(nullptr, dir_.prefix());
+  printer.PrinterSetup();
+  printer.HardCopy(SamplePage(), "ANY");
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0], "Cannot print to the file " + chosen + ": the print job could not be started.");
+  EXPECT_TRUE(Files(dir_.path()).empty());
+}
+
+}  // namespace
+}  // namespace turfbook
+
+int main(int argc, char** argv) {
+  // Also when the test list is read at build time, outside the test environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
