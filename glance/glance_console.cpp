@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -229,6 +230,8 @@ int RunGlance(int argc, char** argv) {
     std::string line;
     std::string page;
     auto last_check = std::chrono::steady_clock::now();
+    std::time_t clock_second = -1;
+    DayNumber today = 0;
     while (true) {
       out.Write("\n\n        Horse:  ");
       if (interactive) out.Flush();
@@ -242,7 +245,12 @@ int RunGlance(int argc, char** argv) {
         last_check = now;
       }
       page.clear();
-      const DayNumber today = TodayDayNumber();
+      // The clock is read for every name; within one second the day is the same.
+      const std::time_t second = std::time(nullptr);
+      if (second != clock_second) {
+        today = TodayDayNumber();
+        clock_second = second;
+      }
       AppendHorsePage(stores, line, today, DayToDate(today).year, page);
       page += '\n';
       out.Write(page);

@@ -1,6 +1,8 @@
 #include "glance/glance_page.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstring>
 
 #include "reports/box_chars.h"
@@ -58,13 +60,6 @@ const std::string& TrainerChangeBox() {
   return box;
 }
 
-// The first 24 characters of a person's name, in lower case.
-std::string PersonField(const Registry& registry, uint32_t number) {
-  return LowerText(PadText(registry.PersonNameByNumber(number), kPersonChars));
-}
-
-std::string DayCountText(int days) { return RightAligned(std::min(days, kDayCountCap), 3); }
-
 // One layoff line per 30 days, at most three; none for a negative count.
 int LayoffCount(int days) { return days < 0 ? 0 : std::min(days / 30, 3); }
 
@@ -74,30 +69,145 @@ std::string ConsoleTrackCode(int track) {
   return track < 64 ? GlanceTrackCode(track) : TrackCode(track);
 }
 
+// Pages are written straight into the output text: no line, field or name is built
+// as a text of its own. The small fields come from tables made once from the shared
+// text helpers, so that they read exactly as those helpers write them.
+
+// One line being written, held in place: it goes to the output text in one piece.
+// The longest line is 90 characters (a day count of six, with its sign, at most 93).
+class Line {
+ public:
+  void Add(char c) { data_[size_++] = c; }
+  void Add(const char* text, size_t n) {
+    std::memcpy(data_ + size_, text, n);
+    size_ += n;
+  }
+  void Add(std::string_view text) { Add(text.data(), text.size()); }
+  void Fill(size_t n, char c) {
+    std::memset(data_ + size_, c, n);
+    size_ += n;
+  }
+  char* At(size_t i) { return data_ + i; }
+  size_t Size() const { return size_; }
+  void AppendTo(std::string& out) {
+    data_[size_++] = '\n';
+    out.append(data_, size_);
+    size_ = 0;
+  }
+
+ private:
+  char data_[128];
+  size_t size_ = 0;
+};
+
+template <size_t N>
+struct FieldTable {
+  std::array<std::array<char, 4>, N> text{};
+  std::array<uint8_t, N> size{};
+  void Set(size_t i, const std::string& value) {
+    size[i] = static_cast<uint8_t>(std::min<size_t>(value.size(), 4));
+    std::memcpy(text[i].data(), value.data(), size[i]);
+  }
+  void AddTo(Line& line, size_t i) const { line.Add(text[i].data(), size[i]); }
+};
+
+struct Fields {
+  FieldTable<256> margin;     // by margin byte
+  FieldTable<256> surface;    // by surface byte
+  FieldTable<16> condition;   // by turf flag * 8 + condition code
+  FieldTable<128> track;      // by track number
+  FieldTable<64> figure;      // two-digit form of 0..60
+  Fields() {
+    for (int i = 0; i < 256; ++i) {
+      margin.Set(i, MarginAmount(static_cast<uint8_t>(i)));
+      surface.Set(i, SurfaceChar(static_cast<uint8_t>(i)));
+    }
+    for (int i = 0; i < 16; ++i) condition.Set(i, ConditionText(i / 8, i % 8));
+    for (int i = 0; i < 128; ++i) track.Set(i, ConsoleTrackCode(i));
+    for (int i = 0; i <= 60; ++i) figure.Set(i, TwoDigitText(i));
+  }
+};
+
+const Fields& SharedFields() {
+  static const Fields fields;
+  return fields;
+}
+
+// The decimal text of value, right-aligned in width (never cut), as RightAligned.
+void AddRight(Line& line, int value, size_t width) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const size_t n = static_cast<size_t>(end - digits);
+  if (n < width) line.Fill(width - n, ' ');
+  line.Add(digits, n);
+}
+
+void AddDayCount(Line& line, int days) { AddRight(line, std::min(days, kDayCountCap), 3); }
+
+// Two-digit day, month, two-digit year ("05Jan20"), as ShortDateText.
+void AddShortDate(Line& line, DayNumber d) {
+  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  const CalendarDate c = DayToDate(d);
+  line.Add(static_cast<char>('0' + c.day / 10));
+  line.Add(static_cast<char>('0' + c.day % 10));
+  line.Add(kMonths + 3 * (c.month - 1), 3);
+  const int yy = c.year % 100;
+  line.Add(static_cast<char>('0' + yy / 10));
+  line.Add(static_cast<char>('0' + yy % 10));
+}
+
+// Furlongs with one decimal, right-aligned in 4, as FurlongsText.
+void AddFurlongs(Line& line, uint16_t yards) {
+  const unsigned tenths = (static_cast<unsigned>(yards) * 10u + 110u) / 220u;
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr;
+  *end++ = '.';
+  *end++ = static_cast<char>('0' + tenths % 10);
+  const size_t n = static_cast<size_t>(end - digits);
+  if (n < 4) line.Fill(4 - n, ' ');
+  line.Add(digits, n);
+}
+
+// The first 24 characters of a person's name, in lower case.
+void AddPerson(Line& line, const Registry& registry, uint32_t number) {
+  const std::string_view name = registry.PersonName(number);
+  const size_t n = std::min(name.size(), kPersonChars);
+  char* to = line.At(line.Size());
+  line.Add(name.data(), n);
+  line.Fill(kPersonChars - n, ' ');
+  for (size_t i = 0; i < n; ++i)
+    if (to[i] >= 'A' && to[i] <= 'Z') to[i] = static_cast<char>(to[i] - 'A' + 'a');
+}
+
 class PageWriter {
  public:
-  PageWriter(RacingStores& stores, std::string& out) : stores_(stores), out_(out) {}
+  PageWriter(RacingStores& stores, std::string& out)
+      : stores_(stores), out_(out), fields_(SharedFields()) {}
 
-  // Writes a line; gives true once the line counter has reached its limit.
-  bool Put(std::string_view line) {
-    out_.append(line);
-    out_ += '\n';
+  // Ends the line being written; gives true once the line counter has reached its
+  // limit.
+  bool EndLine() {
+    line_.AppendTo(out_);
     return ++counter_ >= kLineLimit;
   }
   bool PutLayoffs(int days) {
-    for (int i = 0; i < LayoffCount(days); ++i)
-      if (Put(LayoffLine())) return true;
+    for (int i = 0; i < LayoffCount(days); ++i) {
+      line_.Add(LayoffLine());
+      if (EndLine()) return true;
+    }
     return false;
   }
   void PutHeader(const HorseRecord& horse, std::string_view shown_name, DayNumber today,
                  int current_year, bool has_start);
   void PutBody(const HorseRecord& horse, std::span<const StartEntry> entries,
                const ReferenceValues& ref, int header_days, bool has_start);
-  std::string StartLine(const StartEntry& entry, const ReferenceValues& ref) const;
+  void WriteStartLine(const StartEntry& entry, const ReferenceValues& ref);
 
  private:
   RacingStores& stores_;
   std::string& out_;
+  const Fields& fields_;
+  Line line_;
   int counter_ = 0;
 };
 
@@ -105,83 +215,84 @@ void PageWriter::PutHeader(const HorseRecord& horse, std::string_view shown_name
                            DayNumber today, int current_year, bool has_start) {
   const int age = current_year - 1980 - horse.FoalingYearOffset();
   const int indent = age >= 5 ? 0 : age == 4 ? 2 : 4;
-  std::string line;
-  line.reserve(80);
-  line += has_start ? DayCountText(static_cast<int>(today) - KeyDay(horse.latest_start)) : "  -";
-  line += ' ';
-  line.append(static_cast<size_t>(indent), ' ');
+  if (has_start)
+    AddDayCount(line_, static_cast<int>(today) - KeyDay(horse.latest_start));
+  else
+    line_.Add("  -");
+  line_.Add(' ');
+  line_.Fill(static_cast<size_t>(indent), ' ');
   if (age == 15) {
-    line += "    ";
+    line_.Add("    ");
   } else {
-    line += RightAligned(age, 3);
-    line += horse.MarkChar();
+    AddRight(line_, age, 3);
+    line_.Add(horse.MarkChar());
   }
-  line += shown_name;
-  line.append(static_cast<size_t>(9 - indent), ' ');
-  line += TopEdge();
-  line += PersonField(stores_.trainers, horse.trainer);
-  out_ += line;
-  out_ += '\n';
+  line_.Add(shown_name);
+  line_.Fill(static_cast<size_t>(9 - indent), ' ');
+  line_.Add(TopEdge());
+  AddPerson(line_, stores_.trainers, horse.trainer);
+  // The header line does not count towards the line limit.
+  line_.AppendTo(out_);
 }
 
-std::string PageWriter::StartLine(const StartEntry& entry, const ReferenceValues& ref) const {
+void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& ref) {
   const RaceHeader race = DecodeRaceHeader(entry.race);
   const StarterRecord starter = DecodeStarterRecord(entry.starter);
   const KeyWordParts parts = SplitKeyWord(KeyLowWord(starter.key));
 
-  std::string line;
-  line.reserve(96);
   // Columns 1-3: days since the previous start.
   if (KeyDay(starter.previous) == kNoDay)
-    line += "  -";
+    line_.Add("  -");
   else
-    line += DayCountText(static_cast<int>(KeyDay(starter.key)) - KeyDay(starter.previous));
-  line += ' ';
+    AddDayCount(line_, static_cast<int>(KeyDay(starter.key)) - KeyDay(starter.previous));
+  line_.Add(' ');
   // Columns 5-17: date, race number and track.
-  line += ShortDateText(KeyDay(starter.key));
-  line += '-';
-  line += RightAligned(parts.race, 2);
-  line += ConsoleTrackCode(parts.track);
-  line += ' ';
+  AddShortDate(line_, KeyDay(starter.key));
+  line_.Add('-');
+  AddRight(line_, parts.race, 2);
+  fields_.track.AddTo(line_, static_cast<size_t>(parts.track) & 127);
+  line_.Add(' ');
   // Columns 19-28: condition, furlongs, surface.
-  line += ConditionText(race.Turf() ? 1 : 0, race.Condition());
-  line += ' ';
-  line += FurlongsText(race.distance);
-  line += SurfaceChar(race.surface);
+  fields_.condition.AddTo(line_, (race.Turf() ? 8u : 0u) + static_cast<size_t>(race.Condition()));
+  line_.Add(' ');
+  AddFurlongs(line_, race.distance);
+  fields_.surface.AddTo(line_, race.surface);
   // Columns 29-32: the order of finish that the key's line index carries.
   if (parts.line == 0 || parts.line > 30) {
-    line += "   -";
+    line_.Add("   -");
   } else {
-    line += RightAligned(parts.line, 3);
-    line += parts.line == 1 ? '+' : '-';
+    AddRight(line_, parts.line, 3);
+    line_.Add(parts.line == 1 ? '+' : '-');
   }
-  line += MarginAmount(starter.margin);
-  line += ' ';
+  fields_.margin.AddTo(line_, starter.margin);
+  line_.Add(' ');
 
   // Columns 38-60: the box with the floating figure cell.
-  std::string box = StartBox();
+  const size_t box = line_.Size();
+  line_.Add(StartBox());
   const bool missing = IsExcessMissing(starter.final_figure);
   const int figure = Scale60(RawFigure(starter.final_figure) + RawPar(race.par[0]));
   // A missing figure stands where a figure equal to the reference par would.
   const int column =
       missing ? kCellHome : std::clamp(kCellHome + figure - ref.par, kCellLeftmost, kCellRightmost);
-  const size_t at = static_cast<size_t>(column) - kBoxColumn;
+  char* cell = line_.At(box + static_cast<size_t>(column) - kBoxColumn);
   // Without a mark or a tilde the box character underneath stays.
   if (race.Turf())
-    box[at] = '-';
+    cell[0] = '-';
   else if (race.Condition() == 2 || race.Condition() == 3)
-    box[at] = '.';
-  const std::string digits = missing ? "--" : TwoDigitText(figure);
-  box[at + 1] = digits[0];
-  box[at + 2] = digits[1];
-  if ((race.distance < kMileYards) != (ref.typical_distance < kMileYards)) box[at + 3] = '~';
-  line += box;
+    cell[0] = '.';
+  const char* digits = missing ? "--" : fields_.figure.text[static_cast<size_t>(figure)].data();
+  cell[1] = digits[0];
+  cell[2] = digits[1];
+  if ((race.distance < kMileYards) != (ref.typical_distance < kMileYards)) cell[3] = '~';
 
   // Columns 61-90: jockey, class code.
-  line += PersonField(stores_.jockeys, starter.jockey);
-  line += "  ";
-  line += PadText(ClassCode(entry.race[8], DecodeLittle16(&entry.race[10])), 4);
-  return line;
+  AddPerson(line_, stores_.jockeys, starter.jockey);
+  line_.Add("  ");
+  const std::string code = ClassCode(entry.race[8], DecodeLittle16(&entry.race[10]));
+  const size_t n = std::min<size_t>(code.size(), 4);
+  line_.Add(code.data(), n);
+  line_.Fill(4 - n, ' ');
 }
 
 void PageWriter::PutBody(const HorseRecord& horse, std::span<const StartEntry> entries,
@@ -193,11 +304,13 @@ void PageWriter::PutBody(const HorseRecord& horse, std::span<const StartEntry> e
     const StarterRecord starter = DecodeStarterRecord(entries[i].starter);
     if (starter.trainer != previous_trainer) {
       previous_trainer = starter.trainer;
-      std::string change = std::string(37, ' ') + TrainerChangeBox();
-      change += PersonField(stores_.trainers, starter.trainer);
-      if (Put(change)) return;
+      line_.Fill(37, ' ');
+      line_.Add(TrainerChangeBox());
+      AddPerson(line_, stores_.trainers, starter.trainer);
+      if (EndLine()) return;
     }
-    if (Put(StartLine(entries[i], ref))) return;
+    WriteStartLine(entries[i], ref);
+    if (EndLine()) return;
     if (i + 1 == static_cast<size_t>(kMaxStarts)) break;
     if (KeyDay(starter.previous) != kNoDay &&
         PutLayoffs(static_cast<int>(KeyDay(starter.key)) - KeyDay(starter.previous)))
@@ -224,10 +337,16 @@ std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& date
     const int32_t header_record = charts.FindChartKey(key, kMatchRace, entry.race);
     if (header_record < 1) break;
     const RaceHeader race = DecodeRaceHeader(entry.race);
+    const int line = KeyLineIndex(key);
+    // The three records below lie in other cache lines of the race block: their
+    // loads go out together rather than one after another.
+    const RecordFile& records = charts.ChartFile();
+    records.Prefetch(static_cast<int64_t>(header_record) + race.starters + 1);
+    records.Prefetch(static_cast<int64_t>(header_record) + line);
+    if (line == 1 && race.starters > 1) records.Prefetch(static_cast<int64_t>(header_record) + 2);
     const Record32 trailer =
         charts.ReadChartRecord(static_cast<int64_t>(header_record) + race.starters + 1);
     std::memcpy(&entry.race[8], &trailer[8], 8);
-    const int line = KeyLineIndex(key);
     entry.starter = charts.ReadChartRecord(static_cast<int64_t>(header_record) + line);
     // A winner shows the runner-up's margin; a winner in a field of one keeps its own,
     // as the record after it is the race trailer.

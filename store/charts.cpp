@@ -1,6 +1,7 @@
 #include "charts.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "search.h"
 #include "store_error.h"
@@ -11,6 +12,15 @@ namespace turfbook {
 namespace {
 
 uint32_t Masked(ChartKey key, uint16_t mask) { return (key & 0xFFFF0000u) | (key & mask); }
+
+// Starts loading the cache lines of records first..last of a mapped file.
+void PrefetchWindow(const uint8_t* mapped, size_t record_size, int64_t first, int64_t last) {
+  if (first > last) return;
+  const uint8_t* from = mapped + static_cast<uint64_t>(first) * record_size;
+  const uint8_t* to = mapped + static_cast<uint64_t>(last) * record_size;
+  for (const uint8_t* at = from; at <= to; at += 64) __builtin_prefetch(at);
+  __builtin_prefetch(to + record_size - 1);
+}
 
 }  // namespace
 
@@ -60,49 +70,123 @@ Record32 Charts::ReadChartRecord(int64_t record) const {
   return r;
 }
 
-ChartKey Charts::CandidateKey(int64_t p, int64_t lo, int64_t hi, int32_t& record_number) {
-  if (p < lo) return 0;
-  if (p > hi) return kNoStart;
-  if (p % kMapCacheStride == 0 && static_cast<size_t>(p / kMapCacheStride) < map_cache_.size()) {
-    auto& slot = map_cache_[p / kMapCacheStride];
-    // A first byte of 0 marks the slot empty, so such an entry is read every time.
-    if (slot[0] == 0) map_.Read(p, slot.data());
-    ChartMapEntry e = DecodeChartMapEntry(slot.data());
-    record_number = e.record;
-    return e.key;
+// One halving search of one run: its bounds and key, and where it ended.
+struct Charts::Probe {
+  int64_t lo = 0;
+  int64_t hi = 0;
+  uint32_t masked_key = 0;
+  uint16_t mask = 0;
+  int64_t result = kChartNotFound;
+  bool matched = false;
+  int32_t record_number = 0;  // of the matching entry
+};
+
+// The halving itself. entry(p) gives the 8 bytes of map entry p (within the run's
+// bounds): from its cache slot when p is a multiple of 128, else from the file.
+template <typename Entry>
+void Charts::Halve(Probe& probe, Entry&& entry) {
+  int64_t p = first_probe_;
+  int64_t step = first_probe_;
+  while (step != 0) {
+    int32_t record_number = 0;
+    ChartKey candidate;
+    const bool in_bounds = p >= probe.lo && p <= probe.hi;
+    if (p < probe.lo) {
+      candidate = 0;
+    } else if (p > probe.hi) {
+      candidate = kNoStart;
+    } else {
+      const uint8_t* e = entry(p);
+      candidate = DecodeBig32(e);
+      record_number = DecodeLittleSigned32(e + 4);
+    }
+    step /= 2;
+    const uint32_t masked = Masked(candidate, probe.mask);
+    if (masked < probe.masked_key)
+      p += step;
+    else if (masked > probe.masked_key)
+      p -= step;
+    probe.result = -p;
+    if (in_bounds && masked == probe.masked_key) {
+      probe.matched = true;
+      probe.record_number = record_number;
+      return;
+    }
   }
-  ChartMapEntry e = ReadChartMapEntry(p);
-  record_number = e.record;
-  return e.key;
 }
 
 int32_t Charts::SearchRun(int64_t lo, int64_t hi, uint32_t masked_key, uint16_t mask, int line,
                           Record32& record, bool& found) {
-  int64_t p = first_probe_;
-  int64_t step = first_probe_;
-  int64_t result = kChartNotFound;
-  while (step != 0) {
-    int32_t record_number = 0;
-    ChartKey candidate = CandidateKey(p, lo, hi, record_number);
-    bool in_bounds = p >= lo && p <= hi;
-    step /= 2;
-    uint32_t masked = Masked(candidate, mask);
-    if (masked < masked_key)
-      p += step;
-    else if (masked > masked_key)
-      p -= step;
-    result = -p;
-    if (in_bounds && masked == masked_key) {
-      found = true;
-      int64_t match = static_cast<int64_t>(record_number) + line;
-      // Beyond the format's record range (or a damaged entry): not found, and
-      // nothing is read.
-      if (match <= 0 || match >= kChartRecordLimit) return kChartNotFound;
-      idx_.Read(match, record.data());
-      return static_cast<int32_t>(match);
-    }
+  Probe probe{lo, hi, masked_key, mask};
+  uint64_t mapped_size = 0;
+  const uint8_t* mapped = map_.MappedBytes(mapped_size);
+  bool searched = false;
+  // A run that lies wholly inside the mapped file is searched in place, under one
+  // guard, without copying entries out of the mapping one by one. A run that reaches beyond the
+  // file's end is searched through Read, which raises the error.
+  if (mapped && hi < 0x7FFFFFFFFFFFLL &&
+      static_cast<uint64_t>(hi + 1) * kChartMapEntrySize <= mapped_size) {
+    struct Context {
+      Charts* charts;
+      Probe* probe;
+      const uint8_t* mapped;
+      uint64_t direct_reads;
+      bool window_loaded;
+    } context{this, &probe, mapped, 0, false};
+    searched = map_.RunGuarded(
+        [](void* c) {
+          Context& ctx = *static_cast<Context*>(c);
+          auto& cache = ctx.charts->map_cache_;
+          ctx.charts->Halve(*ctx.probe, [&ctx, &cache](int64_t p) -> const uint8_t* {
+            const uint8_t* at = ctx.mapped + p * kChartMapEntrySize;
+            if (p % kMapCacheStride == 0 && static_cast<size_t>(p / kMapCacheStride) < cache.size()) {
+              auto& slot = cache[p / kMapCacheStride];
+              // A first byte of 0 marks the slot empty, so such an entry is read every time.
+              if (slot[0] == 0) {
+                ++ctx.direct_reads;
+                std::memcpy(slot.data(), at, kChartMapEntrySize);
+              }
+              return slot.data();
+            }
+            // The probes after the map cache's all lie within 63 entries of the
+            // first of them: their loads go out together, not one after another.
+            if (!ctx.window_loaded) {
+              ctx.window_loaded = true;
+              PrefetchWindow(ctx.mapped, kChartMapEntrySize, std::max(p - 63, ctx.probe->lo),
+                             std::min(p + 63, ctx.probe->hi));
+            }
+            ++ctx.direct_reads;
+            return at;
+          });
+        },
+        &context);
+    map_.CountDirectReads(context.direct_reads);
+    // A file cut short under the search: search again through Read, which names
+    // the record that is gone.
+    if (!searched) probe = Probe{lo, hi, masked_key, mask};
   }
-  return static_cast<int32_t>(std::max<int64_t>(result, INT32_MIN));
+  if (!searched) {
+    uint8_t raw[kChartMapEntrySize];
+    Halve(probe, [&](int64_t p) -> const uint8_t* {
+      if (p % kMapCacheStride == 0 && static_cast<size_t>(p / kMapCacheStride) < map_cache_.size()) {
+        auto& slot = map_cache_[p / kMapCacheStride];
+        if (slot[0] == 0) map_.Read(p, slot.data());
+        return slot.data();
+      }
+      map_.Read(p, raw);
+      return raw;
+    });
+  }
+  if (probe.matched) {
+    found = true;
+    const int64_t match = static_cast<int64_t>(probe.record_number) + line;
+    // Beyond the format's record range (or a damaged entry): not found, and nothing
+    // is read.
+    if (match <= 0 || match >= kChartRecordLimit) return kChartNotFound;
+    idx_.Read(match, record.data());
+    return static_cast<int32_t>(match);
+  }
+  return static_cast<int32_t>(std::max<int64_t>(probe.result, INT32_MIN));
 }
 
 int32_t Charts::FindChartKey(ChartKey key, int kind, Record32& record) {

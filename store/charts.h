@@ -69,9 +69,11 @@ class Charts {
   const RecordFile& ChartFile() const { return idx_; }
 
  private:
+  struct Probe;
   int32_t SearchRun(int64_t lo, int64_t hi, uint32_t masked_key, uint16_t mask, int line,
                     Record32& record, bool& found);
-  ChartKey CandidateKey(int64_t p, int64_t lo, int64_t hi, int32_t& record_number);
+  template <typename Entry>
+  void Halve(Probe& probe, Entry&& entry);
   void SizeMapCache();
 
   RecordFile map_;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record_file.h"
 #include "records.h"
@@ -23,6 +24,8 @@ class Horses {
   int64_t RecordCount() const { return runs_.first + runs_.second; }
 
   int32_t ReadHorseMapEntry(uint32_t horse_number) const;
+  // Entries HORSE.MAP holds now: horse numbers at or above it have no map entry.
+  int64_t MapEntryCount() const { return map_.RecordCount(); }
   HorseRecord ReadHorseRecord(int64_t record) const;
 
   // Above 0: the record number of the horse of that name, whose record is put in
@@ -37,8 +40,12 @@ class Horses {
   void Revalidate();
 
  private:
-  int32_t SearchRun(int64_t lo, int64_t hi, const std::string& text, bool first_run,
+  struct Probe;
+  int32_t SearchRun(int64_t lo, int64_t hi, std::string_view text, bool first_run,
                     HorseRecord& record, bool& found) const;
+  template <typename Name>
+  void Halve(Probe& probe, Name&& name) const;
+  void SizeNameCache();
 
   RecordFile idx_;
   RecordFile map_;
@@ -46,6 +53,12 @@ class Horses {
   RunCounts runs_;
   bool open_ = false;
   int64_t first_probe_ = 262144;
+  // The packed names at the positions the first probes of every search visit (the
+  // multiples of kNameCacheStride), filled at their first use: a compact table
+  // instead of a record in another page of the file for each of those probes. A
+  // slot holds the 120 name bits with bit 127 set, or 0 while empty.
+  static constexpr int64_t kNameCacheStride = 64;
+  mutable std::vector<unsigned __int128> name_cache_;
 };
 
 }  // namespace turfbook

@@ -52,6 +52,18 @@ bool GuardedCopy(uint8_t* out, const uint8_t* from, size_t n) {
   return true;
 }
 
+bool GuardedRun(void (*read)(void*), void* context) {
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) {
+    g_copy_guard = nullptr;
+    return false;
+  }
+  g_copy_guard = &guard;
+  read(context);
+  g_copy_guard = nullptr;
+  return true;
+}
+
 class FileSource : public ByteSource {
  public:
   FileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
@@ -263,6 +275,10 @@ void RecordFile::ReadRun(int64_t first, size_t count, uint8_t* out) const {
     if (got % record_size_ != 0) Fail(bad, "the file ends inside the record (cut short)");
     Fail(bad, "beyond the end of the file");
   }
+}
+
+bool RecordFile::RunGuarded(void (*read)(void*), void* context) const {
+  return GuardedRun(read, context);
 }
 
 int64_t RecordFile::RecordCount() const {

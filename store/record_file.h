@@ -79,6 +79,28 @@ class RecordFile {
   // Records asked for so far, whether served by the cache or not.
   uint64_t RecordReads() const { return record_reads_; }
 
+  // The file's bytes when it is read through a mapping, with their number in size;
+  // nullptr when it is not. The bytes may only be read inside RunGuarded.
+  const uint8_t* MappedBytes(uint64_t& size) const {
+    size = mapping_size_;
+    return mapping_;
+  }
+  // Runs read(context), which reads MappedBytes directly, under the guard that turns
+  // the fault of a mapped page beyond the end of a file cut short while open into a
+  // false result. A fault leaves read at once, so read must not allocate, throw,
+  // call Read, or hold anything with a destructor.
+  bool RunGuarded(void (*read)(void*), void* context) const;
+  // Asks the processor to start loading a record that is about to be read, so that
+  // the loads of several records overlap. Nothing happens for a file that is not
+  // mapped or a record outside it; a prefetch never faults.
+  void Prefetch(int64_t record) const {
+    if (!mapping_ || record < 0) return;
+    const uint64_t offset = static_cast<uint64_t>(record) * record_size_;
+    if (offset < mapping_size_) __builtin_prefetch(mapping_ + offset);
+  }
+  // Adds records read straight from MappedBytes to RecordReads().
+  void CountDirectReads(uint64_t records) const { record_reads_ += records; }
+
  private:
   struct Slot {
     int64_t block = -1;

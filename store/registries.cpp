@@ -20,7 +20,8 @@ const std::string kBelowNames(kPersonNameChars, ' ');
 
 void Registry::Open(const std::string& folder, RegistryFiles files) {
   Close();
-  names_by_number_.clear();
+  name_index_.clear();
+  names_.clear();
   folder_ = folder;
   idx_.Open(folder_ + layout_.names_file, kRegistryRecordSize);
   map_.Open(folder_ + layout_.names_map_file, kPersonMapEntrySize);
@@ -106,17 +107,23 @@ uint16_t Registry::FindPersonPrefix(std::string_view text, PersonEntry* entry) c
 }
 
 std::string Registry::PersonNameByNumber(uint32_t number) const {
+  return std::string(PersonName(number));
+}
+
+std::string_view Registry::PersonName(uint32_t number) const {
   uint32_t masked = number & layout_.number_mask;
   if (masked == 0) return kMissingPerson;
-  if (names_by_number_.empty()) names_by_number_.resize(size_t{layout_.number_mask} + 1);
-  std::string& known = names_by_number_[masked];
-  if (!known.empty()) return known;
+  if (name_index_.empty()) name_index_.assign(size_t{layout_.number_mask} + 1, 0);
+  if (uint16_t at = name_index_[masked]; at != 0)
+    return std::string_view(names_[at - 1].data(), kPersonNameChars);
   uint16_t at = ReadPersonMapEntry(masked);
   if (at == 0) return kMissingPerson;
   PersonEntry e;
   ReadRegistryRecord(at, &e);
-  known = e.name;
-  return e.name;
+  std::array<char, kPersonNameChars>& name = names_.emplace_back();
+  std::copy_n(e.name.begin(), kPersonNameChars, name.begin());
+  name_index_[masked] = static_cast<uint16_t>(names_.size());
+  return std::string_view(name.data(), kPersonNameChars);
 }
 
 int32_t Registry::ReadHorseListStart(uint32_t number) const {
@@ -144,7 +151,10 @@ std::vector<int32_t> Registry::ReadHorseList(uint32_t number) const {
 void Registry::Revalidate() {
   bool changed = idx_.Revalidate();
   changed = map_.Revalidate() || changed;
-  if (changed) names_by_number_.clear();
+  if (changed) {
+    name_index_.clear();
+    names_.clear();
+  }
   lists_.Revalidate();
   lists_map_.Revalidate();
 }

@@ -2,6 +2,7 @@
 // One design, two widths.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ class Registry {
 
   // The registry record position of that person (0 when there is none).
   uint16_t ReadPersonMapEntry(uint32_t number) const;
+  // Entries the name map (jockey.MAP, trainer.MAP) holds now: numbers at or above it
+  // have no map entry.
+  int64_t MapEntryCount() const { return map_.RecordCount(); }
   // Reads the record at position; for positions 1 and above fills *entry (when
   // given) and gives the person's number, otherwise gives 0.
   uint16_t ReadRegistryRecord(uint32_t position, PersonEntry* entry = nullptr) const;
@@ -46,6 +50,10 @@ class Registry {
   uint16_t FindPersonPrefix(std::string_view text, PersonEntry* entry = nullptr) const;
   // The 48-character name, or 48 characters 127 when there is no such person.
   std::string PersonNameByNumber(uint32_t number) const;
+  // The same name without a copy: a view that stays valid until the next call of
+  // PersonName or PersonNameByNumber, or until the registry is opened, closed or
+  // revalidated.
+  std::string_view PersonName(uint32_t number) const;
   int32_t ReadHorseListStart(uint32_t number) const;
   int32_t ReadHorseListEntry(uint32_t position) const;
   // The person's horse numbers (empty when the count is 0 or less).
@@ -67,8 +75,11 @@ class Registry {
   bool open_ = false;
   int64_t first_probe_ = 0;
   // Names by masked number, filled as pages ask for them: a page names the same few
-  // people over and over.
-  mutable std::vector<std::string> names_by_number_;
+  // people over and over. The names stand side by side in names_, in the order they
+  // were first asked for; name_index_ holds each number's place there plus 1 (0 for
+  // one not asked for yet).
+  mutable std::vector<uint16_t> name_index_;
+  mutable std::vector<std::array<char, kPersonNameChars>> names_;
 };
 
 class Jockeys : public Registry {

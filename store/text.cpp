@@ -114,23 +114,24 @@ std::string RaceLabel(uint16_t word) {
 
 std::string UnpackName(std::span<const uint8_t> bytes, int n) {
   n = std::clamp(n, 0, kMaxUnpackChars);
-  std::string out;
-  out.reserve(n);
-  auto bit = [&](size_t i) -> int {
-    size_t byte = i / 8;
-    if (byte >= bytes.size()) return 0;
-    return (bytes[byte] >> (7 - i % 8)) & 1;
-  };
+  // Characters by 5-bit code.
+  static constexpr char kChars[32] = {' ', '\'', '-', '.', '@', 'A', 'B', 'C', 'D', 'E', 'F',
+                                      'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q',
+                                      'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 127};
+  std::string out(static_cast<size_t>(n), ' ');
+  // Bits are taken from a window that holds at least 5 unread bits; bytes beyond the
+  // given ones count as zero.
+  uint64_t window = 0;
+  int held = 0;
+  size_t next = 0;
   for (int c = 0; c < n; ++c) {
-    int code = 0;
-    for (int b = 0; b < 5; ++b) code = (code << 1) | bit(static_cast<size_t>(c) * 5 + b);
-    static constexpr char kLow[] = {' ', '\'', '-', '.', '@'};
-    if (code == 31)
-      out += static_cast<char>(127);
-    else if (code < 5)
-      out += kLow[code];
-    else
-      out += static_cast<char>(code + 60);
+    while (held < 5) {
+      window = (window << 8) | (next < bytes.size() ? bytes[next] : 0);
+      ++next;
+      held += 8;
+    }
+    held -= 5;
+    out[static_cast<size_t>(c)] = kChars[(window >> held) & 31];
   }
   return out;
 }

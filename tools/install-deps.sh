@@ -6,7 +6,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  poppler-utils desktop-file-utils
+  poppler-utils desktop-file-utils libglib2.0-bin
+  clang libfuzzer-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,189 @@
+// The main program on the full-scale sample database, offscreen: from the start-up
+// sequence to the main window on screen, and a look-up from Enter in the name field
+// to the page shown in GLASS while GLASS already holds 1,000 pages. The look-up also
+// reports the program's private memory without the mapped database files. The
+// database is written once into bench-data/full beside the working folder (or
+// TURFBOOK_BENCH_DATA/full), as for the console benchmark.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "mainwindow/glass_display.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/program.h"
+#include "platform/dialogs.h"
+#include "store/text.h"
+
+namespace turfbook {
+namespace {
+
+namespace fs = std::filesystem;
+
+int Run(const std::vector<std::string>& args, const std::string& out) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(o, 1);
+    dup2(o, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Setup {
+  std::string home;         // a home folder whose data folder is the full database
+  std::string data_folder;  // the database files themselves
+};
+
+const Setup& Prepare() {
+  static Setup s = [] {
+    const char* env = std::getenv("TURFBOOK_BENCH_DATA");
+    fs::path base = env && *env ? fs::path(env) : fs::current_path() / "bench-data";
+    fs::path dir = base / "full";
+    if (!fs::exists(dir / "CHART.MAP")) {
+      fs::create_directories(base);
+      if (Run({SAMPLEDB_PATH, "--scale", "full", "--seed", "1", "--today", "2026-12-01", dir.string()},
+              (base / "sampledb.log").string()) != 0)
+        throw std::runtime_error("sampledb failed; see " + (base / "sampledb.log").string());
+    }
+    fs::path home = base / "turfbook-home";
+    fs::create_directories(home / "AshbyDaleData" / "Turfbook");
+    fs::create_directories(home / "Desktop");
+    fs::path data = home / "AshbyDaleData" / "Turfbook" / "Data";
+    if (!fs::exists(data)) fs::create_directory_symlink(fs::absolute(dir), data);
+    return Setup{home.string(), fs::canonical(dir).string()};
+  }();
+  return s;
+}
+
+// Private_Dirty + Private_Clean of every mapping but the database files, in bytes.
+double PrivateBytesWithoutDatabase(const std::string& data_folder) {
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool database = false;
+  double kb = 0;
+  while (std::getline(smaps, line)) {
+    // A mapping's header line: address range, permissions, offset, device, inode, path.
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17 &&
+        line.find(':') > line.find('-')) {
+      const size_t slash = line.find('/');
+      database = slash != std::string::npos && line.compare(slash, data_folder.size(), data_folder) == 0;
+      continue;
+    }
+    if (database) continue;
+    if (line.rfind("Private_Dirty:", 0) == 0 || line.rfind("Private_Clean:", 0) == 0) {
+      std::istringstream fields(line.substr(line.find(':') + 1));
+      double value = 0;
+      fields >> value;
+      kb += value;
+    }
+  }
+  return kb * 1024;
+}
+
+double RssAnonBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("RssAnon:", 0) == 0) return std::stod(line.substr(8)) * 1024;
+  }
+  return 0;
+}
+
+void BM_StartToMainWindowShown(benchmark::State& state) {
+  const Setup& s = Prepare();
+  for (auto _ : state) {
+    auto program = std::make_unique<Program>(ReadUserEnvironment());
+    program->CreateWindows();
+    MainForm& main = program->Main();
+    main.CentreOnScreen();
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main)) {
+      state.SkipWithError("the main window was not shown");
+      break;
+    }
+    state.PauseTiming();
+    program.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  (void)s;
+}
+BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_LookUpWithThousandPagesHeld(benchmark::State& state) {
+  const Setup& s = Prepare();
+  auto program = std::make_unique<Program>(ReadUserEnvironment());
+  program->CreateWindows();
+  MainForm& main = program->Main();
+  main.show();
+  if (!QTest::qWaitForWindowExposed(&main)) {
+    state.SkipWithError("the main window was not shown");
+    return;
+  }
+  auto* field = main.findChild<QLineEdit*>("NameEdit");
+  GlassDisplay& glass = main.Glass();
+
+  // Names of horses that are in the index, so that no not-found list opens.
+  std::vector<QString> names;
+  {
+    Horses& horses = program->Stores().horses;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 2000; ++i) {
+      HorseRecord h = horses.ReadHorseRecord(1 + static_cast<int64_t>(rng() % horses.RecordCount()));
+      std::string name = UnpackName(h.packed_name, 24);
+      name.erase(name.find_last_not_of(' ') + 1);
+      names.push_back(QString::fromStdString(name));
+    }
+  }
+  std::vector<std::string> page(24, std::string(80, ' '));
+  while (glass.Lines().Count() < GlassLines::kMaxLines) glass.AppendLines(page);
+  QApplication::processEvents();
+
+  size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    field->setText(names[next++ % names.size()]);
+    state.ResumeTiming();
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  if (glass.Lines().Count() != GlassLines::kMaxLines) state.SkipWithError("GLASS lost its pages");
+  state.counters["private_MB"] = PrivateBytesWithoutDatabase(s.data_folder) / (1024 * 1024);
+  state.counters["rss_anon_MB"] = RssAnonBytes() / (1024 * 1024);
+  program.reset();
+}
+BENCHMARK(BM_LookUpWithThousandPagesHeld)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace turfbook
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const turfbook::Setup& s = turfbook::Prepare();
+  qputenv("USERPROFILE", QByteArray::fromStdString(s.home));
+  // Message boxes would wait for a click.
+  turfbook::platform::SetMessageHook([](const QString&) {});
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,161 @@
+// libFuzzer target for the report pages on a fuzzed database: the horse page in all
+// four view modes (its start lines with them), with a not-found list that answers one
+// fuzzed name and then cancels; the race chart page of every listed start; and the
+// previous and next race of each card, found by record arithmetic on CHART.IDX as the
+// main window steps through a card. The store's error is the one way to refuse a
+// damaged database; every page keeps the page's shape.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_database.h"
+#include "reports/history_list.h"
+#include "reports/horse_page.h"
+#include "reports/page.h"
+#include "reports/program_state.h"
+#include "reports/race_chart_page.h"
+#include "store/store_error.h"
+#include "store/stores.h"
+#include "store/text.h"
+
+namespace {
+
+using turfbook::ChartKey;
+using turfbook::Page;
+using turfbook::ProgramState;
+using turfbook::RacingStores;
+using turfbook::StoreError;
+
+template <typename F>
+void Try(F&& f) {
+  try {
+    f();
+  } catch (const StoreError&) {
+  }
+}
+
+// The not-found list, scripted: the first time it picks the given name, then it is
+// cancelled.
+class OneAnswerWindows : public turfbook::HorsePageWindows {
+ public:
+  explicit OneAnswerWindows(std::string answer) : answer_(std::move(answer)) {}
+  std::optional<std::string> ShowNearHorses(int32_t negated_stop_position) override {
+    if (negated_stop_position > 0) std::abort();  // only misses reach the list
+    if (answered_) return std::nullopt;
+    answered_ = true;
+    return answer_;
+  }
+  turfbook::HistoryList& History() override { return history_; }
+  void Rearm() { answered_ = false; }
+
+ private:
+  std::string answer_;
+  bool answered_ = false;
+  turfbook::HistoryList history_;
+};
+
+void CheckPage(const Page& page, const ProgramState& state) {
+  // Writes never change a row's length: rows 1 to 25 stay 80 long, the others empty.
+  for (int row = 0; row < turfbook::kPageRows; ++row) {
+    const size_t want = row >= 1 && row <= turfbook::kStartedRows ? turfbook::kPageWidth : 0;
+    if (page.Row(row).size() != want) std::abort();
+  }
+  const turfbook::StartList& list = state.start_list;
+  if (list.count < 0 || list.count > turfbook::kMaxListedStarts) std::abort();
+}
+
+// The previous (step -1) or next (step +1) race of the card shown: the record
+// arithmetic of the main window's Left and Right keys. Gives false when there is no
+// such race on the card.
+bool StepAlongCard(RacingStores& stores, ProgramState& state, int step) {
+  turfbook::StartList& list = state.start_list;
+  const ChartKey shown = list.keys[0];
+  int64_t r = list.records[0];
+  const turfbook::Record32 starter = stores.charts.ReadChartRecord(r);
+  r -= turfbook::KeyLineIndex(turfbook::DecodeBig32(starter.data()));
+  const turfbook::RaceHeader header = turfbook::DecodeRaceHeader(stores.charts.ReadChartRecord(r));
+  r = step > 0 ? r + header.starters + 3 : r - 2;
+  if (r < 1 || r >= stores.charts.ChartFile().RecordCount()) return false;
+  turfbook::Record32 record = stores.charts.ReadChartRecord(r);
+  ChartKey key = turfbook::DecodeBig32(record.data());
+  const auto card = [](ChartKey k) { return k >> 9; };  // day number and track field
+  if (card(key) != card(shown)) return false;
+  if (step < 0) {
+    r = r - turfbook::KeyLineIndex(key) + 1;
+    if (r < 1) return false;
+    record = stores.charts.ReadChartRecord(r);
+    key = turfbook::DecodeBig32(record.data());
+  }
+  list.keys[0] = key;
+  list.records[0] = static_cast<int32_t>(r);
+  state.neighbour_race = true;
+  return true;
+}
+
+void WalkCharts(RacingStores& stores, ProgramState& state, Page& page) {
+  for (int start = 1; start <= state.start_list.count; ++start) {
+    state.start_list.selected = start;
+    bool shown = false;
+    Try([&] { shown = turfbook::BuildRaceChartPage(stores, state, page).redrawn; });
+    CheckPage(page, state);
+    if (!shown) continue;
+    // Along the card both ways, a few races at most.
+    for (int step : {-1, 1}) {
+      for (int n = 0; n < 3; ++n) {
+        bool moved = false;
+        Try([&] { moved = StepAlongCard(stores, state, step); });
+        if (!moved) break;
+        bool redrawn = false;
+        Try([&] { redrawn = turfbook::BuildRaceChartPage(stores, state, page).redrawn; });
+        CheckPage(page, state);
+        // A neighbour that is shown leaves the selected start as it was.
+        if (redrawn && state.start_list.selected != start) std::abort();
+        state.start_list.selected = start;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  turfbook::fuzz::FuzzDatabase db(data, size);
+  RacingStores stores;
+  try {
+    stores.OpenForTurfbook(db.Prefix());
+  } catch (const StoreError&) {
+    return 0;  // start-up refuses the database
+  }
+  std::vector<std::string> names = turfbook::fuzz::StoredHorseNames(db.File("HORSE.IDX"), 3);
+  const std::vector<std::string> lines = db.Lines(6);
+  names.insert(names.end(), lines.begin(), lines.end());
+
+  ProgramState state;
+  state.first_chart_date = stores.dates.first;
+  // Today lies at or a little after the latest race, as it does for a real user.
+  state.startup_day = static_cast<turfbook::DayNumber>(stores.dates.latest + (db.NextNumber() & 0x3FF));
+  state.current_year = turfbook::DayToDate(state.startup_day).year;
+
+  OneAnswerWindows windows(lines.empty() ? std::string() : lines.back());
+  Page page;
+  for (const std::string& name : names) {
+    for (int view = 0; view < 4; ++view) {
+      state.view_mode = view;
+      windows.Rearm();
+      Try([&] {
+        turfbook::BuildHorsePage(turfbook::UpperText(name), stores, state, page, windows);
+      });
+      CheckPage(page, state);
+    }
+    WalkCharts(stores, state, page);
+  }
+  // A side window's pick comes through the pending name.
+  state.pending_name = lines.empty() ? std::string() : lines.front();
+  state.pending_name_set = true;
+  Try([&] { turfbook::BuildHorsePage("", stores, state, page, windows); });
+  CheckPage(page, state);
+  stores.CloseForTurfbook();
+  return 0;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/, with clang, in build-fuzz) and runs them, all at
+# once, each on a work copy of its checked-in seeds (fuzz/corpus/<target>).
+#
+#   tools/fuzz.sh --ci               every target for 75 s (all done within 2 minutes)
+#   tools/fuzz.sh --long             every target for 10 minutes
+#   tools/fuzz.sh --seconds N [T...] the named targets (default all) for N seconds
+#   tools/fuzz.sh --seeds            writes the seed corpus in fuzz/corpus anew
+#
+# A finding (a crash, a sanitizer report, a hang, a leak, memory beyond the limits)
+# fails the run: its input is kept in build-fuzz/findings/<target>/ and the log in
+# build-fuzz/logs/<target>.log. Replay one with: build-fuzz/bin/<target> <input>.
+# FUZZ_BUILD names another build folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=${FUZZ_BUILD:-build-fuzz}
+targets_all=(store_fuzz pages_fuzz glance_fuzz)
+
+usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+
+seconds=
+mode=run
+targets=()
+case "${1:-}" in
+  --ci) seconds=75 ;;
+  --long) seconds=600 ;;
+  --seconds)
+    [[ "${2:-}" =~ ^[0-9]+$ ]] || usage
+    seconds=$2
+    shift
+    ;;
+  --seeds) mode=seeds ;;
+  *) usage ;;
+esac
+shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${targets_all[@]}")
+
+CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
+cmake --build "$build" >/dev/null
+
+if [ "$mode" = seeds ]; then
+  tiny=$(mktemp -d)
+  trap 'rm -rf "$tiny"' EXIT
+  "$build/bin/sampledb" --scale tiny --seed 1 --today 2026-12-01 "$tiny/sampledb-tiny" >/dev/null
+  rm -rf fuzz/corpus
+  "$build/bin/fuzz_seeds" fuzz/corpus "$tiny/sampledb-tiny"
+  du -sh fuzz/corpus
+  exit 0
+fi
+
+mkdir -p "$build/logs"
+pids=()
+for t in "${targets[@]}"; do
+  [ -x "$build/bin/$t" ] || { echo "fuzz.sh: no target $t" >&2; exit 2; }
+  work="$build/corpus/$t"
+  findings="$build/findings/$t/"
+  mkdir -p "$work" "$findings"
+  # A hang is an input that runs 10 s; memory is capped per input and in all.
+  "$build/bin/$t" "$work" "$root/fuzz/corpus/$t" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+    -artifact_prefix="$findings" -print_final_stats=1 >"$build/logs/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+failed=0
+for i in "${!pids[@]}"; do
+  t=${targets[$i]}
+  if wait "${pids[$i]}"; then
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' || true)
+    echo "$t: ${seconds} s, ${runs:-?} inputs, no findings"
+  else
+    failed=1
+    echo "$t: FOUND A FAULT (log: $build/logs/$t.log, input: $build/findings/$t/)"
+    grep -E 'ERROR|SUMMARY|Test unit written' "$build/logs/$t.log" | head -5
+  fi
+done
+exit $failed
