@@ -1,0 +1,4 @@
+// Turfbook32: the horse pages, race charts and side windows of the racing database.
+#include "mainwindow/program.h"
+
+int main(int argc, char** argv) { return turfbook::RunTurfbook(argc, argv); }

@@ -1,0 +1,621 @@
+#include "mainwindow/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <filesystem>
+
+#include "mainwindow/click_label.h"
+#include "mainwindow/glass_display.h"
+#include "mainwindow/help_splash.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/shortcut.h"
+#include "mainwindow/welcome_page.h"
+#include "platform/dialogs.h"
+#include "platform/folders.h"
+#include "platform/keys.h"
+#include "platform/shell.h"
+#include "platform/system64.h"
+#include "platform/windows.h"
+#include "reports/cp437.h"
+#include "reports/race_chart_page.h"
+#include "sidewindows/book_directory.h"
+#include "sidewindows/chart_viewer.h"
+#include "sidewindows/combo_index.h"
+#include "sidewindows/history_file.h"
+#include "sidewindows/horse_history.h"
+#include "sidewindows/horse_index.h"
+#include "sidewindows/jockey_index.h"
+#include "sidewindows/trainer_index.h"
+#include "sidewindows/web_links.h"
+#include "store/store_error.h"
+
+namespace turfbook {
+
+namespace {
+
+constexpr const char* kOwnShortcut = "Ashby Dale TURFBOOK-32";
+constexpr const char* kLauncherShortcut = "Ashby Dale TURFBOOK-16";
+const QColor kFormBackground(255, 253, 248);
+const QColor kLightGreen(192, 220, 192);
+const QColor kTeal(0, 128, 128);
+
+struct Layout {
+  QSize client;
+  QSize glass;
+  int glass_font_pixels;
+  int label_top;
+  int label_lefts[4];
+};
+constexpr int kKeyLabelDrop = 45;
+
+const Layout& LayoutOf(int mode) {
+  static const Layout kNarrow{{804, 602}, {806, 456}, 19, 525, {12, 212, 412, 612}};
+  static const Layout kDesign{{970, 557}, {972, 411}, 16, 477, {35, 275, 515, 755}};
+  return mode == 0 ? kNarrow : kDesign;
+}
+
+void SetLabelLook(QLabel* label, const QColor* background, int pixels, bool bold) {
+  label->setFont(platform::FixedFont("Lucida Console", pixels, bold));
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, Qt::black);
+  if (background) {
+    p.setColor(QPalette::Window, *background);
+    label->setAutoFillBackground(true);
+  }
+  label->setPalette(p);
+}
+
+void SetLabelBackground(QLabel* label, const QColor& colour) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::Window, colour);
+  label->setPalette(p);
+}
+
+QString ToScreen(const std::string& cp437) { return QString::fromUtf8(Cp437ToUtf8(cp437)); }
+
+}  // namespace
+
+MainForm::MainForm(const UserEnvironment& env, RacingStores& stores, ProgramState& state,
+                   Page& page, std::string updated_through)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint),
+      env_(env),
+      stores_(stores),
+      state_(state),
+      page_(page),
+      updated_through_(std::move(updated_through)),
+      printer_(std::make_unique<HardCopyPrinter>(this, env.home + "/AshbyDaleData/Turfbook/Prints")) {
+  setObjectName("MainForm");
+  setWindowTitle("Turfbook32");
+  setAttribute(Qt::WA_QuitOnClose, true);
+  BuildControls();
+  FormCreate();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::BuildControls() {
+  QFont font = platform::FixedFont("Lucida Console", 12);
+  setFont(font);
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, Qt::gray);
+  setPalette(p);
+  setFixedSize(LayoutOf(1).client);
+
+  name_edit_ = new NameField(*this, this);
+  name_edit_->setObjectName("NameEdit");
+  name_edit_->setGeometry(4, 4, 440, 43);
+  name_edit_->setFont(platform::FixedFont("Consolas", 32));
+  name_edit_->setFrame(false);
+  name_edit_->setCursor(Qt::PointingHandCursor);
+  name_edit_->setMaxLength(24);
+  name_edit_->setFocusPolicy(Qt::StrongFocus);
+  QPalette field = name_edit_->palette();
+  field.setColor(QPalette::Base, Qt::black);
+  field.setColor(QPalette::Text, QColor(0, 255, 255));
+  name_edit_->setPalette(field);
+
+  glass_ = new GlassDisplay(this);
+  glass_->setObjectName("GLASS");
+  glass_->setGeometry(0, 51, 972, 411);
+  glass_->setFont(platform::FixedFont("Terminal", 16));
+  glass_->SetColours(kGlassBackground, kGlassText);
+  glass_->on_mouse_down = [this] { GLASSMouseDown(); };
+  glass_->on_mouse_up = [this] { GLASSMouseUp(); };
+
+  orient_ = new ClickLabel("[orient]", this);
+  orient_->setObjectName("ORIENT");
+  orient_->setGeometry(444, 4, 180, 45);
+  SetLabelLook(orient_, nullptr, 24, false);
+  orient_->on_click = [this] { ORIENTClick(); };
+
+  alternate_view_ = new ClickLabel("0", this);
+  alternate_view_->setObjectName("AlternateView");
+  alternate_view_->setGeometry(630, 10, 30, 30);
+  SetLabelLook(alternate_view_, &kLightGreen, 16, true);
+  alternate_view_->on_click = [this] { AlternateViewClick(); };
+
+  hard_copy_label_ = new ClickLabel("PRINT", this);
+  hard_copy_label_->setObjectName("HardCopyLabel");
+  hard_copy_label_->setGeometry(675, 10, 90, 30);
+  SetLabelLook(hard_copy_label_, &kLightGreen, 24, false);
+  hard_copy_label_->on_click = [this] { HardCopyLabelClick(); };
+
+  struct BigLabel {
+    const char* name;
+    const char* caption;
+    int pixels;
+    const char* key_name;
+    const char* key_caption;
+    int key_height;
+    void (MainForm::*click)();
+  };
+  const BigLabel kBig[4] = {
+      {"WebLinkLabel", "Web Links", 19, "f9label", "F9 ", 15, &MainForm::WebLinkLabelClick},
+      {"ChartLabel", "PDF Resources", 19, "f10label", "F10", 15, &MainForm::ChartLabelClick},
+      {"TrainerLabel", "TRAINER", 21, "f11label", "F11", 12, &MainForm::TrainerLabelClick},
+      {"JockeyLabel", "JOCKEY", 21, "f12label", "F12", 15, &MainForm::JockeyLabelClick},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const BigLabel& b = kBig[i];
+    big_labels_[i] = new ClickLabel(b.caption, this);
+    big_labels_[i]->setObjectName(b.name);
+    big_labels_[i]->resize(180, 60);
+    SetLabelLook(big_labels_[i], &kLightGreen, b.pixels, true);
+    big_labels_[i]->on_click = [this, click = b.click] { (this->*click)(); };
+    key_labels_[i] = new ClickLabel(b.key_caption, this);
+    key_labels_[i]->setObjectName(b.key_name);
+    key_labels_[i]->resize(30, b.key_height);
+    SetLabelLook(key_labels_[i], &kLightGreen, 13, false);
+    key_labels_[i]->on_click = [this, click = b.click] { (this->*click)(); };
+  }
+
+  auto hidden_button = [this](const char* name, const char* caption, int left) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setGeometry(left, 462, 75, 15);
+    button->setEnabled(false);
+    button->setVisible(false);
+    return button;
+  };
+  chart_button_ = hidden_button("ChartButton", "CHART", 330);
+  trainer_button_ = hidden_button("TrainerButton", "TRAINER", 570);
+  jockey_button_ = hidden_button("JockeyButton", "JOCKEY", 810);
+  connect(chart_button_, &QPushButton::clicked, this, [this] { ChartButtonClick(); });
+  connect(trainer_button_, &QPushButton::clicked, this, [this] { TrainerButtonClick(); });
+  connect(jockey_button_, &QPushButton::clicked, this, [this] { JockeyButtonClick(); });
+
+  ApplyLayout(layout_mode_);
+  setTabOrder(name_edit_, name_edit_);
+  platform::InstallCopyShortcut(this, [this] {
+    return QString::fromUtf8(glass_->Lines().Utf8Text());
+  });
+}
+
+void MainForm::SetSideWindows(const SideWindows& windows) { side_ = windows; }
+
+// ---- start-up and shutdown ----
+
+void MainForm::FormCreate() {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, kFormBackground);
+  setPalette(p);
+  setAutoFillBackground(true);
+
+  const std::string desktop = platform::DesktopFolder(env_.home);
+  CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
+  // The launcher's own shortcut is not wanted on a 64-bit system; a file that cannot
+  // be removed stays, silently, as the shortcut step reports nothing.
+  if (platform::Is64BitSystem()) {
+    std::error_code ec;
+    const std::filesystem::path launcher = DesktopShortcutPath(kLauncherShortcut, desktop);
+    if (std::filesystem::is_regular_file(launcher, ec)) std::filesystem::remove(launcher, ec);
+  }
+
+  glass_->ClearLines();
+  glass_->AppendLines(WelcomeLines(updated_through_));
+  std::vector<std::string> shown;
+  for (size_t i = 0; i < glass_->Lines().Count(); ++i) shown.push_back(glass_->Lines().Line(i));
+  CopyDisplayToPage(shown, page_);
+  glass_->SetColours(kGlassBackground, kGlassText);
+
+  state_.history_mode = true;
+  state_.cycle_position = 0;
+  state_.history_skip = false;
+  name_edit_->clear();
+  platform::PostKeyStroke(Qt::Key_Shift);
+}
+
+void MainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    FormShow();
+  }
+}
+
+void MainForm::FormShow() {
+  ApplyLayout(layout_mode_);
+  PrepareResourcesFolder(env_.ResourcesFolder());
+  try {
+    const std::vector<std::string> names = LoadHistoryFile(HistoryPath());
+    for (size_t k = 0; k < names.size() && k < static_cast<size_t>(HistoryList::kItems); ++k)
+      History().SetItem(static_cast<int>(k), names[k]);
+  } catch (const std::exception& e) {
+    ShowStoreError(e);
+  }
+  if (side_.history) side_.history->move(x() + kHistoryWindowOffset, side_.history->y());
+  history_primed_ = false;
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void MainForm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  try {
+    SaveHistoryFile(HistoryPath(), History());
+  } catch (const std::exception& e) {
+    ShowStoreError(e);
+  }
+  // Closed whether or not the list could be written.
+  stores_.CloseForTurfbook();
+}
+
+std::string MainForm::HistoryPath() const { return env_.ResourcesFolder() + "/History.Lst"; }
+
+// ---- the name field ----
+
+void MainForm::NameEditEnter() { name_edit_->clear(); }
+
+void MainForm::NameEditClick() {
+  // The field's caret is the 6-pixel solid one of its style; a click shows it.
+  name_edit_->setCursorPosition(name_edit_->cursorPosition());
+}
+
+bool MainForm::NameEditKeyDown(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (EnterOpensHistory(state_.pending_name_set, History(), name_edit_->text().isEmpty())) {
+        OpenHistoryList();
+        // The field now holds item 0 and an Enter of its own is on its way: this
+        // key's character would show an empty page first.
+        return false;
+      }
+      break;
+    case Qt::Key_Home:
+      platform::ShowMessage(this, "[HOME]");
+      break;
+    case Qt::Key_Left:
+      if (state_.history_mode)
+        CycleHistory(false);
+      else
+        ShowCardNeighbour(CardSide::kPrevious);
+      break;
+    case Qt::Key_Right:
+      if (state_.history_mode)
+        CycleHistory(true);
+      else
+        ShowCardNeighbour(CardSide::kNext);
+      break;
+    case Qt::Key_Up:
+      switch (DecideUp(state_.start_list)) {
+        case UpMove::kHorsePage:
+          state_.history_mode = true;
+          LookUpHistoryItem(0);
+          break;
+        case UpMove::kPreviousStart:
+          --state_.start_list.selected;
+          ChartButtonClick();
+          break;
+        case UpMove::kNothing:
+          break;
+      }
+      break;
+    case Qt::Key_Down:
+      if (MoveDown(state_.start_list)) ChartButtonClick();
+      break;
+    case Qt::Key_F1:
+      printer_->PrinterSetup();
+      break;
+    case Qt::Key_F2:
+      printer_->HardCopy(page_, state_.print_title);
+      break;
+    case Qt::Key_F5:
+      if (side_.chart_browser) side_.chart_browser->Browse();
+      break;
+    case Qt::Key_F9:
+      WebLinkLabelClick();
+      break;
+    case Qt::Key_F10:
+      ChartLabelClick();
+      break;
+    case Qt::Key_F11:
+      TrainerButtonClick();
+      break;
+    case Qt::Key_F12:
+      JockeyButtonClick();
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+std::optional<QChar> MainForm::NameEditKeyPress(QChar ch) {
+  const FilteredChar f = FilterNameChar(ch.unicode());
+  switch (f.action) {
+    case NameCharAction::kEnter:
+      glass_->setFocus(Qt::OtherFocusReason);
+      return std::nullopt;
+    case NameCharAction::kEscape:
+      close();
+      return std::nullopt;
+    case NameCharAction::kTab:
+      platform::ShowMessage(this, "TAB");
+      return QChar(static_cast<char16_t>(f.ch));
+    case NameCharAction::kPass:
+      return QChar(static_cast<char16_t>(f.ch));
+    case NameCharAction::kDrop:
+      break;
+  }
+  return std::nullopt;
+}
+
+void MainForm::NameEditKeyUp(int) {}
+
+void MainForm::NameEditExit() {
+  if (in_exit_ || closed_) return;
+  in_exit_ = true;
+  QPalette field = name_edit_->palette();
+  field.setColor(QPalette::Base, Qt::black);
+  name_edit_->setPalette(field);
+
+  const QString upper = name_edit_->text().toUpper();
+  name_edit_->setText(upper);
+  bool built = false;
+  try {
+    stores_.Revalidate();
+    BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
+    built = true;
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+  }
+  state_.pending_name_set = false;
+  if (built) {
+    glass_->SetColours(kGlassBackground, kGlassText);
+    ShowPageRows();
+  }
+  name_edit_->clear();
+  name_edit_->setFocus(Qt::OtherFocusReason);
+  in_exit_ = false;
+}
+
+void MainForm::ShowPageRows() {
+  std::vector<std::string> rows;
+  rows.reserve(kShownRows);
+  for (int r = 1; r <= kShownRows; ++r) rows.push_back(page_.Row(r));
+  glass_->AppendLines(rows);
+}
+
+void MainForm::LookUpHistoryItem(int index) {
+  name_edit_->setText(ToScreen(History().Item(index)));
+  SynthesiseEnter();
+}
+
+void MainForm::SynthesiseEnter() {
+  if (isActiveWindow()) {
+    platform::PostKeyStroke(Qt::Key_Return);
+    return;
+  }
+  enter_waiting_ = true;
+}
+
+void MainForm::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && enter_waiting_) {
+    enter_waiting_ = false;
+    platform::PostKeyStroke(Qt::Key_Return);
+  }
+}
+
+void MainForm::OpenHistoryList() {
+  if (!side_.history) return;
+  History().Select(0);
+  side_.history->move(x() + kHistoryWindowOffset, side_.history->y());
+  if (!history_primed_) {
+    side_.history->Prime();
+    history_primed_ = true;
+  }
+  side_.history->ShowHistory();
+  LookUpHistoryItem(0);
+}
+
+void MainForm::CycleHistory(bool forward) {
+  state_.history_skip = true;
+  const int items = History().Size();
+  state_.cycle_position = forward ? CycleForward(state_.cycle_position, items)
+                                  : CycleBack(state_.cycle_position, items);
+  LookUpHistoryItem(state_.cycle_position);
+}
+
+// ---- race charts ----
+
+void MainForm::ChartButtonClick() {
+  if (closed_) return;
+  try {
+    stores_.Revalidate();
+    const RaceChartResult result = BuildRaceChartPage(stores_, state_, page_);
+    if (!result.redrawn) return;
+    glass_->SetColours(result.background, result.text);
+    glass_->ClearLines();
+    ShowPageRows();
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+  }
+}
+
+void MainForm::ShowCardNeighbour(CardSide side) {
+  if (closed_) return;
+  try {
+    stores_.Revalidate();
+    StartList& starts = state_.start_list;
+    const std::optional<CardRace> race =
+        FindCardNeighbour(stores_.charts, starts.keys[0], starts.records[0], side);
+    if (!race) return;
+    starts.keys[0] = race->key;
+    starts.records[0] = race->record;
+    state_.neighbour_race = true;
+    ChartButtonClick();
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+  }
+}
+
+// ---- labels ----
+
+void MainForm::ORIENTClick() {
+  layout_mode_ = 1 - layout_mode_;
+  ApplyLayout(layout_mode_);
+  CentreOnScreen();
+  const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect();
+  if (layout_mode_ == 1)
+    move(x(), area.y() + (y() - area.y()) / 2);
+  else
+    move(x(), area.y());
+}
+
+void MainForm::AlternateViewClick() {
+  state_.view_mode = (state_.view_mode + 1) & 3;
+  alternate_view_->setText(QString(QChar('0' + state_.view_mode)));
+}
+
+void MainForm::GLASSMouseDown() {
+  if (side_.help) side_.help->ShowHelp();
+}
+
+void MainForm::GLASSMouseUp() {
+  if (!side_.help) return;
+  side_.help->CloseHelp();
+  platform::TakeFocus(this, name_edit_);
+}
+
+void MainForm::HardCopyLabelClick() {
+  SetLabelBackground(hard_copy_label_, kTeal);
+  hard_copy_label_->repaint();
+  printer_->HardCopy(page_, state_.print_title);
+  SetLabelBackground(hard_copy_label_, kLightGreen);
+}
+
+void MainForm::WebLinkLabelClick() {
+  if (!side_.web_links) return;
+  const std::optional<int> row = side_.web_links->PickSite();
+  if (!row) return;
+  switch (*row) {
+    case 0:
+      platform::OpenAddress(QString::fromUtf8(settings::kUpdatePageAddress.data(),
+                                              settings::kUpdatePageAddress.size()));
+      // The browser gets its three seconds; the program answers all the while.
+      QTimer::singleShot(3000, this, [this] { close(); });
+      break;
+    case 1:
+      platform::OpenAddress(QString::fromUtf8(settings::kHorsemenAddress.data(),
+                                              settings::kHorsemenAddress.size()));
+      break;
+    case 2:
+      platform::OpenAddress(QString::fromUtf8(settings::kNewspaperAddress.data(),
+                                              settings::kNewspaperAddress.size()));
+      break;
+    default:
+      break;
+  }
+}
+
+void MainForm::ChartLabelClick() {
+  if (!side_.books) return;
+  const std::optional<std::string> book = side_.books->PickBook();
+  if (!book) return;
+  platform::OpenDocument(QString::fromStdString(env_.ResourcesFolder() + "/" + *book));
+}
+
+void MainForm::TrainerLabelClick() {
+  if (closed_ || !side_.trainers || !side_.combo) return;
+  try {
+    stores_.Revalidate();
+    const std::optional<PersonPick> pick = side_.trainers->PickTrainer(state_.current_trainer);
+    if (!pick) return;
+    state_.current_trainer = pick->number;
+    const std::optional<std::string> horse = side_.combo->ShowCombinations(ComboKind::kTrainer, *pick);
+    if (!horse) return;
+    state_.pending_name = horse->substr(0, kPendingNameChars);
+    state_.pending_name_set = true;
+    SynthesiseEnter();
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+  }
+}
+
+void MainForm::JockeyLabelClick() {
+  if (closed_ || !side_.jockeys || !side_.combo) return;
+  try {
+    stores_.Revalidate();
+    const std::optional<PersonPick> pick = side_.jockeys->PickJockey(state_.current_jockey);
+    if (!pick) return;
+    state_.current_jockey = pick->number;
+    const std::optional<std::string> horse = side_.combo->ShowCombinations(ComboKind::kJockey, *pick);
+    if (!horse) return;
+    state_.pending_name = horse->substr(0, kPendingNameChars);
+    state_.pending_name_set = true;
+    SynthesiseEnter();
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+  }
+}
+
+void MainForm::TrainerButtonClick() { TrainerLabelClick(); }
+void MainForm::JockeyButtonClick() { JockeyLabelClick(); }
+
+// ---- layout ----
+
+void MainForm::ApplyLayout(int mode) {
+  const Layout& layout = LayoutOf(mode);
+  setFixedSize(layout.client);
+  glass_->resize(layout.glass);
+  glass_->setFont(platform::FixedFont("Terminal", layout.glass_font_pixels));
+  for (int i = 0; i < 4; ++i) {
+    big_labels_[i]->move(layout.label_lefts[i], layout.label_top);
+    key_labels_[i]->move(layout.label_lefts[i], layout.label_top + kKeyLabelDrop);
+  }
+}
+
+void MainForm::CentreOnScreen() {
+  const QScreen* screen = this->screen() ? this->screen() : QApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QSize outer = frameGeometry().size().expandedTo(size());
+  move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+// ---- the horse page's windows ----
+
+std::optional<std::string> MainForm::ShowNearHorses(int32_t negated_stop_position) {
+  if (!side_.horses) return std::nullopt;
+  return side_.horses->ShowNearHorses(negated_stop_position);
+}
+
+HistoryList& MainForm::History() { return side_.history ? side_.history->List() : fallback_history_; }
+
+void MainForm::ShowStoreError(const std::exception& error) {
+  platform::ShowMessage(this, QString::fromLocal8Bit(error.what()));
+}
+
+}  // namespace turfbook

@@ -1,0 +1,151 @@
+// TMainForm, the main window of Turfbook32: the name field, GLASS, the labels that
+// open the side windows, the display and print labels. The window holds the
+// handlers; what they decide without a window is in navigation.h, the welcome page
+// in welcome_page.h, GLASS's text in glass_lines.h.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "mainwindow/hard_copy.h"
+#include "mainwindow/name_field.h"
+#include "mainwindow/navigation.h"
+#include "reports/horse_page.h"
+#include "reports/page.h"
+#include "reports/program_state.h"
+#include "store/environ.h"
+#include "store/stores.h"
+
+class QPushButton;
+
+namespace turfbook {
+
+class BookDirectory;
+class ChartViewer;
+class ClickLabel;
+class ComboIndex;
+class GlassDisplay;
+class HelpSplash;
+class HorseHistory;
+class HorseIndex;
+class JockeyIndex;
+class TrainerIndex;
+class WebLinks;
+
+// The windows the main window opens; created after it, in the start-up order.
+struct SideWindows {
+  ComboIndex* combo = nullptr;
+  HorseIndex* horses = nullptr;
+  TrainerIndex* trainers = nullptr;
+  JockeyIndex* jockeys = nullptr;
+  HorseHistory* history = nullptr;
+  BookDirectory* books = nullptr;
+  HelpSplash* help = nullptr;
+  WebLinks* web_links = nullptr;
+  ChartViewer* chart_browser = nullptr;
+};
+
+inline constexpr uint32_t kGlassBackground = 0x000000;
+inline constexpr uint32_t kGlassText = 0x00FFFF;  // aqua
+inline constexpr int kHistoryWindowOffset = 4;
+
+class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindows {
+  Q_OBJECT
+ public:
+  // The creation handler FormCreate runs here.
+  MainForm(const UserEnvironment& env, RacingStores& stores, ProgramState& state, Page& page,
+           std::string updated_through);
+  ~MainForm() override;
+
+  void SetSideWindows(const SideWindows& windows);
+
+  // Centred on the screen, as start-up shows it.
+  void CentreOnScreen();
+  int LayoutMode() const { return layout_mode_; }
+  bool HistoryPrimed() const { return history_primed_; }
+  bool StoresClosed() const { return closed_; }
+  GlassDisplay& Glass() { return *glass_; }
+
+  // ---- handlers ----
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+
+  void NameEditEnter() override;
+  void NameEditClick() override;
+  bool NameEditKeyDown(int key) override;
+  std::optional<QChar> NameEditKeyPress(QChar ch) override;
+  void NameEditKeyUp(int key) override;
+  void NameEditExit() override;
+
+  void ORIENTClick();
+  void AlternateViewClick();
+  void GLASSMouseDown();
+  void GLASSMouseUp();
+  void HardCopyLabelClick();
+  void WebLinkLabelClick();
+  void ChartLabelClick();
+  void TrainerLabelClick();
+  void JockeyLabelClick();
+  void TrainerButtonClick();
+  void JockeyButtonClick();
+  // The race chart page of the selected start (or of entry 0 for a card neighbour).
+  void ChartButtonClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // HorsePageWindows
+  std::optional<std::string> ShowNearHorses(int32_t negated_stop_position) override;
+  HistoryList& History() override;
+
+  void BuildControls();
+  void ApplyLayout(int mode);
+  void OpenHistoryList();
+  void CycleHistory(bool forward);
+  void ShowCardNeighbour(CardSide side);
+  void ShowPageRows();
+  // The field's text := a history item; then Enter, which shows that horse.
+  void LookUpHistoryItem(int index);
+  // Puts an Enter into the input for the name field. After a side window the main
+  // window may not have the keyboard back yet; the Enter then waits until it has,
+  // so that it reaches the field and not the window that has just closed.
+  void SynthesiseEnter();
+  void ShowStoreError(const std::exception& error);
+  std::string HistoryPath() const;
+
+  UserEnvironment env_;
+  RacingStores& stores_;
+  ProgramState& state_;
+  Page& page_;
+  std::string updated_through_;
+  SideWindows side_;
+  HistoryList fallback_history_;
+  std::unique_ptr<HardCopyPrinter> printer_;
+
+  NameField* name_edit_ = nullptr;
+  GlassDisplay* glass_ = nullptr;
+  ClickLabel* orient_ = nullptr;
+  ClickLabel* alternate_view_ = nullptr;
+  ClickLabel* hard_copy_label_ = nullptr;
+  ClickLabel* big_labels_[4] = {};
+  ClickLabel* key_labels_[4] = {};
+  QPushButton* chart_button_ = nullptr;
+  QPushButton* trainer_button_ = nullptr;
+  QPushButton* jockey_button_ = nullptr;
+
+  int layout_mode_ = 1;
+  bool history_primed_ = false;
+  bool shown_ = false;
+  bool closed_ = false;
+  bool in_exit_ = false;
+  bool enter_waiting_ = false;
+};
+
+}  // namespace turfbook

@@ -1,0 +1,86 @@
+// Turfbook32 from start to end: the store opened before any window exists, the one
+// copy check, the start-up window, every window created once in a fixed order, the
+// message loop.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reports/page.h"
+#include "reports/program_state.h"
+#include "store/environ.h"
+#include "store/stores.h"
+
+class QWidget;
+
+namespace turfbook {
+
+class BookDirectory;
+class ChartViewer;
+class ComboIndex;
+class HelpSplash;
+class HorseHistory;
+class HorseIndex;
+class JockeyIndex;
+class MainForm;
+class TrainerIndex;
+class WebLinks;
+
+inline constexpr const char* kInstanceLockName = "!Turfbook32@@@";
+inline constexpr const char* kSecondCopyMessage =
+    "Whoa!  Only one instance of Turfbook32.EXE at a time.";
+
+// Start-up step 2: opens the stores on the data folder and sets the program-wide
+// values: start-up day and year, first chart date, the current horse, trainer and
+// jockey from the middle records of their indexes. Gives the updated-through text.
+// Throws StoreError naming the file and what failed.
+std::string OpenStoresAtStartup(const UserEnvironment& env, RacingStores& stores,
+                                ProgramState& state);
+
+class Program {
+ public:
+  // Steps 1 and 2. Throws StoreError.
+  explicit Program(UserEnvironment env);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // Step 5: the main window (its creation handler runs now), then the side windows.
+  void CreateWindows();
+
+  // Every window, in the order created.
+  const std::vector<QWidget*>& Windows() const { return windows_; }
+  MainForm& Main() { return *main_; }
+  HorseHistory& History() { return *history_; }
+  HelpSplash& Help() { return *help_; }
+  RacingStores& Stores() { return stores_; }
+  ProgramState& State() { return state_; }
+  Page& CurrentPage() { return page_; }
+  const std::string& UpdatedThrough() const { return updated_through_; }
+
+ private:
+  UserEnvironment env_;
+  RacingStores stores_;
+  ProgramState state_;
+  Page page_;
+  std::string updated_through_;
+
+  // Destroyed side windows first: they know the main window.
+  std::unique_ptr<MainForm> main_;
+  std::unique_ptr<ComboIndex> combo_;
+  std::unique_ptr<HorseIndex> horses_;
+  std::unique_ptr<TrainerIndex> trainers_;
+  std::unique_ptr<JockeyIndex> jockeys_;
+  std::unique_ptr<HorseHistory> history_;
+  std::unique_ptr<BookDirectory> books_;
+  std::unique_ptr<HelpSplash> help_;
+  std::unique_ptr<WebLinks> web_links_;
+  std::unique_ptr<ChartViewer> chart_browser_;
+  std::vector<QWidget*> windows_;
+};
+
+// The program entry: start-up, the message loop, its exit code.
+int RunTurfbook(int argc, char** argv);
+
+}  // namespace turfbook

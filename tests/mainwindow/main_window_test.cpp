@@ -1,0 +1,796 @@
+// The real main window on a database written with the writer, driven through its
+// controls (found by their names) with real key and mouse events under the offscreen
+// platform; modal windows are answered while they are open.
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QTextBlock>
+#include <QUrl>
+#include <QListWidget>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+#include "main_fixture.h"
+#include "mainwindow/glass_display.h"
+#include "mainwindow/hard_copy.h"
+#include "mainwindow/help_splash.h"
+#include "mainwindow/main_form.h"
+#include "mainwindow/program.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/shortcut.h"
+#include "mainwindow/welcome_page.h"
+#include "platform/dialogs.h"
+#include "platform/keys.h"
+#include "platform/shell.h"
+#include "platform/windows.h"
+#include "reports/race_chart_page.h"
+#include "sidewindows/horse_history.h"
+
+namespace turfbook {
+namespace {
+
+using namespace testing;
+
+const std::string kSample = "SAMPLE NAME             ";
+const std::string kOther = "OTHER HORSE             ";
+
+void Settle() {
+  for (int i = 0; i < 6; ++i) QApplication::processEvents();
+}
+
+// Runs `answer` on the modal window as soon as one is open and has the keyboard, as
+// a user would see it.
+void WhenModalOpens(std::function<void(QWidget*)> answer, int tries = 400) {
+  QTimer::singleShot(5, [answer, tries] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && QApplication::activeWindow() == modal && QApplication::focusWidget() &&
+        modal->isAncestorOf(QApplication::focusWidget())) {
+      answer(modal);
+      return;
+    }
+    if (tries > 0) WhenModalOpens(answer, tries - 1);
+  });
+}
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  static void SetEnv(const char* name, const char* value) { ::setenv(name, value, 1); }
+
+  void SetUp() override { Start(CardDraft()); }
+
+  void Start(const DatabaseDraft& draft, const char* system64 = "1",
+             std::function<void(const TurfbookHome&)> before = {}) {
+    SetEnv("TURFBOOK_TODAY", "2020-01-26");
+    SetEnv("TURFBOOK_64BIT_SYSTEM", system64);
+    ::unsetenv("XDG_CONFIG_HOME");
+    home_ = std::make_unique<TurfbookHome>(draft);
+    if (before) before(*home_);
+    platform::SetMessageHook([this](const QString& text) { messages_.push_back(text.toStdString()); });
+    program_ = std::make_unique<Program>(home_->Environment());
+    program_->CreateWindows();
+    Main().CentreOnScreen();
+    Main().show();
+    platform::TakeFocus(&Main(), Field());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), Field());
+  }
+
+  void TearDown() override {
+    program_.reset();
+    platform::SetMessageHook({});
+    home_.reset();
+    ::unsetenv("TURFBOOK_TODAY");
+    ::unsetenv("TURFBOOK_64BIT_SYSTEM");
+  }
+
+  MainForm& Main() { return program_->Main(); }
+  ProgramState& State() { return program_->State(); }
+  QLineEdit* Field() { return Main().findChild<QLineEdit*>("NameEdit"); }
+  GlassDisplay* Glass() { return Main().findChild<GlassDisplay*>("GLASS"); }
+  QLabel* Label(const char* name) { return Main().findChild<QLabel*>(name); }
+
+  void Type(const QString& text) { QTest::keyClicks(Field(), text); }
+  void Key(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key);
+    Settle();
+  }
+  void Enter() { Key(Qt::Key_Return); }
+  void Click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+    Settle();
+  }
+
+  // GLASS's lines as UTF-8.
+  std::vector<std::string> Shown() {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < Glass()->Lines().Count(); ++i)
+      lines.push_back(Cp437ToUtf8(Glass()->Lines().Line(i)));
+    return lines;
+  }
+  std::vector<std::string> LastPage() {
+    std::vector<std::string> lines = Shown();
+    if (lines.size() < 24) return lines;
+    return std::vector<std::string>(lines.end() - 24, lines.end());
+  }
+  // The horse page that BuildHorsePage makes for the name now (on a copy of the state).
+  std::vector<std::string> ExpectedHorsePage(const std::string& name, int view_mode = 0) {
+    ProgramState state = State();
+    state.view_mode = view_mode;
+    ScriptedWindows windows;
+    Page page;
+    BuildHorsePage(name, program_->Stores(), state, page, windows);
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 24; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
+    return rows;
+  }
+  bool ShowsRace(int race) {
+    const std::vector<std::string> lines = Shown();
+    return lines.size() == 24 && lines[3].rfind(" Race#: " + RightAligned(race, 2), 0) == 0;
+  }
+
+  std::unique_ptr<TurfbookHome> home_;
+  std::unique_ptr<Program> program_;
+  std::vector<std::string> messages_;
+};
+
+// ---- start-up ----
+
+TEST_F(MainWindowTest, StartUpShowsTheWelcomePageAndCopiesItToThePage) {
+  EXPECT_EQ(Main().windowTitle(), "Turfbook32");
+  EXPECT_EQ(Main().size(), QSize(970, 557));
+  const std::vector<std::string> welcome = WelcomeLines("Sun 05-Jan-2020");
+  ASSERT_EQ(Glass()->Lines().Count(), 24u);
+  for (size_t i = 0; i < 24; ++i) EXPECT_EQ(Glass()->Lines().Line(i), welcome[i]) << "line " << i;
+  EXPECT_EQ(Glass()->toPlainText().split('\n').size(), 24);
+  for (int row = 1; row <= 23; ++row) EXPECT_EQ(program_->CurrentPage().Row(row), welcome[row]);
+  EXPECT_EQ(program_->CurrentPage().Row(24), "");
+  EXPECT_EQ(Glass()->Background(), kGlassBackground);
+  EXPECT_EQ(Glass()->TextColour(), kGlassText);
+  EXPECT_TRUE(Field()->text().isEmpty());
+  EXPECT_TRUE(State().history_mode);
+  EXPECT_FALSE(Main().HistoryPrimed());
+  EXPECT_TRUE(std::filesystem::is_directory(home_->ResourcesFolder()));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
+  std::vector<std::string> classes;
+  for (QWidget* w : program_->Windows()) classes.push_back(w->metaObject()->className());
+  const std::vector<std::string> want = {
+      "turfbook::MainForm",   "turfbook::ComboIndex",    "turfbook::HorseIndex",
+      "turfbook::TrainerIndex", "turfbook::JockeyIndex", "turfbook::HorseHistory",
+      "turfbook::BookDirectory", "turfbook::HelpSplash", "turfbook::WebLinks",
+      "turfbook::ChartViewer"};
+  EXPECT_EQ(classes, want);
+  for (size_t i = 1; i < program_->Windows().size(); ++i)
+    EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
+}
+
+TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
+  struct Place {
+    const char* name;
+    QRect rect;
+    const char* text;
+  };
+  const Place places[] = {
+      {"ORIENT", {444, 4, 180, 45}, "[orient]"},      {"AlternateView", {630, 10, 30, 30}, "0"},
+      {"HardCopyLabel", {675, 10, 90, 30}, "PRINT"},  {"WebLinkLabel", {35, 477, 180, 60}, "Web Links"},
+      {"f9label", {35, 522, 30, 15}, "F9 "},          {"ChartLabel", {275, 477, 180, 60}, "PDF Resources"},
+      {"f10label", {275, 522, 30, 15}, "F10"},        {"TrainerLabel", {515, 477, 180, 60}, "TRAINER"},
+      {"f11label", {515, 522, 30, 12}, "F11"},        {"JockeyLabel", {755, 477, 180, 60}, "JOCKEY"},
+      {"f12label", {755, 522, 30, 15}, "F12"},
+  };
+  for (const Place& p : places) {
+    QLabel* label = Label(p.name);
+    ASSERT_NE(label, nullptr) << p.name;
+    EXPECT_EQ(label->geometry(), p.rect) << p.name;
+    EXPECT_EQ(label->text(), p.text) << p.name;
+  }
+  EXPECT_EQ(Field()->geometry(), QRect(4, 4, 440, 43));
+  EXPECT_EQ(Field()->maxLength(), 24);
+  EXPECT_EQ(Glass()->geometry(), QRect(0, 51, 972, 411));
+  EXPECT_TRUE(Glass()->isReadOnly());
+  for (const char* name : {"ChartButton", "TrainerButton", "JockeyButton"}) {
+    QWidget* button = Main().findChild<QWidget*>(name);
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_FALSE(button->isVisible()) << name;
+    EXPECT_FALSE(button->isEnabled()) << name;
+  }
+}
+
+TEST_F(MainWindowTest, TheDesktopShortcutIsValidAndPointsAtTheProgram) {
+  const std::string path = DesktopShortcutPath("Ashby Dale TURFBOOK-32", home_->Home() + "/Desktop");
+  ASSERT_TRUE(std::filesystem::exists(path));
+  QProcess validate;
+  validate.start("desktop-file-validate", {QString::fromStdString(path)});
+  ASSERT_TRUE(validate.waitForFinished(20000));
+  EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString()
+                                    << validate.readAllStandardError().toStdString();
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string own = std::filesystem::read_symlink("/proc/self/exe").string();
+  EXPECT_NE(text.str().find("Exec=\"" + own + "\""), std::string::npos) << text.str();
+}
+
+class LauncherShortcut : public MainWindowTest {
+ protected:
+  void SetUp() override {}
+  void StartWith(const char* system64) {
+    Start(CardDraft(), system64, [](const TurfbookHome& home) {
+      std::ofstream(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home.Home() + "/Desktop")) << "x";
+    });
+  }
+  bool LauncherShortcutThere() {
+    return std::filesystem::exists(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home_->Home() + "/Desktop"));
+  }
+};
+
+TEST_F(LauncherShortcut, RemovedOnA64BitSystem) {
+  StartWith("1");
+  EXPECT_FALSE(LauncherShortcutThere());
+}
+
+TEST_F(LauncherShortcut, KeptOnA32BitSystem) {
+  StartWith("0");
+  EXPECT_TRUE(LauncherShortcutThere());
+}
+
+// ---- the road of a typed name ----
+
+TEST_F(MainWindowTest, TheFilterKeepsCapitalsAndMarksAndRefusesDigits) {
+  Type("sam'p le7.-@,");
+  EXPECT_EQ(Field()->text(), "SAM'P LE.-@");
+  QTest::keyClick(Field(), Qt::Key_Backspace);
+  EXPECT_EQ(Field()->text(), "SAM'P LE.-");
+  Type("abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(Field()->text().size(), 24) << "the field holds 24 characters";
+}
+
+TEST_F(MainWindowTest, EnterAppendsTheHorsePageBelowWhatIsShown) {
+  Type("sample name");
+  Enter();
+  const std::vector<std::string> lines = Shown();
+  ASSERT_EQ(lines.size(), 48u);
+  EXPECT_EQ(lines[22], Cp437ToUtf8(WelcomeLines("Sun 05-Jan-2020")[22])) << "the welcome page stays";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  EXPECT_NE(LastPage()[2].find("SAMPLE NAME"), std::string::npos);
+  EXPECT_TRUE(Field()->text().isEmpty());
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+  EXPECT_EQ(State().start_list.count, 3);
+  EXPECT_EQ(State().start_list.selected, 0);
+  EXPECT_EQ(program_->History().List().Item(0), kSample);
+  EXPECT_EQ(State().print_title, kSample);
+  // The display scrolls to its end, the new page.
+  QScrollBar* bar = Glass()->verticalScrollBar();
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(MainWindowTest, EnterOnAnEmptyFieldWithoutHistoryAppendsBlankLines) {
+  Enter();
+  const std::vector<std::string> lines = Shown();
+  ASSERT_EQ(lines.size(), 48u);
+  for (size_t i = 24; i < 48; ++i) EXPECT_EQ(lines[i], std::string(80, ' ')) << "line " << i;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(w->isVisible() && qobject_cast<HorseHistory*>(w)) << "no history window";
+}
+
+TEST_F(MainWindowTest, DownAndUpWalkTheStartsAndBackToTheHorsePage) {
+  Type("sample name");
+  Enter();
+  Key(Qt::Key_Down);
+  EXPECT_EQ(State().start_list.selected, 1);
+  EXPECT_FALSE(State().history_mode);
+  EXPECT_TRUE(ShowsRace(7)) << "GLASS is cleared for the chart";
+  EXPECT_EQ(Glass()->Background(), kChartBackground);
+  EXPECT_EQ(Glass()->TextColour(), kChartText);
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(4));
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(2));
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(2)) << "the last start again";
+  EXPECT_EQ(State().start_list.selected, 3);
+  Key(Qt::Key_Up);
+  Key(Qt::Key_Up);
+  EXPECT_TRUE(ShowsRace(7));
+  EXPECT_EQ(State().start_list.selected, 1);
+  // Up from the first start: the horse page of history item 0, appended below.
+  Key(Qt::Key_Up);
+  EXPECT_TRUE(State().history_mode);
+  ASSERT_EQ(Shown().size(), 48u);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  EXPECT_EQ(Glass()->Background(), kGlassBackground);
+  EXPECT_EQ(Glass()->TextColour(), kGlassText);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(Shown().size(), 48u) << "Up on the horse page does nothing";
+}
+
+TEST_F(MainWindowTest, DownOnTheWelcomePageDoesNothing) {
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Shown().size(), 24u);
+  EXPECT_TRUE(State().history_mode);
+}
+
+TEST_F(MainWindowTest, LeftAndRightWalkTheCardAndStopAtItsEnds) {
+  Type("sample name");
+  Enter();
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(ShowsRace(7));
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(ShowsRace(8));
+  EXPECT_EQ(State().start_list.selected, 1) << "a neighbour leaves the selected start";
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(ShowsRace(8)) << "the last race of the card";
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsRace(7));
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsRace(6));
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsRace(6)) << "the first race of the card";
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(4)) << "Down goes on from the selected start";
+}
+
+TEST_F(MainWindowTest, LeftAndRightCycleTheHistoryAndSetTheSkipMark) {
+  Type("other horse");
+  Enter();
+  Type("sample name");
+  Enter();
+  HistoryList& history = program_->History().List();
+  ASSERT_EQ(history.Item(0), kSample);
+  ASSERT_EQ(history.Item(1), kOther);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(State().cycle_position, 1);
+  EXPECT_TRUE(State().history_skip);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE"));
+  EXPECT_EQ(history.Item(0), kSample) << "the list keeps its order";
+  // A typed horse no longer goes to the top, and the cycle position stays.
+  Type("new horse");
+  Enter();
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("NEW HORSE"));
+  EXPECT_EQ(history.Item(0), kSample);
+  EXPECT_EQ(State().cycle_position, 1);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(State().cycle_position, 0);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+}
+
+TEST_F(MainWindowTest, LeftFromTheFirstItemReachesTheLastOneAPlaceholder) {
+  // Item 29 is a placeholder: its look-up fails and the not-found list opens.
+  bool near_list = false;
+  WhenModalOpens([&](QWidget* modal) {
+    near_list = modal->windowTitle() == "NoSuchHORSE";
+    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+  });
+  Key(Qt::Key_Left);
+  for (int i = 0; i < 100 && !near_list; ++i) QTest::qWait(10);
+  Settle();
+  EXPECT_EQ(State().cycle_position, 29);
+  EXPECT_TRUE(near_list);
+  EXPECT_EQ(Shown().size(), 48u) << "a cancelled list leaves a blank page";
+}
+
+TEST_F(MainWindowTest, EnterOnAnEmptyFieldOpensTheHistoryAndThenShowsItsFirstItem) {
+  Type("sample name");
+  Enter();
+  ASSERT_EQ(Shown().size(), 48u);
+  QString title;
+  WhenModalOpens([&](QWidget* modal) {
+    title = modal->windowTitle();
+    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+  });
+  Enter();
+  Settle();
+  EXPECT_EQ(title, "Horse History");
+  EXPECT_TRUE(Main().HistoryPrimed());
+  // One page, that of item 0, and no blank page before it.
+  ASSERT_EQ(Shown().size(), 72u);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+}
+
+TEST_F(MainWindowTest, APendingNameAndEnterShowThatHorse) {
+  State().pending_name = "OTHER HORSE";
+  State().pending_name_set = true;
+  Type("sample");
+  platform::PostKeyStroke(Qt::Key_Return);
+  Settle();
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE"));
+  EXPECT_FALSE(State().pending_name_set);
+  EXPECT_EQ(program_->History().List().Item(0), kOther);
+}
+
+TEST_F(MainWindowTest, HomeAndTabShowTheirMessages) {
+  Type("ab");
+  Key(Qt::Key_Home);
+  EXPECT_EQ(Field()->cursorPosition(), 0) << "the field's own Home follows";
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(messages_, (std::vector<std::string>{"[HOME]", "TAB"}));
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+  EXPECT_EQ(Field()->text(), "AB");
+}
+
+TEST_F(MainWindowTest, CopyGivesEveryLineOfGlassAsShown) {
+  Type("sample name");
+  Enter();
+  Type("oth");
+  QTest::keyClick(Field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  std::string want;
+  for (const std::string& line : Shown()) want += line + "\n";
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), want);
+  EXPECT_EQ(Field()->text(), "OTH") << "nothing else changes";
+  EXPECT_EQ(Shown().size(), 48u);
+}
+
+// ---- the side windows' commands ----
+
+// Presses keys in whichever modal window is open, one window after another.
+void AnswerModals(std::vector<std::pair<QString, std::vector<Qt::Key>>> script, std::vector<QString>* titles) {
+  if (script.empty()) return;
+  WhenModalOpens([script, titles](QWidget* modal) mutable {
+    titles->push_back(modal->windowTitle());
+    const std::vector<Qt::Key> keys = script.front().second;
+    script.erase(script.begin());
+    AnswerModals(script, titles);
+    for (Qt::Key key : keys) QTest::keyClick(QApplication::focusWidget(), key);
+  });
+}
+
+TEST_F(MainWindowTest, F11PicksATrainerAndAHorseFromTheCombinationsAndShowsIt) {
+  // The picker opens on start-up's middle trainer; Enter takes it, then Enter takes
+  // the selected horse of the combination index.
+  std::vector<QString> titles;
+  AnswerModals({{"NoSuchTRAINER", {Qt::Key_Return}}, {"Trainer", {Qt::Key_Return}}}, &titles);
+  const uint16_t middle = State().current_trainer;
+  Key(Qt::Key_F11);
+  for (int i = 0; i < 200 && Shown().size() < 48; ++i) QTest::qWait(5);
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "NoSuchTRAINER");
+  EXPECT_TRUE(titles[1].startsWith("Trainer =  ")) << titles[1].toStdString();
+  EXPECT_EQ(State().current_trainer, middle) << "the centre row is the current trainer";
+  ASSERT_EQ(Shown().size(), 48u) << "the picked horse's page";
+  EXPECT_FALSE(State().pending_name_set);
+  // Every horse of that trainer has it in its header line.
+  const std::string trainer = LowerText(program_->Stores().trainers.PersonNameByNumber(middle)).substr(0, 14);
+  EXPECT_NE(LastPage()[2].find(trainer), std::string::npos) << LastPage()[2];
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+}
+
+TEST_F(MainWindowTest, F12CancelledChangesNothing) {
+  std::vector<QString> titles;
+  AnswerModals({{"NoSuchJockey", {Qt::Key_Escape}}}, &titles);
+  const uint16_t jockey = State().current_jockey;
+  Key(Qt::Key_F12);
+  Settle();
+  EXPECT_EQ(titles, std::vector<QString>{"NoSuchJockey"});
+  EXPECT_EQ(State().current_jockey, jockey);
+  EXPECT_EQ(Shown().size(), 24u);
+}
+
+class OpenedAddresses : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    platform::SetOpenHandler([this](const QUrl& url) {
+      opened_.push_back(url.toString().toStdString());
+      return true;
+    });
+  }
+  void TearDown() override {
+    platform::SetOpenHandler({});
+    MainWindowTest::TearDown();
+  }
+  std::vector<std::string> opened_;
+};
+
+TEST_F(OpenedAddresses, TheUpdatePageOpensAndTheProgramEndsThreeSecondsLater) {
+  std::vector<QString> titles;
+  AnswerModals({{"WebLinkForm", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Return}}}, &titles);
+  Key(Qt::Key_F9);
+  Settle();
+  ASSERT_EQ(titles, std::vector<QString>{"WebLinkForm"});
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0], std::string(settings::kUpdatePageAddress));
+  QTest::qWait(2500);
+  EXPECT_TRUE(Main().isVisible()) << "the program answers while it waits";
+  Type("x");
+  EXPECT_EQ(Field()->text(), "X");
+  QTest::qWait(800);
+  EXPECT_FALSE(Main().isVisible());
+  EXPECT_TRUE(Main().StoresClosed());
+  EXPECT_TRUE(std::filesystem::exists(home_->HistoryFile()));
+}
+
+TEST_F(OpenedAddresses, TheOtherTwoSitesOpenAndTheProgramStays) {
+  std::vector<QString> titles;
+  AnswerModals({{"WebLinkForm", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Down, Qt::Key_Return}}}, &titles);
+  Click(Label("WebLinkLabel"));
+  AnswerModals({{"WebLinkForm", {Qt::Key_Down, Qt::Key_Return}}}, &titles);
+  Click(Label("f9label"));
+  EXPECT_EQ(opened_, (std::vector<std::string>{std::string(settings::kHorsemenAddress),
+                                               std::string(settings::kNewspaperAddress)}));
+  QTest::qWait(3200);
+  EXPECT_TRUE(Main().isVisible());
+}
+
+TEST_F(OpenedAddresses, APdfResourceOpensFromTheResourcesFolder) {
+  std::ofstream(home_->ResourcesFolder() + "/b.pdf") << "%PDF";
+  std::ofstream(home_->ResourcesFolder() + "/A.pdf") << "%PDF";
+  std::vector<QString> titles;
+  AnswerModals({{"Condition Book Resource Files", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Down, Qt::Key_Return}}},
+               &titles);
+  Key(Qt::Key_F10);
+  Settle();
+  ASSERT_EQ(titles.size(), 1u);
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(QUrl(QString::fromStdString(opened_[0])).toLocalFile().toStdString(),
+            home_->ResourcesFolder() + "/b.pdf");
+}
+
+TEST_F(MainWindowTest, F5ShowsTheChartBrowser) {
+  std::vector<QString> titles;
+  WhenModalOpens([&](QWidget* modal) {
+    titles.push_back(modal->windowTitle());
+    modal->close();
+  });
+  Key(Qt::Key_F5);
+  Settle();
+  EXPECT_EQ(titles, std::vector<QString>{"ChartBrowser"});
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+}
+
+class Printing : public MainWindowTest {
+ protected:
+  void TearDown() override {
+    HardCopyPrinter::SetPrinterCheckHook({});
+    HardCopyPrinter::SetSetupHook({});
+    MainWindowTest::TearDown();
+  }
+  std::vector<std::filesystem::path> Prints() {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(home_->Home() + "/AshbyDaleData/Turfbook/Prints", ec))
+      files.push_back(e.path());
+    return files;
+  }
+};
+
+TEST_F(Printing, ThePrintLabelIsTealWhileItPrintsAndF2LeavesItAlone) {
+  QLabel* print = Label("HardCopyLabel");
+  std::vector<QColor> during;
+  HardCopyPrinter::SetPrinterCheckHook([&] {
+    during.push_back(print->palette().color(QPalette::Window));
+    return false;  // no printer: the sheets go to a PDF file
+  });
+  Click(print);
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0], QColor(0, 128, 128));
+  EXPECT_EQ(print->palette().color(QPalette::Window), QColor(192, 220, 192));
+  Key(Qt::Key_F2);
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_EQ(during[1], QColor(192, 220, 192));
+  EXPECT_EQ(Prints().size(), 2u);
+  EXPECT_EQ(messages_.size(), 2u) << "each print names its file";
+}
+
+TEST_F(Printing, F1OpensThePrinterSetUp) {
+  int asked = 0;
+  HardCopyPrinter::SetSetupHook([&](QPrinter&) {
+    ++asked;
+    return false;
+  });
+  Key(Qt::Key_F1);
+  EXPECT_EQ(asked, 1);
+}
+
+// ---- GLASS ----
+
+TEST_F(MainWindowTest, GlassHoldsTheLatestThousandPagesOnScreenToo) {
+  std::vector<std::string> page(24, std::string(80, ' '));
+  for (int n = 0; n < 1000; ++n) {
+    page[0] = "page " + std::to_string(n);
+    Glass()->AppendLines(page);
+  }
+  EXPECT_EQ(Glass()->Lines().Count(), 24000u);
+  EXPECT_EQ(Glass()->document()->blockCount(), 24000);
+  EXPECT_EQ(Glass()->document()->firstBlock().text().toStdString(), "page 0");
+  EXPECT_EQ(Glass()->document()->lastBlock().text().toStdString(), std::string(80, ' '));
+  Type("sample name");
+  Enter();
+  EXPECT_EQ(Glass()->document()->blockCount(), 24000);
+  EXPECT_EQ(Glass()->document()->firstBlock().text().toStdString(), "page 1");
+  EXPECT_EQ(Glass()->document()->findBlockByNumber(24000 - 24 + 2).text().toStdString(),
+            ExpectedHorsePage("SAMPLE NAME")[2]);
+}
+
+// ---- display options ----
+
+TEST_F(MainWindowTest, OrientSwitchesTheLayoutsBackAndForth) {
+  const QRect area = Main().screen()->availableGeometry();
+  Click(Label("ORIENT"));
+  EXPECT_EQ(Main().LayoutMode(), 0);
+  EXPECT_EQ(Main().size(), QSize(804, 602));
+  EXPECT_EQ(Glass()->size(), QSize(806, 456));
+  EXPECT_EQ(Glass()->font().pixelSize(), 19);
+  const int lefts0[] = {12, 212, 412, 612};
+  const char* big[] = {"WebLinkLabel", "ChartLabel", "TrainerLabel", "JockeyLabel"};
+  const char* keys[] = {"f9label", "f10label", "f11label", "f12label"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Label(big[i])->pos(), QPoint(lefts0[i], 525)) << big[i];
+    EXPECT_EQ(Label(keys[i])->pos(), QPoint(lefts0[i], 570)) << keys[i];
+  }
+  EXPECT_EQ(Main().frameGeometry().top(), area.top()) << "at the top of the screen";
+  EXPECT_EQ(Label("ORIENT")->pos(), QPoint(444, 4)) << "other controls keep their places";
+
+  Click(Label("ORIENT"));
+  EXPECT_EQ(Main().LayoutMode(), 1);
+  EXPECT_EQ(Main().size(), QSize(970, 557));
+  EXPECT_EQ(Glass()->size(), QSize(972, 411));
+  EXPECT_EQ(Glass()->font().pixelSize(), 16);
+  const int lefts1[] = {35, 275, 515, 755};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(Label(big[i])->pos(), QPoint(lefts1[i], 477)) << big[i];
+    EXPECT_EQ(Label(keys[i])->pos(), QPoint(lefts1[i], 522)) << keys[i];
+  }
+  // Within the frame's margins, which the platform reports only once it is shown.
+  const QSize outer = Main().frameGeometry().size();
+  EXPECT_NEAR(Main().frameGeometry().left(), area.left() + (area.width() - outer.width()) / 2, 4);
+  EXPECT_NEAR(Main().frameGeometry().top(), area.top() + (area.height() - outer.height()) / 2 / 2, 4);
+}
+
+TEST_F(MainWindowTest, AlternateViewCyclesAndTheNextPageUsesIt) {
+  QLabel* view = Label("AlternateView");
+  Click(view);
+  EXPECT_EQ(view->text(), "1");
+  EXPECT_EQ(State().view_mode, 1);
+  Type("sample name");
+  Enter();
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME", 1));
+  EXPECT_NE(LastPage(), ExpectedHorsePage("SAMPLE NAME", 0)) << "the view mode shows in the page";
+  Click(view);
+  Click(view);
+  EXPECT_EQ(view->text(), "3");
+  Click(view);
+  EXPECT_EQ(view->text(), "0");
+  EXPECT_EQ(State().view_mode, 0);
+}
+
+TEST_F(MainWindowTest, TheHelpWindowShowsWhileAButtonIsHeldOnGlass) {
+  HelpSplash& help = program_->Help();
+  QTest::mousePress(Glass()->viewport(), Qt::LeftButton);
+  Settle();
+  // The press took the focus from the empty field first: its exit appended a page.
+  EXPECT_EQ(Shown().size(), 48u);
+  EXPECT_TRUE(help.isVisible());
+  EXPECT_EQ(help.windowTitle(), "HELP");
+  EXPECT_EQ(help.findChild<QLabel*>("TESTLABEL")->text(), "HELP");
+  QTest::mouseRelease(Glass()->viewport(), Qt::LeftButton);
+  Settle();
+  EXPECT_FALSE(help.isVisible());
+  EXPECT_EQ(help.windowTitle(), "OKAY");
+  EXPECT_EQ(Shown().size(), 48u);
+  QTest::qWait(80);
+  EXPECT_EQ(QApplication::focusWidget(), Field()) << "the field has the keyboard again";
+}
+
+// ---- store errors after start-up ----
+
+TEST_F(MainWindowTest, AStoreCutShortWhileOpenIsReportedAndTheProgramGoesOn) {
+  Type("sample name");
+  Enter();
+  ASSERT_EQ(Shown().size(), 48u);
+  std::filesystem::resize_file(home_->DataFolder() + "CHART.IDX", 64);
+  Key(Qt::Key_Down);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find(home_->DataFolder() + "CHART.IDX"), std::string::npos) << messages_[0];
+  EXPECT_EQ(Shown().size(), 48u) << "the display stays";
+  Type("other horse");
+  Enter();
+  EXPECT_EQ(QApplication::focusWidget(), Field()) << "still usable";
+  EXPECT_FALSE(Main().StoresClosed());
+}
+
+// ---- shutdown ----
+
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<std::string> lines;
+  std::string s = text.str();
+  size_t at = 0;
+  while (at < s.size()) {
+    const size_t end = s.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(s.substr(at) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(s.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(MainWindowTest, EscClosesTheWindowWritingAllThirtyHistoryItems) {
+  Type("sample name");
+  Enter();
+  Type("other horse");
+  Enter();
+  QTest::keyClick(Field(), Qt::Key_Escape);
+  Settle();
+  EXPECT_FALSE(Main().isVisible());
+  EXPECT_TRUE(Main().StoresClosed());
+  EXPECT_FALSE(program_->Stores().charts.IsOpen());
+  EXPECT_FALSE(program_->Stores().jockeys.IsOpen());
+  const std::vector<std::string> lines = FileLines(home_->HistoryFile());
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[0], kOther);
+  EXPECT_EQ(lines[1], kSample);
+  for (size_t i = 2; i < 30; ++i) EXPECT_EQ(lines[i], "@@@@@@@@@@@@@@@@@@@@") << "line " << i;
+  EXPECT_TRUE(messages_.empty());
+}
+
+class HistoryAtStartUp : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    Start(CardDraft(), "1", [](const TurfbookHome& home) {
+      std::filesystem::create_directories(home.ResourcesFolder());
+      std::ofstream(home.HistoryFile(), std::ios::binary) << "OTHER HORSE\r\nSAMPLE NAME\n";
+    });
+  }
+};
+
+TEST_F(HistoryAtStartUp, TheSavedListFillsTheFirstItemsAndIsWrittenBackWhole) {
+  HistoryList& history = program_->History().List();
+  EXPECT_EQ(history.Item(0), "OTHER HORSE");
+  EXPECT_EQ(history.Item(1), "SAMPLE NAME");
+  EXPECT_EQ(history.Item(2), "@@@@@@@@@@@@@@@@@@@@");
+  // Enter on the empty field goes through the history window to item 0.
+  WhenModalOpens([](QWidget* modal) {
+    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+  });
+  Enter();
+  Settle();
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE"));
+  Main().close();
+  Settle();
+  const std::vector<std::string> lines = FileLines(home_->HistoryFile());
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_EQ(lines[0], kOther) << "the page put the padded name on top";
+  EXPECT_EQ(lines[1], "OTHER HORSE");
+  EXPECT_EQ(lines[2], "SAMPLE NAME");
+}
+
+TEST_F(MainWindowTest, AHistoryFileThatCannotBeWrittenIsReportedAndTheStoresCloseAnyway) {
+  // A folder where the file should be: it cannot be replaced.
+  std::filesystem::create_directories(home_->HistoryFile() + "/blocked");
+  Main().close();
+  Settle();
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("History.Lst"), std::string::npos) << messages_[0];
+  EXPECT_TRUE(Main().StoresClosed());
+  EXPECT_FALSE(program_->Stores().horses.IsOpen());
+}
+
+}  // namespace
+}  // namespace turfbook
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  // Listing the tests runs this too, outside the tests' environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  return RUN_ALL_TESTS();
+}
