@@ -153,7 +153,8 @@ void BM_LookUpWithThousandPagesHeld(benchmark::State& state) {
     }
   }
   std::vector<std::string> page(24, std::string(80, ' '));
-  while (glass.Lines().Count() < GlassLines::kMaxLines) glass.AppendLines(page);
+  const size_t held = static_cast<size_t>(state.range(0)) * GlassLines::kLinesPerPage;
+  while (glass.Lines().Count() < held) glass.AppendLines(page);
   QApplication::processEvents();
 
   size_t next = 0;
@@ -164,12 +165,19 @@ void BM_LookUpWithThousandPagesHeld(benchmark::State& state) {
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
   }
-  if (glass.Lines().Count() != GlassLines::kMaxLines) state.SkipWithError("GLASS lost its pages");
+  if (held == GlassLines::kMaxLines && glass.Lines().Count() != held)
+    state.SkipWithError("GLASS lost its pages");
   state.counters["private_MB"] = PrivateBytesWithoutDatabase(s.data_folder) / (1024 * 1024);
   state.counters["rss_anon_MB"] = RssAnonBytes() / (1024 * 1024);
   program.reset();
 }
-BENCHMARK(BM_LookUpWithThousandPagesHeld)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+// The goal is for 1,000 pages held; none held shows what holding them costs.
+BENCHMARK(BM_LookUpWithThousandPagesHeld)
+    ->Arg(1000)
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace turfbook

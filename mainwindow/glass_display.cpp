@@ -1,8 +1,10 @@
 #include "mainwindow/glass_display.h"
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
+#include <algorithm>
 
 #include "reports/cp437.h"
 
@@ -12,50 +14,53 @@ namespace {
 QColor Colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 }  // namespace
 
-GlassDisplay::GlassDisplay(QWidget* parent) : QPlainTextEdit(parent) {
-  setReadOnly(true);
-  setUndoRedoEnabled(false);
-  setLineWrapMode(QPlainTextEdit::NoWrap);
+GlassDisplay::GlassDisplay(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
-  setTextInteractionFlags(Qt::NoTextInteraction);
   // Clicked it takes the focus (so the name field's exit steps run); never by Tab.
   setFocusPolicy(Qt::ClickFocus);
   viewport()->setCursor(Qt::ForbiddenCursor);
-  document()->setDocumentMargin(0);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void GlassDisplay::ClearLines() {
   lines_.Clear();
-  clear();
+  widest_ = 0;
+  UpdateScrollBars(true);
+  viewport()->update();
 }
 
 void GlassDisplay::AppendLines(const std::vector<std::string>& lines) {
   if (lines.empty()) return;
-  const bool was_empty = lines_.Count() == 0;
-  const size_t dropped = lines_.Append(lines);
+  lines_.Append(lines);
+  for (const std::string& line : lines) widest_ = std::max(widest_, line.size());
+  UpdateScrollBars(true);
+  viewport()->update();
+}
 
-  QString text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0 || !was_empty) text += QChar('\n');
-    text += QString::fromUtf8(Cp437ToUtf8(lines[i]));
-  }
-  QTextCursor cursor(document());
-  cursor.beginEditBlock();
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertText(text);
-  if (dropped > 0) {
-    cursor.movePosition(QTextCursor::Start);
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, static_cast<int>(dropped));
-    cursor.removeSelectedText();
-  }
-  cursor.endEditBlock();
+size_t GlassDisplay::TopLine() const { return static_cast<size_t>(verticalScrollBar()->value()); }
 
-  QTextCursor end(document());
-  end.movePosition(QTextCursor::End);
-  end.movePosition(QTextCursor::StartOfBlock);
-  setTextCursor(end);
-  ensureCursorVisible();
-  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+int GlassDisplay::VisibleLines() const {
+  const int step = std::max(1, fontMetrics().lineSpacing());
+  return std::max(1, viewport()->height() / step);
+}
+
+void GlassDisplay::UpdateScrollBars(bool to_end) {
+  const int count = static_cast<int>(lines_.Count());
+  const int shown = VisibleLines();
+  QScrollBar* v = verticalScrollBar();
+  v->setRange(0, std::max(0, count - shown));
+  v->setPageStep(shown);
+  v->setSingleStep(1);
+  if (to_end) v->setValue(v->maximum());
+
+  const int width = fontMetrics().horizontalAdvance(QChar('M')) * static_cast<int>(widest_);
+  QScrollBar* h = horizontalScrollBar();
+  h->setRange(0, std::max(0, width - viewport()->width()));
+  h->setPageStep(viewport()->width());
+  h->setSingleStep(std::max(1, fontMetrics().horizontalAdvance(QChar('M'))));
 }
 
 void GlassDisplay::SetColours(uint32_t background, uint32_t text) {
@@ -67,6 +72,35 @@ void GlassDisplay::SetColours(uint32_t background, uint32_t text) {
   p.setColor(QPalette::Window, Colour(background));
   p.setColor(QPalette::Text, Colour(text));
   setPalette(p);
+  viewport()->update();
+}
+
+void GlassDisplay::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::Text));
+  const QFontMetrics metrics = fontMetrics();
+  const int step = std::max(1, metrics.lineSpacing());
+  const int left = -horizontalScrollBar()->value();
+  const size_t first = TopLine();
+  const size_t end = std::min(lines_.Count(), first + static_cast<size_t>(VisibleLines()) + 1);
+  int y = metrics.ascent();
+  for (size_t i = first; i < end; ++i, y += step)
+    painter.drawText(left, y, QString::fromUtf8(Cp437ToUtf8(lines_.Line(i))));
+}
+
+void GlassDisplay::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  const bool at_end = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+  UpdateScrollBars(at_end);
+}
+
+void GlassDisplay::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    const bool at_end = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+    UpdateScrollBars(at_end);
+  }
 }
 
 void GlassDisplay::mousePressEvent(QMouseEvent* event) {
@@ -80,7 +114,7 @@ void GlassDisplay::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void GlassDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A second press: the help window is shown again as for any press.
+  // The second press of a double click shows the help window as any press does.
   mousePressEvent(event);
 }
 

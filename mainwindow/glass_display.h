@@ -1,8 +1,10 @@
 // GLASS: the read-only display in which every page is shown. It holds the lines of
-// GlassLines and shows code page 437 as its Unicode characters.
+// GlassLines and paints only those in view, code page 437 shown as its Unicode
+// characters, so that a look-up costs the same with 1,000 pages held as with none.
 #pragma once
 
-#include <QPlainTextEdit>
+#include <QAbstractScrollArea>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,7 +14,7 @@
 
 namespace turfbook {
 
-class GlassDisplay : public QPlainTextEdit {
+class GlassDisplay : public QAbstractScrollArea {
   Q_OBJECT
  public:
   explicit GlassDisplay(QWidget* parent);
@@ -21,6 +23,10 @@ class GlassDisplay : public QPlainTextEdit {
   // Appends code-page-437 lines below what is shown and scrolls to the end.
   void AppendLines(const std::vector<std::string>& lines);
   const GlassLines& Lines() const { return lines_; }
+
+  // The index of the line at the top of the view, and how many lines it shows.
+  size_t TopLine() const;
+  int VisibleLines() const;
 
   // Colours as 0xRRGGBB; changed only where they differ.
   void SetColours(uint32_t background, uint32_t text);
@@ -32,12 +38,20 @@ class GlassDisplay : public QPlainTextEdit {
   std::function<void()> on_mouse_up;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // Scroll ranges for the lines held and the view's size; `to_end` scrolls to the
+  // last line.
+  void UpdateScrollBars(bool to_end);
+
   GlassLines lines_;
+  size_t widest_ = 0;  // characters of the longest line held since the last clear
   uint32_t background_ = 0xFFFFFFFF;
   uint32_t text_ = 0xFFFFFFFF;
 };

@@ -190,7 +190,6 @@ void MainForm::BuildControls() {
   connect(jockey_button_, &QPushButton::clicked, this, [this] { JockeyButtonClick(); });
 
   ApplyLayout(layout_mode_);
-  setTabOrder(name_edit_, name_edit_);
   platform::InstallCopyShortcut(this, [this] {
     return QString::fromUtf8(glass_->Lines().Utf8Text());
   });
@@ -275,10 +274,9 @@ std::string MainForm::HistoryPath() const { return env_.ResourcesFolder() + "/Hi
 
 void MainForm::NameEditEnter() { name_edit_->clear(); }
 
-void MainForm::NameEditClick() {
-  // The field's caret is the 6-pixel solid one of its style; a click shows it.
-  name_edit_->setCursorPosition(name_edit_->cursorPosition());
-}
+// The field's caret is always the 6-pixel solid one of its style (name_field.cpp),
+// so a click has nothing left to create.
+void MainForm::NameEditClick() {}
 
 bool MainForm::NameEditKeyDown(int key) {
   switch (key) {
@@ -525,7 +523,7 @@ void MainForm::WebLinkLabelClick() {
       platform::OpenAddress(QString::fromUtf8(settings::kUpdatePageAddress.data(),
                                               settings::kUpdatePageAddress.size()));
       // The browser gets its three seconds; the program answers all the while.
-      QTimer::singleShot(3000, this, [this] { close(); });
+      QTimer::singleShot(3000, this, [this] { CloseWhenNoWindowIsOpen(); });
       break;
     case 1:
       platform::OpenAddress(QString::fromUtf8(settings::kHorsemenAddress.data(),
@@ -538,6 +536,16 @@ void MainForm::WebLinkLabelClick() {
     default:
       break;
   }
+}
+
+void MainForm::CloseWhenNoWindowIsOpen() {
+  // A side window opened meanwhile still reads the stores that closing shuts: the
+  // window closes once it is gone.
+  if (QApplication::activeModalWidget()) {
+    QTimer::singleShot(100, this, [this] { CloseWhenNoWindowIsOpen(); });
+    return;
+  }
+  close();
 }
 
 void MainForm::ChartLabelClick() {

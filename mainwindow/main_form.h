@@ -117,6 +117,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // window may not have the keyboard back yet; the Enter then waits until it has,
   // so that it reaches the field and not the window that has just closed.
   void SynthesiseEnter();
+  void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;
 

@@ -51,7 +51,9 @@ inline DatabaseDraft CardDraft() {
 // A home folder with the database in its data folder.
 class TurfbookHome {
  public:
-  explicit TurfbookHome(const DatabaseDraft& draft) : image_(DatabaseImage::Build(draft)) {
+  explicit TurfbookHome(const DatabaseDraft& draft) : TurfbookHome(DatabaseImage::Build(draft)) {}
+  // For fixtures that change raw bytes after the build.
+  explicit TurfbookHome(DatabaseImage image) : image_(std::move(image)) {
     image_.WriteTo(DataFolder());
     std::filesystem::create_directories(Home() + "/Desktop");
   }

@@ -264,6 +264,26 @@ TEST_F(StartupValues, TheNewestRaceGivesTheUpdatedDateInEitherRun) {
   }
 }
 
+TEST_F(StartupValues, ASecondRunEndingEarlierLeavesTheFirstRunsDate) {
+  DatabaseDraft draft = CardDraft();
+  RaceDraft late;
+  late.day = k12Feb20;
+  late.track = kAqu;
+  late.race = 1;
+  late.starters = {Starter(13, 3, 3)};
+  draft.races.push_back(late);
+  draft.second_run_races = 1;
+  DatabaseImage image = DatabaseImage::Build(draft);
+  // The second run's one entry (CHART.MAP record c1 + c2) moved back to 15Dec19.
+  const int64_t last = static_cast<int64_t>(image.files.at("CHART.MAP").size() / kChartMapEntrySize) - 1;
+  image.SetByte("CHART.MAP", last, kChartMapEntrySize, 0, static_cast<uint8_t>(k15Dec19 >> 8));
+  image.SetByte("CHART.MAP", last, kChartMapEntrySize, 1, static_cast<uint8_t>(k15Dec19 & 0xFF));
+  TurfbookHome home(std::move(image));
+  RacingStores stores;
+  ProgramState state;
+  EXPECT_EQ(OpenStoresAtStartup(home.Environment(), stores, state), "Sun 05-Jan-2020");
+}
+
 TEST_F(StartupValues, AMissingFileNamesItself) {
   TurfbookHome home(CardDraft());
   std::filesystem::remove(home.DataFolder() + "trainer.IDX");

@@ -151,7 +151,13 @@ TEST_F(MainWindowTest, StartUpShowsTheWelcomePageAndCopiesItToThePage) {
   const std::vector<std::string> welcome = WelcomeLines("Sun 05-Jan-2020");
   ASSERT_EQ(Glass()->Lines().Count(), 24u);
   for (size_t i = 0; i < 24; ++i) EXPECT_EQ(Glass()->Lines().Line(i), welcome[i]) << "line " << i;
-  EXPECT_EQ(Glass()->toPlainText().split('\n').size(), 24);
+  // What is painted: the welcome page in aqua on black.
+  const QImage painted = Glass()->viewport()->grab().toImage();
+  int aqua = 0;
+  for (int y = 0; y < painted.height(); ++y)
+    for (int x = 0; x < painted.width(); ++x) aqua += painted.pixelColor(x, y) == QColor(0, 255, 255);
+  EXPECT_GT(aqua, 100);
+  EXPECT_EQ(painted.pixelColor(0, 0), QColor(0, 0, 0));
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(program_->CurrentPage().Row(row), welcome[row]);
   EXPECT_EQ(program_->CurrentPage().Row(24), "");
   EXPECT_EQ(Glass()->Background(), kGlassBackground);
@@ -199,7 +205,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
   EXPECT_EQ(Field()->geometry(), QRect(4, 4, 440, 43));
   EXPECT_EQ(Field()->maxLength(), 24);
   EXPECT_EQ(Glass()->geometry(), QRect(0, 51, 972, 411));
-  EXPECT_TRUE(Glass()->isReadOnly());
+  EXPECT_EQ(Glass()->focusPolicy(), Qt::ClickFocus) << "not a tab stop";
   for (const char* name : {"ChartButton", "TrainerButton", "JockeyButton"}) {
     QWidget* button = Main().findChild<QWidget*>(name);
     ASSERT_NE(button, nullptr) << name;
@@ -512,6 +518,29 @@ TEST_F(OpenedAddresses, TheUpdatePageOpensAndTheProgramEndsThreeSecondsLater) {
   EXPECT_TRUE(std::filesystem::exists(home_->HistoryFile()));
 }
 
+TEST_F(OpenedAddresses, AWindowOpenWhenTheThreeSecondsEndIsClosedFirst) {
+  std::vector<QString> titles;
+  AnswerModals({{"WebLinkForm", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Return}}}, &titles);
+  Key(Qt::Key_F9);
+  Settle();
+  ASSERT_EQ(opened_.size(), 1u);
+  QTest::qWait(2000);
+  // The chart browser stays open past the three seconds; the stores it shows stay
+  // open while it does.
+  bool open_at_end = false;
+  WhenModalOpens([&](QWidget* modal) {
+    QTimer::singleShot(1500, modal, [&, modal] {
+      open_at_end = Main().isVisible() && !Main().StoresClosed();
+      modal->close();
+    });
+  });
+  Key(Qt::Key_F5);
+  EXPECT_TRUE(open_at_end);
+  QTest::qWait(300);
+  EXPECT_FALSE(Main().isVisible());
+  EXPECT_TRUE(Main().StoresClosed());
+}
+
 TEST_F(OpenedAddresses, TheOtherTwoSitesOpenAndTheProgramStays) {
   std::vector<QString> titles;
   AnswerModals({{"WebLinkForm", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Down, Qt::Key_Return}}}, &titles);
@@ -603,15 +632,15 @@ TEST_F(MainWindowTest, GlassHoldsTheLatestThousandPagesOnScreenToo) {
     Glass()->AppendLines(page);
   }
   EXPECT_EQ(Glass()->Lines().Count(), 24000u);
-  EXPECT_EQ(Glass()->document()->blockCount(), 24000);
-  EXPECT_EQ(Glass()->document()->firstBlock().text().toStdString(), "page 0");
-  EXPECT_EQ(Glass()->document()->lastBlock().text().toStdString(), std::string(80, ' '));
+  EXPECT_EQ(Glass()->Lines().Line(0), "page 0") << "the welcome page went";
   Type("sample name");
   Enter();
-  EXPECT_EQ(Glass()->document()->blockCount(), 24000);
-  EXPECT_EQ(Glass()->document()->firstBlock().text().toStdString(), "page 1");
-  EXPECT_EQ(Glass()->document()->findBlockByNumber(24000 - 24 + 2).text().toStdString(),
-            ExpectedHorsePage("SAMPLE NAME")[2]);
+  EXPECT_EQ(Glass()->Lines().Count(), 24000u);
+  EXPECT_EQ(Glass()->Lines().Line(0), "page 1");
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  // The view is at the end: the new page's last lines are in it.
+  EXPECT_EQ(Glass()->TopLine() + static_cast<size_t>(Glass()->VisibleLines()), 24000u);
+  EXPECT_EQ(Glass()->verticalScrollBar()->value(), Glass()->verticalScrollBar()->maximum());
 }
 
 // ---- display options ----
