@@ -108,6 +108,7 @@ int RunTurfbook(int argc, char** argv) {
   MainForm& main = program->Main();
   main.CentreOnScreen();
   main.show();
+  platform::SetMainWindow(&main);
   platform::TakeFocus(&main, main.findChild<QWidget*>("NameEdit"));
   platform::CloseOnTerminationSignals(&main);
   const int code = app.exec();

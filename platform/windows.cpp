@@ -38,17 +38,30 @@ void TakeFocus(QWidget* window, QWidget* focus) {
   QTimer::singleShot(50, window, take);
 }
 
+namespace {
+QPointer<QWidget>& MainWindow() {
+  static QPointer<QWidget> main;
+  return main;
+}
+}  // namespace
+
+void SetMainWindow(QWidget* window) { MainWindow() = window; }
+
 int RunModal(QDialog* dialog, QWidget* focus) {
+  // Without a window manager the window system may not yet know that the window
+  // opened just before this one has gone: QApplication's active window can then be
+  // that hidden window, or none.
   QPointer<QWidget> before = QApplication::activeWindow();
-  if (before == dialog) before = nullptr;
+  if (before == dialog || (before && !before->isVisible())) before = nullptr;
   QPointer<QWidget> before_focus = before ? before->focusWidget() : nullptr;
   QPointer<QWidget> f = focus;
   QTimer::singleShot(0, dialog, [dialog, f] { TakeFocus(dialog, f); });
   const int result = dialog->exec();
-  if (before && before->isVisible()) {
-    before->raise();
-    before->activateWindow();
-    if (before_focus) before_focus->setFocus(Qt::ActiveWindowFocusReason);
+  QPointer<QWidget> back = before ? before : MainWindow();
+  if (back == dialog) back = nullptr;
+  if (back && back->isVisible()) {
+    if (!before_focus) before_focus = back->focusWidget();
+    TakeFocus(back, before_focus);
   }
   return result;
 }

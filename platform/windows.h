@@ -22,6 +22,10 @@ void InstallCopyShortcut(QWidget* window, std::function<QString()> text);
 // itself when null), now and again once it is on screen.
 void TakeFocus(QWidget* window, QWidget* focus = nullptr);
 
+// The program's main window: it takes the focus back when a modal window closes and
+// the window that was active before it is gone (a side window opened from another).
+void SetMainWindow(QWidget* window);
+
 // Shows dialog modally: the dialog takes the focus itself (focus: the widget that is
 // to have it) and, when exec returns, the window that was active before gets it back.
 // Returns exec's result.
