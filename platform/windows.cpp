@@ -26,16 +26,22 @@ void InstallCopyShortcut(QWidget* window, std::function<QString()> text) {
 void TakeFocus(QWidget* window, QWidget* focus) {
   QPointer<QWidget> w = window;
   QPointer<QWidget> f = focus ? focus : window;
-  auto take = [w, f] {
+  if (!w || !w->isVisible()) return;
+  w->raise();
+  w->activateWindow();
+  if (f) f->setFocus(Qt::ActiveWindowFocusReason);
+  // Without a window manager the window is mapped, and can be activated, only after
+  // this returns: activate it again then. The focus is given again only where no
+  // handler has moved it meanwhile.
+  auto again = [w, f] {
     if (!w || !w->isVisible()) return;
     w->raise();
     w->activateWindow();
-    if (f) f->setFocus(Qt::ActiveWindowFocusReason);
+    QWidget* now = w->focusWidget();
+    if (f && (!now || now == f)) f->setFocus(Qt::ActiveWindowFocusReason);
   };
-  take();
-  // Without a window manager the window is mapped only after this returns.
-  QTimer::singleShot(0, window, take);
-  QTimer::singleShot(50, window, take);
+  QTimer::singleShot(0, window, again);
+  QTimer::singleShot(50, window, again);
 }
 
 namespace {

@@ -80,6 +80,11 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
   return exit_code_;
 }
 
+bool ChildProcess::Signal(int signal_number) {
+  if (exit_code_ || pid_ <= 0) return false;
+  return ::kill(pid_, signal_number) == 0;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -28,6 +28,9 @@ class ChildProcess {
   // Waits up to timeout; kills it and gives nothing when it is still running then.
   std::optional<int> Wait(std::chrono::milliseconds timeout);
   std::chrono::steady_clock::time_point StartTime() const { return started_; }
+  pid_t Pid() const { return pid_; }
+  // Sends signal_number while it has not been waited for; false once it has ended.
+  bool Signal(int signal_number);
 
  private:
   pid_t pid_ = -1;
