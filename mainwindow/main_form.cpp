@@ -555,31 +555,23 @@ void MainForm::ChartLabelClick() {
   platform::OpenDocument(QString::fromStdString(env_.ResourcesFolder() + "/" + *book));
 }
 
-void MainForm::TrainerLabelClick() {
-  if (closed_ || !side_.trainers || !side_.combo) return;
-  try {
-    stores_.Revalidate();
-    const std::optional<PersonPick> pick = side_.trainers->PickTrainer(state_.current_trainer);
-    if (!pick) return;
-    state_.current_trainer = pick->number;
-    const std::optional<std::string> horse = side_.combo->ShowCombinations(ComboKind::kTrainer, *pick);
-    if (!horse) return;
-    state_.pending_name = horse->substr(0, kPendingNameChars);
-    state_.pending_name_set = true;
-    SynthesiseEnter();
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
-}
+void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }
 
-void MainForm::JockeyLabelClick() {
-  if (closed_ || !side_.jockeys || !side_.combo) return;
+void MainForm::JockeyLabelClick() { ShowCombinations(ComboKind::kJockey); }
+
+// The picker, then the picked person's horses; a horse picked there is handed to the
+// name field as the pending name with an Enter.
+void MainForm::ShowCombinations(ComboKind kind) {
+  const bool trainers = kind == ComboKind::kTrainer;
+  if (closed_ || !side_.combo || (trainers ? !side_.trainers : !side_.jockeys)) return;
   try {
     stores_.Revalidate();
-    const std::optional<PersonPick> pick = side_.jockeys->PickJockey(state_.current_jockey);
+    const std::optional<PersonPick> pick =
+        trainers ? side_.trainers->PickTrainer(state_.current_trainer)
+                 : side_.jockeys->PickJockey(state_.current_jockey);
     if (!pick) return;
-    state_.current_jockey = pick->number;
-    const std::optional<std::string> horse = side_.combo->ShowCombinations(ComboKind::kJockey, *pick);
+    (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
+    const std::optional<std::string> horse = side_.combo->ShowCombinations(kind, *pick);
     if (!horse) return;
     state_.pending_name = horse->substr(0, kPendingNameChars);
     state_.pending_name_set = true;

@@ -16,6 +16,7 @@
 #include "reports/horse_page.h"
 #include "reports/page.h"
 #include "reports/program_state.h"
+#include "sidewindows/person_pick.h"
 #include "store/environ.h"
 #include "store/stores.h"
 
@@ -117,6 +118,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // window may not have the keyboard back yet; the Enter then waits until it has,
   // so that it reaches the field and not the window that has just closed.
   void SynthesiseEnter();
+  void ShowCombinations(ComboKind kind);
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;
