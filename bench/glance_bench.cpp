@@ -1,11 +1,13 @@
 // Pipes 10,000 names (nine in ten found) into the console look-up on the full-scale
 // sample database, output to /dev/null. The database is written once into
-// bench-data/full beside the working folder (or TURFBOOK_BENCH_DATA/full).
+// bench-data/full beside the working folder (or TURFBOOK_BENCH_DATA/full). Also
+// times sampledb writing the full-scale database.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -74,6 +76,8 @@ const Setup& Prepare() {
   return s;
 }
 
+constexpr int kNames = 10000;
+
 void BM_GlanceTenThousandNames(benchmark::State& state) {
   const Setup& s = Prepare();
   for (auto _ : state) {
@@ -82,8 +86,38 @@ void BM_GlanceTenThousandNames(benchmark::State& state) {
       break;
     }
   }
+  // The whole process, start to end, per name looked up.
+  state.counters["per_name"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kNames,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_GlanceTenThousandNames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// On a shared machine the fastest of the repetitions is the one least disturbed.
+BENCHMARK(BM_GlanceTenThousandNames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) {
+      return *std::min_element(v.begin(), v.end());
+    });
+
+// Writing the full-scale sample database (about 145 MB) from nothing.
+void BM_SampledbFull(benchmark::State& state) {
+  const char* env = std::getenv("TURFBOOK_BENCH_DATA");
+  fs::path base = env && *env ? fs::path(env) : fs::current_path() / "bench-data";
+  const fs::path dir = base / "sampledb-written";
+  for (auto _ : state) {
+    if (Run({SAMPLEDB_PATH, "--scale", "full", "--seed", "1", "--today", "2026-12-01", "--force",
+             dir.string()},
+            "/dev/null", "/dev/null") != 0) {
+      state.SkipWithError("sampledb failed");
+      break;
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+BENCHMARK(BM_SampledbFull)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(2);
 
 }  // namespace
 }  // namespace turfbook

@@ -21,7 +21,10 @@ class ProcessFolder {
     std::error_code ec;
     std::filesystem::path root = "/dev/shm";
     if (!std::filesystem::is_directory(root, ec)) root = std::filesystem::temp_directory_path();
-    std::string templ = (root / "turfbook-fuzz-XXXXXX").string();
+    // Named by the process, so that the script that ran it can clear away what a
+    // crashed run leaves.
+    std::string templ =
+        (root / ("turfbook-fuzz-" + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(templ.data())) {
       std::perror("mkdtemp");
       std::abort();

@@ -48,6 +48,11 @@ void SearchRegistry(Registry& registry, turfbook::fuzz::FuzzDatabase& db,
     const uint32_t number = db.NextNumber();
     Try([&] { CheckPersonName(registry.PersonNameByNumber(number)); });
     Try([&] { CheckPersonName(registry.PersonNameByNumber(number & registry.NumberMask())); });
+    // The name without a copy is the same name, before and after it is cached.
+    Try([&] {
+      const std::string copied = registry.PersonNameByNumber(number);
+      if (registry.PersonName(number) != copied) std::abort();
+    });
     Try([&] { (void)registry.ReadPersonMapEntry(number & 0xFFFF); });
     Try([&] {
       turfbook::PersonEntry entry;

@@ -175,8 +175,12 @@ void AddPerson(Line& line, const Registry& registry, uint32_t number) {
   char* to = line.At(line.Size());
   line.Add(name.data(), n);
   line.Fill(kPersonChars - n, ' ');
-  for (size_t i = 0; i < n; ++i)
-    if (to[i] >= 'A' && to[i] <= 'Z') to[i] = static_cast<char>(to[i] - 'A' + 'a');
+  // All 24 at once (the blanks stay blanks), which the compiler turns into a few
+  // vector operations.
+  for (size_t i = 0; i < kPersonChars; ++i) {
+    const unsigned char c = static_cast<unsigned char>(to[i]);
+    to[i] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
+  }
 }
 
 class PageWriter {

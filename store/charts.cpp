@@ -13,15 +13,6 @@ namespace {
 
 uint32_t Masked(ChartKey key, uint16_t mask) { return (key & 0xFFFF0000u) | (key & mask); }
 
-// Starts loading the cache lines of records first..last of a mapped file.
-void PrefetchWindow(const uint8_t* mapped, size_t record_size, int64_t first, int64_t last) {
-  if (first > last) return;
-  const uint8_t* from = mapped + static_cast<uint64_t>(first) * record_size;
-  const uint8_t* to = mapped + static_cast<uint64_t>(last) * record_size;
-  for (const uint8_t* at = from; at <= to; at += 64) __builtin_prefetch(at);
-  __builtin_prefetch(to + record_size - 1);
-}
-
 }  // namespace
 
 Charts::Charts() : map_cache_(kMapCacheSlots) { ClearMapCache(); }
@@ -122,8 +113,8 @@ int32_t Charts::SearchRun(int64_t lo, int64_t hi, uint32_t masked_key, uint16_t 
   const uint8_t* mapped = map_.MappedBytes(mapped_size);
   bool searched = false;
   // A run that lies wholly inside the mapped file is searched in place, under one
-  // guard, without copying entries out of the mapping one by one. A run that reaches beyond the
-  // file's end is searched through Read, which raises the error.
+  // guard, without copying entries out of the mapping one by one. A run that
+  // reaches beyond the file's end is searched through Read, which raises the error.
   if (mapped && hi < 0x7FFFFFFFFFFFLL &&
       static_cast<uint64_t>(hi + 1) * kChartMapEntrySize <= mapped_size) {
     struct Context {
@@ -152,8 +143,8 @@ int32_t Charts::SearchRun(int64_t lo, int64_t hi, uint32_t masked_key, uint16_t 
             // first of them: their loads go out together, not one after another.
             if (!ctx.window_loaded) {
               ctx.window_loaded = true;
-              PrefetchWindow(ctx.mapped, kChartMapEntrySize, std::max(p - 63, ctx.probe->lo),
-                             std::min(p + 63, ctx.probe->hi));
+              ctx.charts->map_.Prefetch(std::max(p - 63, ctx.probe->lo),
+                                        std::min(p + 63, ctx.probe->hi));
             }
             ++ctx.direct_reads;
             return at;

@@ -158,8 +158,8 @@ int32_t Horses::SearchRun(int64_t lo, int64_t hi, std::string_view text, bool fi
   const uint8_t* mapped = idx_.MappedBytes(mapped_size);
   bool searched = false;
   // A run that lies wholly inside the mapped file is searched in place, under one
-  // guard; one that
-  // reaches beyond the file's end goes through Read, which raises the error there.
+  // guard; one that reaches beyond the file's end goes through Read, which raises
+  // the error there.
   if (mapped && hi < 0x7FFFFFFFFFFFLL &&
       static_cast<uint64_t>(hi + 1) * kHorseRecordSize <= mapped_size) {
     struct Context {
@@ -184,9 +184,8 @@ int32_t Horses::SearchRun(int64_t lo, int64_t hi, std::string_view text, bool fi
             // of them: their loads go out together, not one after another.
             if (!ctx.window_loaded) {
               ctx.window_loaded = true;
-              const uint8_t* from = ctx.mapped + std::max(p - 31, ctx.probe->lo) * kHorseRecordSize;
-              const uint8_t* to = ctx.mapped + std::min(p + 31, ctx.probe->hi) * kHorseRecordSize;
-              for (const uint8_t* line = from; line <= to; line += 64) __builtin_prefetch(line);
+              ctx.horses->idx_.Prefetch(std::max(p - 31, ctx.probe->lo),
+                                        std::min(p + 31, ctx.probe->hi));
             }
             return NameBits(at);
           });

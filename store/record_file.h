@@ -10,6 +10,7 @@
 // revalidate once per look-up.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,10 +94,15 @@ class RecordFile {
   // Asks the processor to start loading a record that is about to be read, so that
   // the loads of several records overlap. Nothing happens for a file that is not
   // mapped or a record outside it; a prefetch never faults.
-  void Prefetch(int64_t record) const {
-    if (!mapping_ || record < 0) return;
-    const uint64_t offset = static_cast<uint64_t>(record) * record_size_;
-    if (offset < mapping_size_) __builtin_prefetch(mapping_ + offset);
+  void Prefetch(int64_t record) const { Prefetch(record, record); }
+  // The same for records first..last, as far as they lie in the file.
+  void Prefetch(int64_t first, int64_t last) const {
+    if (!mapping_ || last < 0 || first > last) return;
+    const uint64_t from = static_cast<uint64_t>(std::max<int64_t>(first, 0)) * record_size_;
+    const uint64_t to = std::min<uint64_t>(static_cast<uint64_t>(last) * record_size_ + record_size_,
+                                           mapping_size_);
+    for (uint64_t at = from; at < to; at += 64) __builtin_prefetch(mapping_ + at);
+    if (from < to) __builtin_prefetch(mapping_ + to - 1);
   }
   // Adds records read straight from MappedBytes to RecordReads().
   void CountDirectReads(uint64_t records) const { record_reads_ += records; }

@@ -2,10 +2,12 @@
 # Builds the libFuzzer targets (fuzz/, with clang, in build-fuzz) and runs them, all at
 # once, each on a work copy of its checked-in seeds (fuzz/corpus/<target>).
 #
-#   tools/fuzz.sh --ci               every target for 75 s (all done within 2 minutes)
+#   tools/fuzz.sh --ci               every target at once, done within 2 minutes
+#                                    with the build
 #   tools/fuzz.sh --long             every target for 10 minutes
 #   tools/fuzz.sh --seconds N [T...] the named targets (default all) for N seconds
-#   tools/fuzz.sh --seeds            writes the seed corpus in fuzz/corpus anew
+#   tools/fuzz.sh --seeds            writes the made seeds in fuzz/corpus anew (the
+#                                    inputs kept there that once found a fault stay)
 #
 # A finding (a crash, a sanitizer report, a hang, a leak, memory beyond the limits)
 # fails the run: its input is kept in build-fuzz/findings/<target>/ and the log in
@@ -17,13 +19,13 @@ root=$PWD
 build=${FUZZ_BUILD:-build-fuzz}
 targets_all=(store_fuzz pages_fuzz glance_fuzz)
 
-usage() { sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
+usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
 seconds=
 mode=run
 targets=()
 case "${1:-}" in
-  --ci) seconds=75 ;;
+  --ci) seconds=ci ;;
   --long) seconds=600 ;;
   --seconds)
     [[ "${2:-}" =~ ^[0-9]+$ ]] || usage
@@ -37,14 +39,19 @@ shift
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${targets_all[@]}")
 
+started=$(date +%s)
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
 cmake --build "$build" >/dev/null
+# What the build left of the two minutes, with ten seconds for starting and ending.
+if [ "$seconds" = ci ]; then
+  seconds=$((110 - ($(date +%s) - started)))
+  [ "$seconds" -ge 20 ] || seconds=20
+fi
 
 if [ "$mode" = seeds ]; then
   tiny=$(mktemp -d)
   trap 'rm -rf "$tiny"' EXIT
   "$build/bin/sampledb" --scale tiny --seed 1 --today 2026-12-01 "$tiny/sampledb-tiny" >/dev/null
-  rm -rf fuzz/corpus
   "$build/bin/fuzz_seeds" fuzz/corpus "$tiny/sampledb-tiny"
   du -sh fuzz/corpus
   exit 0
@@ -67,7 +74,11 @@ done
 failed=0
 for i in "${!pids[@]}"; do
   t=${targets[$i]}
-  if wait "${pids[$i]}"; then
+  status=0
+  wait "${pids[$i]}" || status=$?
+  # The database folder of a run that crashed.
+  rm -rf /dev/shm/turfbook-fuzz-"${pids[$i]}"-* "${TMPDIR:-/tmp}"/turfbook-fuzz-"${pids[$i]}"-*
+  if [ "$status" -eq 0 ]; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' || true)
     echo "$t: ${seconds} s, ${runs:-?} inputs, no findings"
   else
