@@ -39,6 +39,9 @@ std::string ComboLine(const HorseRecord& horse, std::string_view partner_name, i
   line += LowerText(partner_name).substr(0, 16);
   line += "  ";
   const ChartKey key = horse.latest_start;
+  // A horse that has not started yet has the end marker for a key: no date, race or
+  // place to show.
+  if (key == kNoStart) return line + std::string(16, ' ');
   const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
   line += ShortDateText(KeyDay(key));
   line += "-";

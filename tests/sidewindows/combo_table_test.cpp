@@ -37,6 +37,17 @@ TEST(ComboTable, LineWithAMissingPartnerAndAOneDigitPlace) {
   EXPECT_EQ(table.Rows()[0].name, kLongName);
 }
 
+TEST(ComboTable, AHorseWithoutAStartShowsNoDateRaceOrPlace) {
+  HorseRecord horse;
+  const std::vector<uint8_t> packed = sampledata::PackName("FIRST TIMER", kHorseNameBytes);
+  std::copy(packed.begin(), packed.end(), horse.packed_name.begin());
+  horse.foaling = 38;
+  ASSERT_EQ(horse.latest_start, kNoStart);
+  const std::string line = ComboLine(horse, PadText("SMITH JOHN", 48), kYear);
+  EXPECT_TRUE(SameRow(line, " 2^ FIRST TIMER           smith john        " + std::string(16, ' ')));
+  EXPECT_EQ(line.size(), 60u);
+}
+
 TEST(ComboTable, JockeyCombinationsNameTheTrainer) {
   ReportDatabase db(SideDraft());
   ComboTable table = Built(db, ComboKind::kJockey, kBrownJockey);
