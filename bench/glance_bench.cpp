@@ -3,9 +3,6 @@
 // bench-data/full beside the working folder (or TURFBOOK_BENCH_DATA/full). Also
 // times sampledb writing the full-scale database.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,29 +12,12 @@
 
 #include "store/horses.h"
 #include "store/text.h"
+#include "bench_data.h"
 
 namespace turfbook {
 namespace {
 
 namespace fs = std::filesystem;
-
-int Run(const std::vector<std::string>& args, const std::string& in, const std::string& out) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int i = open(in.c_str(), O_RDONLY);
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(i, 0);
-    dup2(o, 1);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Setup {
   std::string folder;
@@ -46,16 +26,8 @@ struct Setup {
 
 const Setup& Prepare() {
   static Setup s = [] {
-    const char* env = std::getenv("TURFBOOK_BENCH_DATA");
-    fs::path base = env && *env ? fs::path(env) : fs::current_path() / "bench-data";
-    fs::path dir = base / "full";
-    Setup s{dir.string() + "/", (base / "glance-names.txt").string()};
-    if (!fs::exists(dir / "CHART.MAP")) {
-      fs::create_directories(base);
-      if (Run({SAMPLEDB_PATH, "--scale", "full", "--seed", "1", "--today", "2026-12-01", dir.string()},
-              "/dev/null", (base / "sampledb.log").string()) != 0)
-        throw std::runtime_error("sampledb failed; see " + (base / "sampledb.log").string());
-    }
+    const fs::path dir = bench::FullDatabase(SAMPLEDB_PATH);
+    Setup s{dir.string() + "/", (dir.parent_path() / "glance-names.txt").string()};
     Horses horses;
     horses.OpenHorseIndex(s.folder);
     std::mt19937 rng(11);
@@ -81,7 +53,7 @@ constexpr int kNames = 10000;
 void BM_GlanceTenThousandNames(benchmark::State& state) {
   const Setup& s = Prepare();
   for (auto _ : state) {
-    if (Run({GLANCE_PATH, s.folder}, s.names, "/dev/null") != 0) {
+    if (bench::RunProgram({GLANCE_PATH, s.folder}, s.names, "/dev/null") != 0) {
       state.SkipWithError("Glance failed");
       break;
     }
@@ -103,13 +75,11 @@ BENCHMARK(BM_GlanceTenThousandNames)
 
 // Writing the full-scale sample database (about 145 MB) from nothing.
 void BM_SampledbFull(benchmark::State& state) {
-  const char* env = std::getenv("TURFBOOK_BENCH_DATA");
-  fs::path base = env && *env ? fs::path(env) : fs::current_path() / "bench-data";
-  const fs::path dir = base / "sampledb-written";
+  const fs::path dir = bench::BenchDataFolder() / "sampledb-written";
   for (auto _ : state) {
-    if (Run({SAMPLEDB_PATH, "--scale", "full", "--seed", "1", "--today", "2026-12-01", "--force",
-             dir.string()},
-            "/dev/null", "/dev/null") != 0) {
+    if (bench::RunProgram({SAMPLEDB_PATH, "--scale", "full", "--seed", "1", "--today", "2026-12-01", "--force",
+                           dir.string()},
+                          "/dev/null", "/dev/null") != 0) {
       state.SkipWithError("sampledb failed");
       break;
     }

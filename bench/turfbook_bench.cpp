@@ -5,9 +5,6 @@
 // database is written once into bench-data/full beside the working folder (or
 // TURFBOOK_BENCH_DATA/full), as for the console benchmark.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,28 +20,12 @@
 #include "mainwindow/program.h"
 #include "platform/dialogs.h"
 #include "store/text.h"
+#include "bench_data.h"
 
 namespace turfbook {
 namespace {
 
 namespace fs = std::filesystem;
-
-int Run(const std::vector<std::string>& args, const std::string& out) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(o, 1);
-    dup2(o, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Setup {
   std::string home;         // a home folder whose data folder is the full database
@@ -53,15 +34,8 @@ struct Setup {
 
 const Setup& Prepare() {
   static Setup s = [] {
-    const char* env = std::getenv("TURFBOOK_BENCH_DATA");
-    fs::path base = env && *env ? fs::path(env) : fs::current_path() / "bench-data";
-    fs::path dir = base / "full";
-    if (!fs::exists(dir / "CHART.MAP")) {
-      fs::create_directories(base);
-      if (Run({SAMPLEDB_PATH, "--scale", "full", "--seed", "1", "--today", "2026-12-01", dir.string()},
-              (base / "sampledb.log").string()) != 0)
-        throw std::runtime_error("sampledb failed; see " + (base / "sampledb.log").string());
-    }
+    const fs::path dir = bench::FullDatabase(SAMPLEDB_PATH);
+    const fs::path base = dir.parent_path();
     fs::path home = base / "turfbook-home";
     fs::create_directories(home / "AshbyDaleData" / "Turfbook");
     fs::create_directories(home / "Desktop");
