@@ -48,15 +48,15 @@ const ProcessFolder& Folder() {
   return folder;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     std::perror(path.c_str());
     std::abort();
   }
   size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    const ssize_t n = ::write(fd, data + done, size - done);
     if (n <= 0) {
       std::perror(path.c_str());
       std::abort();
@@ -88,12 +88,20 @@ FuzzDatabase::FuzzDatabase(const uint8_t* data, size_t size) {
     std::vector<uint8_t>& bytes = files_[kDatabaseFileNames[i]];
     bytes.assign(data + at, data + at + n);
     at += n;
-    WriteFile(path, bytes);
+    WriteFile(path, bytes.data(), bytes.size());
   }
   queries_ = std::string_view(reinterpret_cast<const char*>(data) + at, size - at);
 }
 
 const std::string& FuzzDatabase::Prefix() const { return Folder().Prefix(); }
+
+const std::string& FolderPrefix() { return Folder().Prefix(); }
+
+std::string WriteFolderFile(std::string_view name, const uint8_t* data, size_t size) {
+  std::string path = FolderPrefix() + std::string(name);
+  WriteFile(path, data, size);
+  return path;
+}
 
 const std::vector<uint8_t>& FuzzDatabase::File(std::string_view name) const {
   static const std::vector<uint8_t> kNone;

@@ -39,12 +39,19 @@ class FuzzDatabase {
   // The query bytes as a stream of numbers: the next four bytes, wrapping round; 0
   // when there are none.
   uint32_t NextNumber();
+  // The query bytes themselves.
+  std::string_view Queries() const { return queries_; }
 
  private:
   std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
   std::string_view queries_;
   size_t at_ = 0;
 };
+
+// The folder of this process (the one the databases go to), with its trailing "/".
+const std::string& FolderPrefix();
+// Writes the bytes to that folder's file `name` and gives the file's path.
+std::string WriteFolderFile(std::string_view name, const uint8_t* data, size_t size);
 
 // The names of the first horse records of a HORSE.IDX image, unpacked to 24
 // characters: names that the index holds, so that the searches find something.

@@ -4,7 +4,9 @@
 //
 //   make_seed OUTDIR [DATABASE_FOLDER ...]
 //
-// Every seed goes to OUTDIR/<target>/ for each of the targets.
+// Every database seed goes to OUTDIR/<target>/ for each of the targets that read a
+// database; the side windows' target gets it with key strokes as its queries. The
+// History.Lst seeds go to OUTDIR/history_fuzz/.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
@@ -20,12 +23,23 @@
 
 namespace {
 
+using namespace std::string_view_literals;
 namespace fs = std::filesystem;
 namespace sd = turfbook::sampledata;
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
 constexpr const char* kTargets[] = {"store_fuzz", "pages_fuzz", "glance_fuzz"};
 constexpr char kQueries[] = "SAMPLE NAME\nother one\nNO SUCH\nCCC\nAAAAAAA B\nEEE\n";
+
+// The side windows' queries: names that miss, then keys. Bytes below 0x20 are the
+// moves (0 Up, 1 Down, 2 PgUp, 3 PgDn, 4 Home, 5 End), 6 Backspace, 7 an ignored
+// control character; 0x80 and up are clicks on a shown row; the rest is typed.
+constexpr std::string_view kSideWindowsTarget = "sidewindows_fuzz";
+constexpr std::string_view kSideQueries =
+    "SAMPLE NAMF\nHORSE Q\nTRAINER\n"
+    "\x04\x04\x01\x05\x05\x03\x00\x02\x02\x07"
+    "tra\x06JOCKEY C\x05\x05zq\x06\x81\x8e\x01\x01\x03\x04\x04\x02"
+    "SMITH J\x06SMY\x00\x00\x00\x05\x05"sv;
 
 turfbook::DayNumber Day(int y, int m, int d) {
   return static_cast<turfbook::DayNumber>(turfbook::DateToDay(y, m, d));
@@ -111,6 +125,46 @@ sd::DatabaseDraft CardDraft() {
   return draft;
 }
 
+// One trainer with more horses than the combination list shows at once (a horse twice
+// in the list, and a number the horse index does not hold), names that share their
+// starts for the type-ahead, latest starts on several days and tracks for the sorts.
+sd::DatabaseDraft CombinationsDraft() {
+  sd::DatabaseDraft draft;
+  const char* trainers[] = {"SMITH JANE", "SMITH JOHN", "SMYTHE ALAN", "SMALL BOB", "ZANE ZOE"};
+  for (uint16_t n = 1; n <= 5; ++n) draft.trainers.push_back({n, trainers[n - 1], {}});
+  draft.jockeys.push_back({1, "JONES AMY", {}});
+  draft.jockeys.push_back({2, "JONES ANN", {}});
+  draft.jockeys.push_back({3, "ROSS KIM", {}});
+  for (uint32_t h = 1; h <= 40; ++h) {
+    const uint16_t trainer = static_cast<uint16_t>(h <= 36 ? 1 : 2 + h % 4);
+    const uint16_t jockey = static_cast<uint16_t>(1 + h % 3);
+    draft.horses.push_back({h, std::string("HORSE ") + static_cast<char>('A' + (h * 7) % 26) +
+                               static_cast<char>('A' + h % 26),
+                            trainer, jockey, static_cast<uint8_t>(36 + h % 4 + (h % 3 ? 0x80 : 0)),
+                            std::nullopt});
+    draft.trainers[trainer - 1].horses.push_back(static_cast<int32_t>(h));
+    draft.jockeys[jockey - 1].horses.push_back(static_cast<int32_t>(h));
+  }
+  draft.trainers[0].horses.push_back(5);
+  draft.trainers[0].horses.push_back(999);
+  for (int i = 0; i < 8; ++i) {
+    sd::RaceDraft r;
+    r.day = static_cast<turfbook::DayNumber>(Day(2021, 3, 1) + 9 * (i % 4));
+    r.track = i % 2 ? 2 : 9;
+    r.race = 1 + i;
+    for (int s = 0; s < 5; ++s) {
+      const auto h = static_cast<uint32_t>(1 + (5 * i + s) % 40);
+      r.starters.push_back({h, static_cast<uint16_t>(h <= 36 ? 1 : 2 + h % 4),
+                            static_cast<uint16_t>(1 + h % 3), std::nullopt, 4,
+                            {120, 120, 120}, 120});
+    }
+    draft.races.push_back(r);
+  }
+  draft.second_run_trainers = 2;
+  draft.second_run_jockeys = 1;
+  return draft;
+}
+
 Files Image(const sd::DatabaseDraft& draft) { return sd::DatabaseImage::Build(draft).files; }
 
 // The small database with the latest start of its first horse linking back to
@@ -134,13 +188,34 @@ Files ReadFolder(const fs::path& folder) {
   return files;
 }
 
+void WriteFile(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 void WriteSeed(const fs::path& out, const std::string& name, const Files& files) {
   const std::string bytes = turfbook::fuzz::FrameDatabase(files, kQueries);
-  for (const char* target : kTargets) {
-    fs::create_directories(out / target);
-    std::ofstream(out / target / name, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
+  for (const char* target : kTargets) WriteFile(out / target / name, bytes);
+  WriteFile(out / kSideWindowsTarget / name, turfbook::fuzz::FrameDatabase(files, kSideQueries));
+}
+
+// History.Lst files as the program writes them and as other means may leave them.
+void WriteHistorySeeds(const fs::path& out) {
+  const fs::path dir = out / "history_fuzz";
+  const std::string name = "SAMPLE NAME             ";  // 24 characters, as the page stores it
+  WriteFile(dir / "three-lines", name + "\r\nOTHER ONE               \r\n@@@@@@@@@@@@@@@@@@@@\r\n");
+  WriteFile(dir / "long-line", std::string(40, 'L') + "\r\n" + name + "\r\n");
+  // Longer than the reader's buffer: the skipped rest of a line runs across reads.
+  WriteFile(dir / "longer-than-a-read", std::string(4100, 'X') + "\r\n" + name + "\r\n");
+  WriteFile(dir / "lf-only", name + "\nSECOND\n\nFOURTH");
+  WriteFile(dir / "end-of-file-byte", name + "\r\nBEFORE\x1A" "AFTER\r\n");
+  WriteFile(dir / "lone-cr", "AB\rCD\r\nEF\r\r\n\r");
+  std::string many;
+  for (int i = 1; i <= 35; ++i) many += "HORSE " + std::to_string(i) + "\r\n";
+  WriteFile(dir / "35-lines", many);
+  std::string saved = name + "\r\n";
+  for (int i = 1; i < 30; ++i) saved += "@@@@@@@@@@@@@@@@@@@@\r\n";
+  WriteFile(dir / "as-saved", saved);
 }
 
 }  // namespace
@@ -158,6 +233,8 @@ int main(int argc, char** argv) {
     Files no_lists = Image(SmallDraft());
     no_lists.erase("Barn.MAP");
     WriteSeed(out, "no-barn-map", no_lists);
+    WriteSeed(out, "combinations", Image(CombinationsDraft()));
+    WriteHistorySeeds(out);
     for (int i = 2; i < argc; ++i)
       WriteSeed(out, fs::path(argv[i]).filename().string().empty()
                          ? "database"
