@@ -30,9 +30,9 @@ using turfbook::Registry;
 using turfbook::StoreError;
 
 constexpr size_t kMaxKeys = 128;
-// The list's exchange sort is quadratic by design: a damaged horse list of tens of
-// thousands of lines takes seconds a sort. Longer lists are built and checked, not
-// sorted.
+// The exchange sort of lists up to ComboTable::kExchangeSortLimit lines is quadratic
+// by design; lists between this and that limit are built and checked, not sorted, so
+// that an input stays fast. Longer lists take the stable sort and are sorted again.
 constexpr int kMaxSortedRows = 1000;
 
 template <typename F>
@@ -266,7 +266,7 @@ void WalkCombinations(const RacingStores& stores, turfbook::fuzz::FuzzDatabase& 
     Check(row.name.size() == static_cast<size_t>(turfbook::kHorseNameChars) &&
           row.horse <= 0xFFFFFF);
   CheckScroll(table.InitialSelection(), count);
-  if (count > kMaxSortedRows) return;
+  if (count > kMaxSortedRows && count <= turfbook::ComboTable::kExchangeSortLimit) return;
 
   // Again with a horse of the list marked, selected on its line: every sort keeps the
   // selection on a line of that horse.

@@ -110,6 +110,8 @@ int ComboTable::Sort(int selected) {
   keys.reserve(rows_.size());
   for (const ComboRow& r : rows_) keys.push_back(Key(r));
   const bool descending = sort_state_ == kSortDate;
+  if (n > kExchangeSortLimit) return SortLongList(keys, descending, selected);
+  // The exchange sort: it also fixes the order in which equal keys end.
   for (int i = 0; i < n - 1; ++i) {
     for (int j = i + 1; j < n; ++j) {
       const int c = keys[i].compare(keys[j]);
@@ -120,6 +122,27 @@ int ComboTable::Sort(int selected) {
       if (rows_[j].horse == marked_) selected = j;
     }
   }
+  return selected;
+}
+
+// The exchange sort takes n * n / 2 comparisons: a damaged list of 65,535 horses would
+// hold the window for many seconds at every sort. A list that long is sorted stably
+// instead, in the same key order; equal keys then keep their order, and the selection
+// follows the marked horse where it moved, as it does in the exchange sort.
+int ComboTable::SortLongList(const std::vector<std::string>& keys, bool descending, int selected) {
+  std::vector<int> order(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+  });
+  std::vector<ComboRow> sorted;
+  sorted.reserve(rows_.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    sorted.push_back(std::move(rows_[order[i]]));
+    if (sorted.back().horse == marked_ && order[i] != static_cast<int>(i))
+      selected = static_cast<int>(i);
+  }
+  rows_ = std::move(sorted);
   return selected;
 }
 

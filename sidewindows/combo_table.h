@@ -54,9 +54,12 @@ class ComboTable {
   static int TopRowFor(int selected, int count);
 
   static constexpr int kVisibleRows = 31;
+  // Lists up to this long are sorted by the exchange sort.
+  static constexpr int kExchangeSortLimit = 4096;
 
  private:
   int Sort(int selected);
+  int SortLongList(const std::vector<std::string>& keys, bool descending, int selected);
   std::string Key(const ComboRow& row) const;
 
   std::vector<ComboRow> rows_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "side_fixture.h"
 
 namespace turfbook::testing {
@@ -95,6 +97,52 @@ TEST(ComboTable, SortsByEachKeyWithTheExchangeSort) {
     EXPECT_EQ(Names(table), c.names) << "sort " << c.sort;
     EXPECT_EQ(table.SortState(), c.sort);
   }
+}
+
+// Beyond the exchange sort's length the list still ends in key order, with equal keys
+// in their earlier order, and the selection follows the marked horse.
+TEST(ComboTable, AListLongerThanTheExchangeSortTakesIsSortedStably) {
+  constexpr uint32_t kCount = ComboTable::kExchangeSortLimit + 10;
+  DatabaseDraft d;
+  RaceDraft race;
+  race.day = k05Jan20;
+  race.track = kAqu;
+  race.race = 1;
+  race.starters = {Starter(1, 1, 1)};
+  d.races.push_back(race);
+  PersonDraft trainer = Person(1, "LONG LISTER");
+  PersonDraft jockey = Person(1, "SOME RIDER");
+  for (uint32_t i = 0; i < kCount; ++i) {
+    const uint32_t number = kCount - i;  // listed newest first: names descend
+    // Two days, so that the date sort meets many equal days.
+    const DayNumber day = i % 2 ? k05Jan20 : k15Dec19;
+    d.horses.push_back(Horse(number, "H " + Letters(number), 1, 1, MakeChartKey(day, kAqu, 1, 1)));
+    trainer.horses.push_back(static_cast<int32_t>(number));
+  }
+  d.trainers = {trainer};
+  d.jockeys = {jockey};
+  ReportDatabase db(d);
+  const uint32_t marked = 7;
+  ComboTable table = Built(db, ComboKind::kTrainer, 1, marked);
+  ASSERT_EQ(table.Count(), static_cast<int>(kCount));
+
+  int selected = table.SortBy(kSortHorse, 0);
+  std::vector<std::string> names = Names(table);
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  ASSERT_GE(selected, 0);
+  EXPECT_EQ(table.Rows()[selected].horse, marked);
+
+  selected = table.SortBy(kSortDate, selected);
+  const auto& rows = table.Rows();
+  for (size_t i = 1; i < rows.size(); ++i) {
+    const DayNumber before = KeyDay(rows[i - 1].race_stamp), now = KeyDay(rows[i].race_stamp);
+    ASSERT_GE(before, now) << i;
+    // Equal days: descending names, as the date key holds the name after the day.
+    if (before == now) {
+      ASSERT_GT(rows[i - 1].line.substr(4, 20), rows[i].line.substr(4, 20)) << i;
+    }
+  }
+  EXPECT_EQ(rows[selected].horse, marked);
 }
 
 TEST(ComboTable, TheSelectionFollowsTheMarkedHorseWhenItMoves) {
