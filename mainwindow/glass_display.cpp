@@ -23,6 +23,7 @@ GlassDisplay::GlassDisplay(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FitDrawingFont();
 }
 
 void GlassDisplay::ClearLines() {
@@ -42,10 +43,19 @@ void GlassDisplay::AppendLines(const std::vector<std::string>& lines) {
 
 size_t GlassDisplay::TopLine() const { return static_cast<size_t>(verticalScrollBar()->value()); }
 
-int GlassDisplay::VisibleLines() const {
-  const int step = std::max(1, fontMetrics().lineSpacing());
-  return std::max(1, viewport()->height() / step);
+int GlassDisplay::LineStep() const {
+  const int pixels = font().pixelSize();
+  return pixels > 0 ? pixels : std::max(1, fontMetrics().lineSpacing());
 }
+
+void GlassDisplay::FitDrawingFont() {
+  drawing_font_ = font();
+  const int step = LineStep();
+  while (drawing_font_.pixelSize() > 6 && QFontMetrics(drawing_font_).lineSpacing() > step)
+    drawing_font_.setPixelSize(drawing_font_.pixelSize() - 1);
+}
+
+int GlassDisplay::VisibleLines() const { return std::max(1, viewport()->height() / LineStep()); }
 
 void GlassDisplay::UpdateScrollBars(bool to_end) {
   const int count = static_cast<int>(lines_.Count());
@@ -56,11 +66,12 @@ void GlassDisplay::UpdateScrollBars(bool to_end) {
   v->setSingleStep(1);
   if (to_end) v->setValue(v->maximum());
 
-  const int width = fontMetrics().horizontalAdvance(QChar('M')) * static_cast<int>(widest_);
+  const QFontMetrics metrics(drawing_font_);
+  const int width = metrics.horizontalAdvance(QChar('M')) * static_cast<int>(widest_);
   QScrollBar* h = horizontalScrollBar();
   h->setRange(0, std::max(0, width - viewport()->width()));
   h->setPageStep(viewport()->width());
-  h->setSingleStep(std::max(1, fontMetrics().horizontalAdvance(QChar('M'))));
+  h->setSingleStep(std::max(1, metrics.horizontalAdvance(QChar('M'))));
 }
 
 void GlassDisplay::SetColours(uint32_t background, uint32_t text) {
@@ -77,10 +88,10 @@ void GlassDisplay::SetColours(uint32_t background, uint32_t text) {
 
 void GlassDisplay::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
-  painter.setFont(font());
+  painter.setFont(drawing_font_);
   painter.setPen(palette().color(QPalette::Text));
-  const QFontMetrics metrics = fontMetrics();
-  const int step = std::max(1, metrics.lineSpacing());
+  const QFontMetrics metrics(drawing_font_);
+  const int step = LineStep();
   const int left = -horizontalScrollBar()->value();
   const size_t first = TopLine();
   const size_t end = std::min(lines_.Count(), first + static_cast<size_t>(VisibleLines()) + 1);
@@ -98,6 +109,7 @@ void GlassDisplay::resizeEvent(QResizeEvent* event) {
 void GlassDisplay::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
+    FitDrawingFont();
     const bool at_end = verticalScrollBar()->value() == verticalScrollBar()->maximum();
     UpdateScrollBars(at_end);
   }
