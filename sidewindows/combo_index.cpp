@@ -46,6 +46,8 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   name_font.setPixelSize(24);
   name_font.setBold(true);
   human_name_->setFont(name_font);
+  // Its 60 pixels hold two lines: a long name wraps instead of being cut.
+  human_name_->setWordWrap(true);
 
   radio_sort_ = Place<QGroupBox>(this, "RadioSort", "Sort", 232, 0, 105, 120);
   sort_buttons_ = new QButtonGroup(this);
