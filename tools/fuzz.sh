@@ -40,8 +40,14 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${targets_all[@]}")
 
 started=$(date +%s)
-CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
-cmake --build "$build" >/dev/null
+build_log=$(mktemp)
+trap 'rm -f "$build_log"' EXIT
+# Quiet unless the build fails; then its output is what the reader needs.
+if ! { CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja && cmake --build "$build"; } >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  echo "fuzz.sh: the fuzz targets did not build (clang, libfuzzer-14-dev and libclang-rt-14-dev are needed)" >&2
+  exit 1
+fi
 # What the build left of the two minutes, with ten seconds for starting and ending.
 if [ "$seconds" = ci ]; then
   seconds=$((110 - ($(date +%s) - started)))
@@ -50,7 +56,7 @@ fi
 
 if [ "$mode" = seeds ]; then
   tiny=$(mktemp -d)
-  trap 'rm -rf "$tiny"' EXIT
+  trap 'rm -rf "$tiny" "$build_log"' EXIT
   "$build/bin/sampledb" --scale tiny --seed 1 --today 2026-12-01 "$tiny/sampledb-tiny" >/dev/null
   "$build/bin/fuzz_seeds" fuzz/corpus "$tiny/sampledb-tiny"
   du -sh fuzz/corpus
