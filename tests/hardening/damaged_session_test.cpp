@@ -437,11 +437,3 @@ TEST_F(MainWindowSession, TerminationWithAPickerOpenClosesItThenTheMainWindow) {
 
 }  // namespace
 }  // namespace turfbook
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  return RUN_ALL_TESTS();
-}

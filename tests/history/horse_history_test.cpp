@@ -261,11 +261,3 @@ TEST_F(HorseHistoryTest, CopyShortcutGivesTheThirtyRows) {
 
 }  // namespace
 }  // namespace turfbook
-
-int main(int argc, char** argv) {
-  // Also when the test list is read at build time, outside the test environment.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}

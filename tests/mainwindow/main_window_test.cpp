@@ -814,12 +814,3 @@ TEST_F(MainWindowTest, AHistoryFileThatCannotBeWrittenIsReportedAndTheStoresClos
 
 }  // namespace
 }  // namespace turfbook
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests runs this too, outside the tests' environment.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  return RUN_ALL_TESTS();
-}

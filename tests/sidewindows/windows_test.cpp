@@ -272,12 +272,3 @@ TEST_F(SideWindows, AFailedStoreReadShowsTheFileAndPicksNothing) {
 
 }  // namespace
 }  // namespace turfbook::testing
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Listing the tests runs this too, outside the tests' environment.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  app.setQuitOnLastWindowClosed(false);
-  return RUN_ALL_TESTS();
-}
