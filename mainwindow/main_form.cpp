@@ -409,21 +409,7 @@ void MainForm::LookUpHistoryItem(int index) {
   SynthesiseEnter();
 }
 
-void MainForm::SynthesiseEnter() {
-  if (isActiveWindow()) {
-    platform::PostKeyStroke(Qt::Key_Return);
-    return;
-  }
-  enter_waiting_ = true;
-}
-
-void MainForm::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && enter_waiting_) {
-    enter_waiting_ = false;
-    platform::PostKeyStroke(Qt::Key_Return);
-  }
-}
+void MainForm::SynthesiseEnter() { platform::PostKeyStroke(Qt::Key_Return); }
 
 void MainForm::OpenHistoryList() {
   if (!side_.history) return;

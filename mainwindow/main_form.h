@@ -99,7 +99,6 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
   // HorsePageWindows
@@ -148,7 +147,6 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool shown_ = false;
   bool closed_ = false;
   bool in_exit_ = false;
-  bool enter_waiting_ = false;
 };
 
 }  // namespace turfbook

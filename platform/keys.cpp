@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QWidget>
+#include <deque>
 
 namespace turfbook::platform {
 
@@ -14,29 +15,67 @@ QString KeyText(Qt::Key key) {
   return {};
 }
 
-// The widget a keystroke goes to when it is delivered.
-QWidget* KeyTarget() {
-  if (QWidget* focus = QApplication::focusWidget()) return focus;
-  if (QWidget* active = QApplication::activeWindow()) return active;
-  return nullptr;
+// The widget with the keyboard focus, unless it is in a window that has just gone
+// (until the window system has activated another one).
+QWidget* Target() {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && focus->isVisible() ? focus : nullptr;
 }
 
-void Deliver(Qt::Key key, QEvent::Type type) {
-  QWidget* target = KeyTarget();
-  if (!target) return;
-  QKeyEvent event(type, key, Qt::NoModifier, KeyText(key));
+struct Stroke {
+  Qt::Key key;
+  QEvent::Type type;
+};
+
+std::deque<Stroke>& Pending() {
+  static std::deque<Stroke> pending;
+  return pending;
+}
+
+void DeliverNext();
+
+// Delivered one event-loop turn after another: a press is handled in full, with
+// whatever it opens, before the release arrives (inside that window's loop, when the
+// press opened a modal window).
+void ScheduleNext() {
+  QMetaObject::invokeMethod(qApp, &DeliverNext, Qt::QueuedConnection);
+}
+
+// Like keys typed while no window has the keyboard, a stroke waits until a shown
+// widget has the focus: without a window manager a window that is to get it back may be
+// activated only after the window on top of it has gone.
+void WaitForFocus() {
+  static QMetaObject::Connection waiting;
+  if (waiting) return;
+  waiting = QObject::connect(qApp, &QApplication::focusChanged, qApp, [] {
+    if (!Target()) return;
+    QObject::disconnect(waiting);
+    waiting = QMetaObject::Connection();
+    ScheduleNext();
+  });
+}
+
+void DeliverNext() {
+  if (Pending().empty()) return;
+  QWidget* target = Target();
+  if (!target) {
+    WaitForFocus();
+    return;
+  }
+  const Stroke stroke = Pending().front();
+  Pending().pop_front();
+  if (!Pending().empty()) ScheduleNext();
+  QKeyEvent event(stroke.type, stroke.key, Qt::NoModifier, KeyText(stroke.key));
   QApplication::sendEvent(target, &event);
 }
 
 }  // namespace
 
 void PostKeyStroke(Qt::Key key) {
-  // Queued one after the other: the press is handled in full, with whatever it opens,
-  // before the release is delivered.
-  QMetaObject::invokeMethod(
-      qApp, [key] { Deliver(key, QEvent::KeyPress); }, Qt::QueuedConnection);
-  QMetaObject::invokeMethod(
-      qApp, [key] { Deliver(key, QEvent::KeyRelease); }, Qt::QueuedConnection);
+  const bool idle = Pending().empty();
+  Pending().push_back({key, QEvent::KeyPress});
+  Pending().push_back({key, QEvent::KeyRelease});
+  if (idle) ScheduleNext();
 }
 
 }  // namespace turfbook::platform

@@ -1,6 +1,7 @@
 // Keystrokes the program types itself. They are queued: each press and release is
 // delivered after the running handler has returned, to the widget that has the
-// keyboard focus at that moment, and goes through its key handlers like a typed key.
+// keyboard focus at that moment (when no widget has it, once one has), and goes
+// through its key handlers like a typed key.
 #pragma once
 
 #include <Qt>
