@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/store_error.h"
+
 namespace turfbook::fuzz {
 
 inline constexpr std::array<const char*, 12> kDatabaseFileNames = {
@@ -56,6 +58,16 @@ std::string WriteFolderFile(std::string_view name, const uint8_t* data, size_t s
 // The names of the first horse records of a HORSE.IDX image, unpacked to 24
 // characters: names that the index holds, so that the searches find something.
 std::vector<std::string> StoredHorseNames(const std::vector<uint8_t>& horse_index, size_t limit);
+
+// Runs one operation; the store's error, the one failure a damaged database may give,
+// ends only that operation.
+template <typename F>
+void Try(F&& f) {
+  try {
+    f();
+  } catch (const StoreError&) {
+  }
+}
 
 // Frames a database (file name to bytes; a file not in the map is missing) and query
 // text as one input. The seed maker writes its seeds with it.

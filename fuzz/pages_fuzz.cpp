@@ -27,14 +27,7 @@ using turfbook::Page;
 using turfbook::ProgramState;
 using turfbook::RacingStores;
 using turfbook::StoreError;
-
-template <typename F>
-void Try(F&& f) {
-  try {
-    f();
-  } catch (const StoreError&) {
-  }
-}
+using turfbook::fuzz::Try;
 
 // The not-found list, scripted: the first time it picks the given name, then it is
 // cancelled.

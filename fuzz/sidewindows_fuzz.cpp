@@ -28,20 +28,13 @@ using turfbook::NearNameWindow;
 using turfbook::RacingStores;
 using turfbook::Registry;
 using turfbook::StoreError;
+using turfbook::fuzz::Try;
 
 constexpr size_t kMaxKeys = 128;
 // The exchange sort of lists up to ComboTable::kExchangeSortLimit lines is quadratic
 // by design; lists between this and that limit are built and checked, not sorted, so
 // that an input stays fast. Longer lists take the stable sort and are sorted again.
 constexpr int kMaxSortedRows = 1000;
-
-template <typename F>
-void Try(F&& f) {
-  try {
-    f();
-  } catch (const StoreError&) {
-  }
-}
 
 void Check(bool holds) {
   if (!holds) std::abort();

@@ -19,15 +19,7 @@ using turfbook::ChartKey;
 using turfbook::RacingStores;
 using turfbook::Registry;
 using turfbook::StoreError;
-
-// Runs one operation; the store's error ends only that operation.
-template <typename F>
-void Try(F&& f) {
-  try {
-    f();
-  } catch (const StoreError&) {
-  }
-}
+using turfbook::fuzz::Try;
 
 void CheckPersonName(const std::string& name) {
   if (name.size() != static_cast<size_t>(turfbook::kPersonNameChars)) std::abort();
