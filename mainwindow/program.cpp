@@ -32,14 +32,16 @@ std::string OpenStoresAtStartup(const UserEnvironment& env, RacingStores& stores
 
   const RunCounts horses = stores.horses.Runs();
   state.current_horse = stores.horses.ReadHorseRecord((horses.first + horses.second) / 2 + 1).number;
-  const RunCounts trainers = stores.trainers.Runs();
-  state.current_trainer = stores.trainers.ReadRegistryRecord(
-                              static_cast<uint32_t>((trainers.first + trainers.second) / 2 + 1)) &
-                          0x7FFF;
-  const RunCounts jockeys = stores.jockeys.Runs();
-  state.current_jockey = stores.jockeys.ReadRegistryRecord(
-                             static_cast<uint32_t>((jockeys.first + jockeys.second) / 2 + 1)) &
-                         0x3FFF;
+  // The middle person of each registry, its number masked as the registry's map is
+  // indexed.
+  auto middle_person = [](const Registry& registry) {
+    const RunCounts runs = registry.Runs();
+    const uint16_t number =
+        registry.ReadRegistryRecord(static_cast<uint32_t>((runs.first + runs.second) / 2 + 1));
+    return static_cast<uint16_t>(number & registry.NumberMask());
+  };
+  state.current_trainer = middle_person(stores.trainers);
+  state.current_jockey = middle_person(stores.jockeys);
   return UpdatedThroughText(stores.dates.latest);
 }
 
