@@ -24,6 +24,7 @@ HelpSplash::HelpSplash(QWidget* main_window)
 }
 
 void HelpSplash::ShowHelp() {
+  qApp->installEventFilter(this);
   setWindowTitle("HELP");
   const QRect main = main_window_->geometry();
   move(main.x() + (main.width() - width()) / 2, main.y() + (main.height() - height()) / 2);
@@ -32,8 +33,18 @@ void HelpSplash::ShowHelp() {
 }
 
 void HelpSplash::CloseHelp() {
+  qApp->removeEventFilter(this);
   setWindowTitle("OKAY");
   hide();
+}
+
+bool HelpSplash::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && isVisible()) {
+    CloseHelp();
+    if (on_closed_by_release) on_closed_by_release();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 Splash::Splash() : QWidget(nullptr, Qt::Window) {

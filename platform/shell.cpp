@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace turfbook::platform {
 
@@ -20,6 +21,12 @@ bool Open(const QUrl& url) {
 bool OpenAddress(const QString& address) { return Open(QUrl(address)); }
 
 bool OpenDocument(const QString& path) { return Open(QUrl::fromLocalFile(path)); }
+
+QString OpenFailure() {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+    return QStringLiteral("no program to open it was found (xdg-open is not installed)");
+  return QStringLiteral("the desktop's opener (xdg-open) refused it");
+}
 
 bool StartDetached(const QString& program, const QStringList& arguments,
                    const QString& working_folder) {

@@ -22,6 +22,7 @@ namespace turfbook {
 namespace {
 
 constexpr int kRowHeight = 19;
+constexpr int kShownRows = 31;  // whole rows: the list is as high as they are
 
 // A control that is shown and can be clicked, and that nothing reads.
 template <typename Control>
@@ -82,7 +83,7 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   // Yellow on the dark colour of the name lists.
   combo_list_ = MakeListBox(this, "ComboList", platform::FixedFont("Lucida Console", kRowHeight, true),
                             kRowHeight, QColor(255, 255, 0), QColor(67, 78, 84), true);
-  combo_list_->setGeometry(0, 120, 792, 593);
+  combo_list_->setGeometry(0, 120, 792, kShownRows * kRowHeight);
   WatchList(combo_list_);
 }
 
