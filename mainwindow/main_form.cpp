@@ -461,14 +461,7 @@ void MainForm::ShowCardNeighbour(CardSide side) {
   if (closed_) return;
   try {
     stores_.Revalidate();
-    StartList& starts = state_.start_list;
-    const std::optional<CardRace> race =
-        FindCardNeighbour(stores_.charts, starts.keys[0], starts.records[0], side);
-    if (!race) return;
-    starts.keys[0] = race->key;
-    starts.records[0] = race->record;
-    state_.neighbour_race = true;
-    ChartButtonClick();
+    if (SelectCardNeighbour(stores_.charts, state_, side)) ChartButtonClick();
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
