@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sampledata/db_writer.h"
 
 #include <algorithm>

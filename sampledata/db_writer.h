@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the twelve files of a racing database from records held in memory. Tests
 // build their fixtures with it and the sample database is made with it.
 //

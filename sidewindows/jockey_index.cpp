@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/jockey_index.h"
 
 #include "sidewindows/person_list_view.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/person_list_view.h"
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list of the trainer and jockey pickers: 15 rows of a near-name table of the
 // registry, moved by the keys, with type-ahead.
 #pragma once

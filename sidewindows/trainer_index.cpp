@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/trainer_index.h"
 
 #include "sidewindows/person_list_view.h"

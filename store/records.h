@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record kinds of the racing database, each with its encoded size and one decode
 // function. Layouts are described in FORMAT.md beside this file.
 #pragma once
