@@ -14,7 +14,7 @@ check=false
 # copy without git, every file outside the build folders.
 list_files() {
   if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard
+    git ls-files -z --cached --others --exclude-standard | sort -zu
   else
     find . -path ./.git -prune -o -path './build*' -prune -o -type f -printf '%P\0'
   fi

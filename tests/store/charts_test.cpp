@@ -13,7 +13,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
 using testing::MapPositionOf;
 using testing::RaceAt;
 using testing::RacesDraft;
