@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the halving searches of the index files share: the bounds of a run, the first
 // probe position, the halving itself, and the choice between searching a mapped file
 // in place and reading it record by record.
