@@ -30,11 +30,6 @@ std::deque<std::optional<QString>>& Answers() {
   return answers;
 }
 
-QStringList& Shown() {
-  static QStringList shown;
-  return shown;
-}
-
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
 bool LogToFile(const QString& text) {
   const QByteArray path = qgetenv("TURFBOOK_MESSAGE_LOG");
@@ -51,10 +46,8 @@ bool LogToFile(const QString& text) {
 }  // namespace
 
 void SetMessageTitle(const QString& title) { Title() = title; }
-const QString& MessageTitle() { return Title(); }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-  Shown().append(text);
   std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), text.toLocal8Bit().constData());
   std::fflush(stderr);
   if (Hook()) {
@@ -89,6 +82,5 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
 
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
-const QStringList& MessagesShown() { return Shown(); }
 
 }  // namespace turfbook::platform

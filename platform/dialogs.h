@@ -17,7 +17,6 @@ namespace turfbook::platform {
 // The title of every message box and input dialog that gives none of its own:
 // "Turfbook32" unless a program sets another.
 void SetMessageTitle(const QString& title);
-const QString& MessageTitle();
 
 // A modal message box with an OK button; returns when it is closed. The main window
 // gets the keyboard focus back afterwards (see ReturnFocusTo).
@@ -32,7 +31,5 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
 // cancel), then asks. Reset with an empty function.
 void SetMessageHook(std::function<void(const QString&)> hook);
 void QueueAnswer(std::optional<QString> answer);
-// Every message shown (or hooked) since the program started, oldest first.
-const QStringList& MessagesShown();
 
 }  // namespace turfbook::platform

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/folders.h"
+
 namespace turfbook {
 
 UserEnvironment ReadUserEnvironment() {
@@ -9,8 +11,8 @@ UserEnvironment ReadUserEnvironment() {
   const char* profile = std::getenv("USERPROFILE");
   if (profile && *profile) {
     env.home = profile;
-  } else if (const char* home = std::getenv("HOME")) {
-    env.home = home;
+  } else {
+    env.home = platform::UserHomeFolder();
   }
   return env;
 }
