@@ -30,6 +30,11 @@ std::deque<std::optional<QString>>& Answers() {
   return answers;
 }
 
+std::deque<bool>& YesNoAnswers() {
+  static std::deque<bool> answers;
+  return answers;
+}
+
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
 bool LogToFile(const QString& text) {
   const QByteArray path = qgetenv("TURFBOOK_MESSAGE_LOG");
@@ -61,6 +66,26 @@ void ShowMessage(QWidget* parent, const QString& text) {
   RunModal(&box, box.button(QMessageBox::Ok));
 }
 
+bool AskYesNo(QWidget* parent, const QString& text) {
+  if (!YesNoAnswers().empty()) {
+    const bool yes = YesNoAnswers().front();
+    YesNoAnswers().pop_front();
+    if (Hook()) Hook()(text);
+    return yes;
+  }
+  if (Hook()) {
+    Hook()(text);
+    return false;
+  }
+  if (LogToFile(text)) return false;
+  QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  InstallCopyShortcut(&box, [&box] { return box.text() + "\n"; });
+  RunModal(&box, box.button(QMessageBox::No));
+  return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
   if (!Answers().empty()) {
@@ -82,5 +107,6 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
 
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
+void QueueYesNo(bool yes) { YesNoAnswers().push_back(yes); }
 
 }  // namespace turfbook::platform
