@@ -52,7 +52,7 @@ std::string KindText(Special kind) { return kind == Special::kFifo ? "a FIFO" : 
 // Every data file: the program stops at once with the message naming the file.
 TEST(SpecialFiles, InPlaceOfADataFileTheProgramStopsNamingIt) {
   const DatabaseImage image = DatabaseImage::Build(CardDraft());
-  for (const char* file : sampledata::kDatabaseFiles) {
+  for (const char* file : kDatabaseFiles) {
     for (Special kind : {Special::kFifo, Special::kDevZero}) {
       SCOPED_TRACE(std::string(file) + " as " + KindText(kind));
       ProgramHome home(&image);
