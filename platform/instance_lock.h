@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One copy of a program at a time: a lock file, held with flock, in this user's lock
 // folder (LockFolder in folders.h). The system releases it when the process ends,
 // however it ends; programs this one starts do not inherit it.
