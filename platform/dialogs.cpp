@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -33,6 +34,12 @@ std::deque<std::optional<QString>>& Answers() {
 QStringList& Shown() {
   static QStringList shown;
   return shown;
+}
+
+std::optional<QString> TakeAnswer() {
+  std::optional<QString> answer = Answers().front();
+  Answers().pop_front();
+  return answer;
 }
 
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
@@ -70,11 +77,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
 
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
-  if (!Answers().empty()) {
-    std::optional<QString> answer = Answers().front();
-    Answers().pop_front();
-    return answer;
-  }
+  if (!Answers().empty()) return TakeAnswer();
   QInputDialog dialog(parent);
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
@@ -85,6 +88,21 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
   });
   if (RunModal(&dialog) != QDialog::Accepted) return std::nullopt;
   return dialog.textValue();
+}
+
+std::optional<QString> AskSaveFile(QWidget* parent, const QString& caption, const QString& initial_path,
+                                   const QString& filters) {
+  if (!Answers().empty()) return TakeAnswer();
+  QFileDialog dialog(parent, caption, initial_path, filters);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(initial_path);
+  InstallCopyShortcut(&dialog, [&dialog] {
+    const QStringList files = dialog.selectedFiles();
+    return dialog.windowTitle() + "\n" + (files.isEmpty() ? QString() : files.front()) + "\n";
+  });
+  if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
 }
 
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
