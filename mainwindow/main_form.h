@@ -24,30 +24,9 @@ class QPushButton;
 
 namespace turfbook {
 
-class BookDirectory;
-class ChartViewer;
 class ClickLabel;
-class ComboIndex;
 class GlassDisplay;
-class HelpSplash;
-class HorseHistory;
-class HorseIndex;
-class JockeyIndex;
-class TrainerIndex;
-class WebLinks;
-
-// The windows the main window opens; created after it, in the start-up order.
-struct SideWindows {
-  ComboIndex* combo = nullptr;
-  HorseIndex* horses = nullptr;
-  TrainerIndex* trainers = nullptr;
-  JockeyIndex* jockeys = nullptr;
-  HorseHistory* history = nullptr;
-  BookDirectory* books = nullptr;
-  HelpSplash* help = nullptr;
-  WebLinks* web_links = nullptr;
-  ChartViewer* chart_browser = nullptr;
-};
+class SideWindows;
 
 inline constexpr uint32_t kGlassBackground = 0x000000;
 inline constexpr uint32_t kGlassText = 0x00FFFF;  // aqua
@@ -61,7 +40,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
            std::string updated_through);
   ~MainForm() override;
 
-  void SetSideWindows(const SideWindows& windows);
+  // The windows it opens, created after it.
+  void SetSideWindows(SideWindows& windows);
 
   // Centred on the screen, as start-up shows it.
   void CentreOnScreen();
@@ -127,7 +107,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   ProgramState& state_;
   Page& page_;
   std::string updated_through_;
-  SideWindows side_;
+  SideWindows* side_ = nullptr;
   HistoryList fallback_history_;
   std::unique_ptr<HardCopyPrinter> printer_;
 
