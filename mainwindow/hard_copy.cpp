@@ -101,16 +101,34 @@ void HardCopyPrinter::SetSetupHook(std::function<bool(QPrinter&)> hook) { SetupH
 void HardCopyPrinter::SetPrinterCheckHook(std::function<bool()> hook) { PrinterCheckHook() = std::move(hook); }
 
 void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
+  PrintSheets(title, [&](QPainter& painter, QPrinter& printer, const QString& target) {
+    return DrawPageSheets(painter, printer, page, title, target);
+  });
+}
+
+void HardCopyPrinter::PrintPicture(const std::string& title,
+                                   const std::function<void(QPainter&, const QRectF&)>& draw) {
+  PrintSheets(title, [&](QPainter& painter, QPrinter& printer, const QString&) {
+    painter.setFont(PrintFont(kTitlePoints));
+    DrawAt(painter, kTitleX, kTitleY, title);
+    // The picture starts where the rows of a page start.
+    const int top = SheetGeometryFor(printer.height()).first_row_y;
+    draw(painter, QRectF(0, top, printer.width(), std::max(printer.height() - top, 1)));
+    return true;
+  });
+}
+
+void HardCopyPrinter::PrintSheets(const std::string& title, const SheetDrawer& sheets) {
   if (chosen_) {
-    Print(*printer_, page, title, Describe(*printer_));
+    Print(*printer_, sheets, Describe(*printer_));
     return;
   }
   if (!PrinterInstalled()) {
-    PrintToFolder(page, title);
+    PrintToFolder(title, sheets);
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
-  Print(printer, page, title, Describe(printer));
+  Print(printer, sheets, Describe(printer));
 }
 
 void HardCopyPrinter::PrinterSetup() {
@@ -129,7 +147,7 @@ void HardCopyPrinter::PrinterSetup() {
   chosen_ = true;
 }
 
-void HardCopyPrinter::PrintToFolder(const Page& page, const std::string& title) {
+void HardCopyPrinter::PrintToFolder(const std::string& title, const SheetDrawer& sheets) {
   const std::filesystem::path folder(prints_folder_);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -156,19 +174,29 @@ void HardCopyPrinter::PrintToFolder(const Page& page, const std::string& title) 
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
   printer.setResolution(kPdfResolution);
-  if (!Print(printer, page, title, Describe(printer))) {
+  if (!Print(printer, sheets, Describe(printer))) {
     QFile::remove(path);
     return;
   }
   platform::ShowMessage(parent_, "No printer is installed: the print was written to the file " + path + ".");
 }
 
-bool HardCopyPrinter::Print(QPrinter& printer, const Page& page, const std::string& title, const QString& target) {
+bool HardCopyPrinter::Print(QPrinter& printer, const SheetDrawer& sheets, const QString& target) {
   QPainter painter;
   if (!painter.begin(&printer)) {
     platform::ShowMessage(parent_, "Cannot print to " + target + ": the print job could not be started.");
     return false;
   }
+  if (!sheets(painter, printer, target)) return false;
+  if (!painter.end()) {
+    platform::ShowMessage(parent_, "Cannot print to " + target + ": the print job could not be finished.");
+    return false;
+  }
+  return true;
+}
+
+bool HardCopyPrinter::DrawPageSheets(QPainter& painter, QPrinter& printer, const Page& page,
+                                     const std::string& title, const QString& target) {
   const SheetGeometry geometry = SheetGeometryFor(printer.height());
   const QFont title_font = PrintFont(kTitlePoints);
   const QFont row_font = PrintFont(kRowPoints);
@@ -190,10 +218,6 @@ bool HardCopyPrinter::Print(QPrinter& printer, const Page& page, const std::stri
       DrawAt(painter, 0, y, PrintedRowText(page.Row(row)));
       y += geometry.row_step;
     }
-  }
-  if (!painter.end()) {
-    platform::ShowMessage(parent_, "Cannot print to " + target + ": the print job could not be finished.");
-    return false;
   }
   return true;
 }

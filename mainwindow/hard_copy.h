@@ -2,6 +2,7 @@
 // fixed-pitch font, on the current printer (or, with none installed, into a PDF file).
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "reports/page.h"
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -63,6 +65,12 @@ class HardCopyPrinter {
   // reported in a message box that names the printer or file and what failed.
   void HardCopy(const Page& page, const std::string& title);
 
+  // Prints a picture on one sheet under the title, through the same printer, prints
+  // folder and messages as HardCopy: draw paints it into the sheet's rectangle below
+  // the title, in the printer's device pixels.
+  void PrintPicture(const std::string& title,
+                    const std::function<void(QPainter&, const QRectF&)>& draw);
+
   // The system's print dialog; a printer or file chosen there takes every later print.
   void PrinterSetup();
 
@@ -73,11 +81,17 @@ class HardCopyPrinter {
   static void SetPrinterCheckHook(std::function<bool()> hook);
 
  private:
-  // Draws the sheets on printer; target names it in messages. False when the print
-  // failed (and the failure was reported).
-  bool Print(QPrinter& printer, const Page& page, const std::string& title, const QString& target);
+  // Draws the sheets of one print on a begun job; target names the printer or file in
+  // messages. False when the print failed (and the failure was reported).
+  using SheetDrawer = std::function<bool(QPainter&, QPrinter&, const QString& target)>;
+
+  // On the printer chosen, the one installed, or into the prints folder.
+  void PrintSheets(const std::string& title, const SheetDrawer& sheets);
+  bool Print(QPrinter& printer, const SheetDrawer& sheets, const QString& target);
   // With no printer installed: the sheets as a PDF file in the prints folder.
-  void PrintToFolder(const Page& page, const std::string& title);
+  void PrintToFolder(const std::string& title, const SheetDrawer& sheets);
+  bool DrawPageSheets(QPainter& painter, QPrinter& printer, const Page& page,
+                      const std::string& title, const QString& target);
 
   QWidget* parent_;
   std::string prints_folder_;

@@ -87,15 +87,17 @@ struct LegendItem {
 
 std::vector<LegendItem> LegendItems() {
   const QPen plain = BorderOf(GoingClass::kFast);
+  // Shapes and borders on a neutral fill, so that only what the item names differs.
+  const QColor neutral(185, 185, 185);
   return {
-      {Swatch::kSprint, Qt::white, plain, QStringLiteral("sprint")},
-      {Swatch::kRoute, Qt::white, plain, QStringLiteral("route")},
+      {Swatch::kSprint, neutral, plain, QStringLiteral("sprint")},
+      {Swatch::kRoute, neutral, plain, QStringLiteral("route")},
       {Swatch::kFill, FillOf(SurfaceClass::kDirt), plain, QStringLiteral("dirt")},
       {Swatch::kFill, FillOf(SurfaceClass::kTurf), plain, QStringLiteral("turf")},
       {Swatch::kFill, FillOf(SurfaceClass::kArtificialDirt), plain, QStringLiteral("artificial dirt")},
-      {Swatch::kBorder, Qt::white, BorderOf(GoingClass::kFast), QStringLiteral("fast/firm")},
-      {Swatch::kBorder, Qt::white, BorderOf(GoingClass::kOff), QStringLiteral("off")},
-      {Swatch::kBorder, Qt::white, BorderOf(GoingClass::kWet), QStringLiteral("wet")},
+      {Swatch::kBorder, neutral, BorderOf(GoingClass::kFast), QStringLiteral("fast/firm")},
+      {Swatch::kBorder, neutral, BorderOf(GoingClass::kOff), QStringLiteral("off")},
+      {Swatch::kBorder, neutral, BorderOf(GoingClass::kWet), QStringLiteral("wet")},
       {Swatch::kHollow, Qt::white, plain, QStringLiteral("no figure")},
       {Swatch::kPar, Qt::white, plain, QStringLiteral("par")},
       {Swatch::kTrend, Qt::white, plain, QStringLiteral("trend of the last 6")},
@@ -133,7 +135,11 @@ void DrawSwatch(QPainter& painter, const LegendItem& item, const QRectF& box) {
       break;
     case Swatch::kRoute:
     case Swatch::kBorder:
+      painter.drawEllipse(c, r, r);
+      break;
     case Swatch::kHollow:
+      // Standing on the axis.
+      painter.drawLine(QPointF(box.left() - 2, c.y()), QPointF(box.right() + 2, c.y()));
       painter.drawEllipse(c, r, r);
       break;
     case Swatch::kFill:

@@ -18,6 +18,7 @@
 #include "platform/windows.h"
 #include "reports/cp437.h"
 #include "sidewindows/form_chart_drawing.h"
+#include "sidewindows/pick_list.h"
 #include "store/store_error.h"
 
 namespace turfbook {
@@ -167,10 +168,7 @@ std::optional<int> FormChartWindow::ShowForm(const FormChart& chart) {
   picked_.reset();
   setWindowTitle(ScreenText(chart.Caption()));
   view_->SetChart(&chart, &stores_);
-  if (main_window_) {
-    const QRect main = main_window_->frameGeometry();
-    move(main.center() - rect().center());
-  }
+  PlaceSideWindow(this, main_window_, Placement::kMiddleOfMain);
   const int result = platform::RunModal(this, view_);
   view_->SetChart(nullptr, nullptr);
   chart_ = nullptr;
