@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/startup.h"
 #include "reports/page.h"
 #include "reports/program_state.h"
 #include "store/environ.h"
@@ -24,13 +25,6 @@ class SideWindows;
 inline constexpr const char* kInstanceLockName = "!Turfbook32@@@";
 inline constexpr const char* kSecondCopyMessage =
     "Whoa!  Only one instance of Turfbook32.EXE at a time.";
-
-// Start-up step 2: opens the stores on the data folder and sets the program-wide
-// values: start-up day and year, first chart date, the current horse, trainer and
-// jockey from the middle records of their indexes. Gives the updated-through text.
-// Throws StoreError naming the file and what failed.
-std::string OpenStoresAtStartup(const UserEnvironment& env, RacingStores& stores,
-                                ProgramState& state);
 
 class Program {
  public:

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "reports/figures.h"
+#include "store/start_walk.h"
 #include "store/text.h"
 #include "store/tracks.h"
 
@@ -127,22 +128,25 @@ std::string SurfaceWord(SurfaceClass surface) {
 
 FormChart FormChart::Collect(RacingStores& stores, const ProgramState& state) {
   const StartList& starts = state.start_list;
+  const int listed = std::clamp(starts.count, 0, kMaxListedStarts);
   std::vector<FormPoint> points;
-  points.reserve(static_cast<size_t>(std::max(starts.count, 0)));
+  points.reserve(static_cast<size_t>(listed));
   uint16_t reference_distance = 0;
   int reference_par = 0;
-  for (int entry = 1; entry <= starts.count && entry <= kMaxListedStarts; ++entry) {
-    const ChartKey key = starts.keys[entry];
-    const int32_t record = starts.records[entry];
-    const StarterRecord starter = DecodeStarterRecord(stores.charts.ReadChartRecord(record));
-    const RaceHeader header =
-        DecodeRaceHeader(stores.charts.ReadChartRecord(record - KeyLineIndex(key)));
-    if (entry == 1) {
-      reference_distance = header.distance;
-      reference_par = ReferencePar(header);
-    }
-    points.push_back(PointOf(entry, key, record, starter, header));
-  }
+  // The chain from the start list's latest start, as far as the page listed it: the
+  // search gives the starter record, and each start reads its race header.
+  WalkStarts(stores.charts, starts.keys[1], state.first_chart_date, listed, kMatchStart,
+             [&](const WalkedStart& walked) {
+               const StarterRecord starter = DecodeStarterRecord(walked.record);
+               const RaceHeader header = DecodeRaceHeader(
+                   stores.charts.ReadChartRecord(walked.found - KeyLineIndex(walked.key)));
+               if (walked.index == 0) {
+                 reference_distance = header.distance;
+                 reference_par = ReferencePar(header);
+               }
+               points.push_back(PointOf(walked.index + 1, walked.key, walked.found, starter, header));
+               return starter.previous;
+             });
   std::reverse(points.begin(), points.end());
   return FromPoints(TrimmedRight(state.print_title), std::move(points), reference_distance,
                     reference_par, state.view_mode);

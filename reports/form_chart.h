@@ -72,8 +72,9 @@ struct FormTrend {
 
 class FormChart {
  public:
-  // The starts of the start list's horse (state.print_title names it), read through
-  // the stores: one search per start, then its race header. The view mode is the one
+  // The starts of the start list's horse (state.print_title names it): the walk of
+  // its chain from the start list's latest start, as many starts as the list holds,
+  // with one search per start and then its race header. The view mode is the one
   // the tooltips' start lines are written in. Throws StoreError when a record cannot
   // be read.
   static FormChart Collect(RacingStores& stores, const ProgramState& state);
