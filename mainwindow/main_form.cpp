@@ -313,6 +313,12 @@ bool MainForm::NameEditKeyDown(int key) {
     case Qt::Key_Down:
       if (MoveDown(state_.start_list)) ChartButtonClick();
       break;
+    case Qt::Key_PageDown:
+      ShowChartPart(chart_part_ + 1);
+      break;
+    case Qt::Key_PageUp:
+      ShowChartPart(chart_part_ - 1);
+      break;
     case Qt::Key_F1:
       printer_->PrinterSetup();
       break;
@@ -394,6 +400,9 @@ void MainForm::ShowPageRows() {
   rows.reserve(kShownRows);
   for (int r = 1; r <= kShownRows; ++r) rows.push_back(page_.Row(r));
   glass_->AppendLines(rows);
+  // Whatever page this is, it is no longer a race chart's continuation.
+  chart_starters_ = 0;
+  chart_part_ = 0;
 }
 
 void MainForm::LookUpHistoryItem(int index) {
@@ -434,9 +443,18 @@ void MainForm::ChartButtonClick() {
     glass_->SetColours(result.background, result.text);
     glass_->ClearLines();
     ShowPageRows();
+    chart_starters_ = result.starters;
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+void MainForm::ShowChartPart(int part) {
+  // Only a race chart of more than 14 starters has further parts; the page stays as it is.
+  if (chart_starters_ == 0 || part < 0 || part >= RaceChartParts(chart_starters_)) return;
+  chart_part_ = part;
+  glass_->ClearLines();
+  glass_->AppendLines(RaceChartPartRows(page_, chart_starters_, part));
 }
 
 void MainForm::ShowCardNeighbour(CardSide side) {

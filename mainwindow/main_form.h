@@ -91,6 +91,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
   void ShowPageRows();
+  // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
+  void ShowChartPart(int part);
   // The field's text := a history item; then Enter, which shows that horse.
   void LookUpHistoryItem(int index);
   // Puts an Enter into the input for the name field. After a side window the main
@@ -127,6 +129,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool shown_ = false;
   bool closed_ = false;
   bool in_exit_ = false;
+  int chart_starters_ = 0;  // the field size of the race chart shown; 0 on any other page
+  int chart_part_ = 0;
 };
 
 }  // namespace turfbook

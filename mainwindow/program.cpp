@@ -32,6 +32,8 @@ void Program::CreateWindows() {
 }
 
 int RunTurfbook(int argc, char** argv) {
+  // Before anything writes a file (the font cache included).
+  platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   platform::SetMessageTitle("Turfbook32");
   const UserEnvironment env = ReadUserEnvironment();
