@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // NameEdit: the one-line field the user types horse names into. It hands each key to
 // the main window's handlers in a fixed order: key down, then the key's character
 // through the filter, then the field's own handling of what is left.

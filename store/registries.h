@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The jockey and trainer registries: names by number, prefix search, horse lists.
 // One class for both; their layouts differ in the file names and the width of the
 // person number.
