@@ -30,6 +30,11 @@ std::deque<std::optional<QString>>& Answers() {
   return answers;
 }
 
+std::deque<bool>& YesNoAnswers() {
+  static std::deque<bool> answers;
+  return answers;
+}
+
 QStringList& Shown() {
   static QStringList shown;
   return shown;
@@ -68,6 +73,27 @@ void ShowMessage(QWidget* parent, const QString& text) {
   RunModal(&box, box.button(QMessageBox::Ok));
 }
 
+bool AskYesNo(QWidget* parent, const QString& text) {
+  Shown().append(text);
+  if (!YesNoAnswers().empty()) {
+    const bool yes = YesNoAnswers().front();
+    YesNoAnswers().pop_front();
+    if (Hook()) Hook()(text);
+    return yes;
+  }
+  if (Hook()) {
+    Hook()(text);
+    return false;
+  }
+  if (LogToFile(text)) return false;
+  QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  InstallCopyShortcut(&box, [&box] { return box.text() + "\n"; });
+  RunModal(&box, box.button(QMessageBox::No));
+  return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
   if (!Answers().empty()) {
@@ -89,6 +115,7 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
 
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
+void QueueYesNo(bool yes) { YesNoAnswers().push_back(yes); }
 const QStringList& MessagesShown() { return Shown(); }
 
 }  // namespace turfbook::platform

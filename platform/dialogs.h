@@ -27,11 +27,17 @@ void ShowMessage(QWidget* parent, const QString& text);
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial);
 
+// A modal question with Yes and No buttons, No the default; true for Yes. With the
+// message log set it is logged and answered No.
+bool AskYesNo(QWidget* parent, const QString& text);
+
 // Test hooks. While a message hook is set, ShowMessage hands the text to it and
 // shows nothing. AskText takes the queued answers first (an empty optional =
 // cancel), then asks. Reset with an empty function.
 void SetMessageHook(std::function<void(const QString&)> hook);
 void QueueAnswer(std::optional<QString> answer);
+// AskYesNo takes these first (and hands the question to the message hook when set).
+void QueueYesNo(bool yes);
 // Every message shown (or hooked) since the program started, oldest first.
 const QStringList& MessagesShown();
 

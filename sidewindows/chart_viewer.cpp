@@ -5,6 +5,7 @@
 #include "platform/windows.h"
 #include "sidewindows/chart_calendar_rows.h"
 #include "sidewindows/list_box.h"
+#include "sidewindows/pick_list.h"
 
 namespace turfbook {
 
@@ -49,10 +50,7 @@ void ChartViewer::DateListBoxClick() {
 }
 
 void ChartViewer::Browse() {
-  if (main_window_) {
-    const QRect main = main_window_->frameGeometry();
-    move(main.center() - rect().center());
-  }
+  PlaceSideWindow(this, main_window_, Placement::kMiddleOfMain);
   platform::RunModal(this, date_list_);
 }
 
