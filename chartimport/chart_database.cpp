@@ -10,15 +10,13 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "store/charts.h"
 #include "store/store_error.h"
 #include "store/text.h"
 
 namespace turfbook::chartimport {
 
-using sampledata::DatabaseDraft;
-using sampledata::DatabaseImage;
 
 namespace {
 
@@ -372,7 +370,7 @@ DatabaseFiles ChartDatabase::Update() {
   }
   for (const NewHorse& h : new_horses_) {
     std::array<uint8_t, kHorseRecordSize> r{};
-    const std::vector<uint8_t> name = sampledata::PackName(h.name, kHorseNameBytes);
+    const std::vector<uint8_t> name = PackName(h.name, kHorseNameBytes);
     std::memcpy(r.data(), name.data(), kHorseNameCarrier);
     const Latest& l = latest_of(h.number);
     EncodeLittle32(&r[16], h.number);
@@ -421,7 +419,7 @@ DatabaseFiles ChartDatabase::Update() {
     }
     for (const NewPerson& np : g.people->added) {
       std::array<uint8_t, kRegistryRecordSize> r{};
-      const std::vector<uint8_t> packed = sampledata::PackName(np.name, kPersonNameBytes);
+      const std::vector<uint8_t> packed = PackName(np.name, kPersonNameBytes);
       std::memcpy(r.data(), packed.data(), kPersonNameBytes);
       EncodeLittle16(&r[30], np.number);
       run2.push_back(r);
@@ -474,7 +472,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
       const ChartMapEntry e = charts.ReadChartMapEntry(pos);
       const RaceHeader h = DecodeRaceHeader(charts.ReadChartRecord(e.record));
       const KeyWordParts parts = SplitKeyWord(KeyLowWord(e.key));
-      sampledata::RaceDraft r;
+      RaceDraft r;
       r.day = KeyDay(e.key);
       r.track = parts.track;
       r.race = parts.race;
@@ -486,7 +484,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
       std::vector<ChartKey> keys;
       for (int i = 1; i <= h.starters; ++i) {
         const StarterRecord s = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
-        sampledata::StarterDraft d;
+        StarterDraft d;
         d.horse = s.horse;
         d.trainer = s.trainer;
         d.jockey = s.jockey;
@@ -507,7 +505,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
     const Horses& horses = stores_.horses;
     for (int64_t pos = 1; pos <= horses.RecordCount(); ++pos) {
       const HorseRecord h = horses.ReadHorseRecord(pos);
-      sampledata::HorseDraft d;
+      HorseDraft d;
       d.number = h.number & 0xFFFFF;
       d.name = TrimmedName(UnpackName(h.packed_name, kHorseNameChars));
       d.trainer = h.trainer;
@@ -517,11 +515,11 @@ DatabaseFiles ChartDatabase::Rebuild() {
       draft.horses.push_back(std::move(d));
     }
     for (People* people : {&trainers_, &jockeys_}) {
-      std::vector<sampledata::PersonDraft>& out = people == &trainers_ ? draft.trainers : draft.jockeys;
+      std::vector<PersonDraft>& out = people == &trainers_ ? draft.trainers : draft.jockeys;
       const RunCounts r = people->registry->Runs();
       for (int64_t pos = 1; pos <= r.first + r.second; ++pos) {
         PersonEntry e;
-        sampledata::PersonDraft d;
+        PersonDraft d;
         d.number = people->registry->ReadRegistryRecord(static_cast<uint32_t>(pos), &e) & people->mask;
         d.name = TrimmedName(e.name);
         out.push_back(std::move(d));
@@ -530,7 +528,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   }
 
   for (const NewHorse& h : new_horses_) {
-    sampledata::HorseDraft d;
+    HorseDraft d;
     d.number = h.number;
     d.name = h.name;
     d.foaling = h.foaling;
@@ -540,7 +538,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   for (const NewPerson& p : jockeys_.added) draft.jockeys.push_back({p.number, p.name, {}});
   const size_t old_races = draft.races.size();
   for (const NewRace& n : races_) {
-    sampledata::RaceDraft r;
+    RaceDraft r;
     r.day = KeyDay(n.key);
     const KeyWordParts parts = SplitKeyWord(KeyLowWord(n.key));
     r.track = parts.track;
@@ -554,7 +552,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
     r.price = n.race.price;
     std::vector<ChartKey> keys;
     for (const NewStarter& s : n.starters) {
-      sampledata::StarterDraft d;
+      StarterDraft d;
       d.horse = s.horse;
       d.trainer = s.trainer;
       d.jockey = s.jockey;
@@ -585,10 +583,10 @@ DatabaseFiles ChartDatabase::Rebuild() {
   ListSeeds trainer_seeds, jockey_seeds;
   int64_t records = 1;
   for (uint32_t i : order) {
-    const sampledata::RaceDraft& r = draft.races[i];
+    const RaceDraft& r = draft.races[i];
     records += static_cast<int64_t>(r.starters.size()) + 2;
     for (size_t s = 0; s < r.starters.size(); ++s) {
-      const sampledata::StarterDraft& st = r.starters[s];
+      const StarterDraft& st = r.starters[s];
       const ChartKey own = WithLineIndex(key_of(i), static_cast<int>(s + 1));
       latest[st.horse] = {st.trainer, st.jockey, i >= old_races};
       trainer_seeds[st.trainer][st.horse] = own;
@@ -598,7 +596,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   if (records > kChartRecordLimit)
     TooLarge("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
              std::to_string(kChartRecordLimit - 1));
-  for (sampledata::HorseDraft& h : draft.horses) {
+  for (HorseDraft& h : draft.horses) {
     auto l = latest.find(h.number);
     if (l == latest.end()) {
       auto old = old_latest.find(h.number);
@@ -610,7 +608,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   }
   for (auto [people, seeds] : {std::pair{&draft.trainers, &trainer_seeds}, std::pair{&draft.jockeys, &jockey_seeds}}) {
     std::vector<std::vector<int32_t>*> all;
-    for (sampledata::PersonDraft& p : *people) {
+    for (PersonDraft& p : *people) {
       auto s = seeds->find(p.number);
       if (s != seeds->end()) p.horses = OrderedList(s->second, {});
       all.push_back(&p.horses);
