@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook16: keeps one launcher running, puts the desktop shortcuts in place, starts
 // the main program about a second after its window appears and ends a second later.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32: the horse pages, race charts and side windows of the racing database.
 #include "mainwindow/program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sampledb: writes a complete sample racing database into a folder.
 //
 //   sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR

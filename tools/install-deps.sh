@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what Turfbook needs to build and test on Debian 12. Safe to run again:
 # it asks apt only for what is missing.
 set -euo pipefail

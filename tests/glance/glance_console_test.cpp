@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console look-up as a program: its command line, its encodings, its data
 // folder, and how it ends on missing or damaged files. Each test runs the built
 // program; today is 26 January 2020.

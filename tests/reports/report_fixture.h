@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Databases, program state, a scripted stand-in for the horse page's windows and row
 // comparisons for the report pages' tests.
 #pragma once
