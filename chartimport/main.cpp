@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chartimport/import_run.h"
+#include "platform/command_line.h"
 #include "platform/folder_exchange.h"
 #include "store/environ.h"
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
       Help();
       return 0;
     } else if (a == "--version") {
-      std::cout << "chartimport " << CHARTIMPORT_VERSION << "\n";
+      std::cout << "chartimport " << turfbook::platform::ProjectVersion() << "\n";
       return 0;
     } else if (a == "--rebuild") {
       options.rebuild = true;
