@@ -21,6 +21,7 @@
 #include "platform/system64.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
+#include "reports/form_chart.h"
 #include "reports/race_chart_page.h"
 #include "sidewindows/history_file.h"
 #include "store/store_error.h"
@@ -188,7 +189,12 @@ void MainForm::BuildControls() {
   });
 }
 
-void MainForm::SetSideWindows(SideWindows& windows) { side_ = &windows; }
+void MainForm::SetSideWindows(SideWindows& windows) {
+  side_ = &windows;
+  side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
+    printer_->PrintPicture(title, draw);
+  });
+}
 
 // ---- start-up and shutdown ----
 
@@ -325,6 +331,9 @@ bool MainForm::NameEditKeyDown(int key) {
       break;
     case Qt::Key_F2:
       printer_->HardCopy(page_, state_.print_title);
+      break;
+    case Qt::Key_F4:
+      ShowFormChart();
       break;
     case Qt::Key_F5:
       if (side_) side_->chart_browser.Browse();
@@ -569,6 +578,27 @@ void MainForm::ShowCombinations(ComboKind kind) {
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+// A point picked on the chart shows its race's chart page, as Down would.
+void MainForm::ShowFormChart() {
+  if (closed_ || !side_) return;
+  std::optional<FormChart> chart;
+  try {
+    stores_.Revalidate();
+    chart = FormChart::Collect(stores_, state_);
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  if (chart->Empty()) {
+    platform::ShowMessage(this, kNoStartsToChart);
+    return;
+  }
+  const std::optional<int> entry = side_->form_chart.ShowForm(*chart);
+  if (!entry) return;
+  state_.start_list.selected = *entry;
+  ChartButtonClick();
 }
 
 void MainForm::TrainerButtonClick() { TrainerLabelClick(); }

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -39,6 +40,12 @@ std::deque<bool>& YesNoAnswers() {
 QStringList& Shown() {
   static QStringList shown;
   return shown;
+}
+
+std::optional<QString> TakeAnswer() {
+  std::optional<QString> answer = Answers().front();
+  Answers().pop_front();
+  return answer;
 }
 
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
@@ -97,11 +104,7 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
-  if (!Answers().empty()) {
-    std::optional<QString> answer = Answers().front();
-    Answers().pop_front();
-    return answer;
-  }
+  if (!Answers().empty()) return TakeAnswer();
   QInputDialog dialog(parent);
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
@@ -112,6 +115,21 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
   });
   if (RunModal(&dialog) != QDialog::Accepted) return std::nullopt;
   return dialog.textValue();
+}
+
+std::optional<QString> AskSaveFile(QWidget* parent, const QString& caption, const QString& initial_path,
+                                   const QString& filters) {
+  if (!Answers().empty()) return TakeAnswer();
+  QFileDialog dialog(parent, caption, initial_path, filters);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(initial_path);
+  InstallCopyShortcut(&dialog, [&dialog] {
+    const QStringList files = dialog.selectedFiles();
+    return dialog.windowTitle() + "\n" + (files.isEmpty() ? QString() : files.front()) + "\n";
+  });
+  if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
 }
 
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }

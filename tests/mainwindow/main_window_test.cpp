@@ -35,6 +35,7 @@
 #include "platform/windows.h"
 #include "reports/race_chart_page.h"
 #include "sidewindows/horse_history.h"
+#include "support/modal_window.h"
 
 namespace turfbook {
 namespace {
@@ -46,20 +47,6 @@ const std::string kOther = "OTHER HORSE             ";
 
 void Settle() {
   for (int i = 0; i < 6; ++i) QApplication::processEvents();
-}
-
-// Runs `answer` on the modal window as soon as one is open and has the keyboard, as
-// a user would see it.
-void WhenModalOpens(std::function<void(QWidget*)> answer, int tries = 400) {
-  QTimer::singleShot(5, [answer, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && QApplication::activeWindow() == modal && QApplication::focusWidget() &&
-        modal->isAncestorOf(QApplication::focusWidget())) {
-      answer(modal);
-      return;
-    }
-    if (tries > 0) WhenModalOpens(answer, tries - 1);
-  });
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -177,7 +164,7 @@ TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
       "turfbook::MainForm",   "turfbook::ComboIndex",    "turfbook::HorseIndex",
       "turfbook::TrainerIndex", "turfbook::JockeyIndex", "turfbook::HorseHistory",
       "turfbook::BookDirectory", "turfbook::HelpSplash", "turfbook::WebLinks",
-      "turfbook::ChartViewer"};
+      "turfbook::ChartViewer", "turfbook::FormChartWindow"};
   EXPECT_EQ(classes, want);
   for (size_t i = 1; i < program_->Windows().size(); ++i)
     EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
