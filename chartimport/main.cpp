@@ -6,7 +6,7 @@
 
 #include "chartimport/import_run.h"
 #include "platform/command_line.h"
-#include "platform/folder_exchange.h"
+#include "platform/console.h"
 #include "store/environ.h"
 
 namespace {
@@ -59,6 +59,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.data_folder.empty() || options.data_folder.back() != '/') options.data_folder += '/';
-  options.progress = turfbook::platform::StandardOutputIsTerminal();
+  options.progress = turfbook::platform::IsTerminal(turfbook::platform::kStandardOutput);
   return turfbook::chartimport::RunImport(options, std::cout, std::cerr);
 }

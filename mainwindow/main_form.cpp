@@ -12,9 +12,10 @@
 #include "mainwindow/glass_display.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/side_windows.h"
-#include "mainwindow/shortcut.h"
 #include "mainwindow/welcome_page.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
@@ -205,12 +206,12 @@ void MainForm::FormCreate() {
   setAutoFillBackground(true);
 
   const std::string desktop = platform::DesktopFolder(env_.home);
-  CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
+  platform::CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
   // The launcher's own shortcut is not wanted on a 64-bit system; a file that cannot
   // be removed stays, silently, as the shortcut step reports nothing.
   if (platform::Is64BitSystem()) {
     std::error_code ec;
-    const std::filesystem::path launcher = DesktopShortcutPath(kLauncherShortcut, desktop);
+    const std::filesystem::path launcher = platform::DesktopShortcutPath(kLauncherShortcut, desktop);
     if (std::filesystem::is_regular_file(launcher, ec)) std::filesystem::remove(launcher, ec);
   }
 
@@ -239,6 +240,8 @@ void MainForm::showEvent(QShowEvent* event) {
 void MainForm::FormShow() {
   ApplyLayout(layout_mode_);
   PrepareResourcesFolder(env_.ResourcesFolder());
+  // Saves of a run that was killed before their rename left their temporaries here.
+  platform::RemoveLeftoverTemporaries(env_.ResourcesFolder());
   try {
     const std::vector<std::string> names = LoadHistoryFile(HistoryPath());
     for (size_t k = 0; k < names.size() && k < static_cast<size_t>(HistoryList::kItems); ++k)

@@ -37,6 +37,8 @@ std::deque<bool>& YesNoAnswers() {
   return answers;
 }
 
+<<<<<<< HEAD
+=======
 QStringList& Shown() {
   static QStringList shown;
   return shown;
@@ -48,6 +50,7 @@ std::optional<QString> TakeAnswer() {
   return answer;
 }
 
+>>>>>>> main
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
 bool LogToFile(const QString& text) {
   const QByteArray path = qgetenv("TURFBOOK_MESSAGE_LOG");
@@ -64,10 +67,8 @@ bool LogToFile(const QString& text) {
 }  // namespace
 
 void SetMessageTitle(const QString& title) { Title() = title; }
-const QString& MessageTitle() { return Title(); }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-  Shown().append(text);
   std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), text.toLocal8Bit().constData());
   std::fflush(stderr);
   if (Hook()) {
@@ -82,7 +83,6 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {
-  Shown().append(text);
   if (!YesNoAnswers().empty()) {
     const bool yes = YesNoAnswers().front();
     YesNoAnswers().pop_front();
@@ -135,6 +135,5 @@ std::optional<QString> AskSaveFile(QWidget* parent, const QString& caption, cons
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
 void QueueYesNo(bool yes) { YesNoAnswers().push_back(yes); }
-const QStringList& MessagesShown() { return Shown(); }
 
 }  // namespace turfbook::platform

@@ -18,7 +18,6 @@ namespace turfbook::platform {
 // The title of every message box and input dialog that gives none of its own:
 // "Turfbook32" unless a program sets another.
 void SetMessageTitle(const QString& title);
-const QString& MessageTitle();
 
 // A modal message box with an OK button; returns when it is closed. The main window
 // gets the keyboard focus back afterwards (see ReturnFocusTo).
@@ -45,7 +44,5 @@ void SetMessageHook(std::function<void(const QString&)> hook);
 void QueueAnswer(std::optional<QString> answer);
 // AskYesNo takes these first (and hands the question to the message hook when set).
 void QueueYesNo(bool yes);
-// Every message shown (or hooked) since the program started, oldest first.
-const QStringList& MessagesShown();
 
 }  // namespace turfbook::platform

@@ -39,6 +39,4 @@ bool SyncToDisk(const std::string& path, std::string* reason) {
   return ok || Fail(reason);
 }
 
-bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
-
 }  // namespace turfbook::platform

@@ -17,7 +17,4 @@ bool ExchangeFolders(const std::string& fresh, const std::string& target, std::s
 // returns. False (with the reason) when it cannot.
 bool SyncToDisk(const std::string& path, std::string* reason = nullptr);
 
-// Whether standard output is a terminal (and so can show a progress bar).
-bool StandardOutputIsTerminal();
-
 }  // namespace turfbook::platform

@@ -27,8 +27,8 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/program.h"
 #include "mainwindow/settings.h"
-#include "mainwindow/shortcut.h"
 #include "mainwindow/welcome_page.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
@@ -203,7 +203,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
 }
 
 TEST_F(MainWindowTest, TheDesktopShortcutIsValidAndPointsAtTheProgram) {
-  const std::string path = DesktopShortcutPath("Ashby Dale TURFBOOK-32", home_->Home() + "/Desktop");
+  const std::string path = platform::DesktopShortcutPath("Ashby Dale TURFBOOK-32", home_->Home() + "/Desktop");
   ASSERT_TRUE(std::filesystem::exists(path));
   QProcess validate;
   validate.start("desktop-file-validate", {QString::fromStdString(path)});
@@ -222,11 +222,11 @@ class LauncherShortcut : public MainWindowTest {
   void SetUp() override {}
   void StartWith(const char* system64) {
     Start(CardDraft(), system64, [](const TurfbookHome& home) {
-      std::ofstream(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home.Home() + "/Desktop")) << "x";
+      std::ofstream(platform::DesktopShortcutPath("Ashby Dale TURFBOOK-16", home.Home() + "/Desktop")) << "x";
     });
   }
   bool LauncherShortcutThere() {
-    return std::filesystem::exists(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home_->Home() + "/Desktop"));
+    return std::filesystem::exists(platform::DesktopShortcutPath("Ashby Dale TURFBOOK-16", home_->Home() + "/Desktop"));
   }
 };
 
