@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the report pages on a fuzzed database: the horse page in all
 // four view modes (its start lines with them), with a not-found list that answers one
 // fuzzed name and then cancels; the race chart page of every listed start; and the
@@ -50,10 +51,17 @@ class OneAnswerWindows : public turfbook::HorsePageWindows {
 };
 
 void CheckPage(const Page& page, const ProgramState& state) {
-  // Writes never change a row's length: rows 1 to 25 stay 80 long, the others empty.
+  // Writes never change a row's length: rows 1 to 25 stay 80 long; rows 26 to 60 are
+  // 80 long where a race chart lists starters there, else empty; the others empty.
   for (int row = 0; row < turfbook::kPageRows; ++row) {
-    const size_t want = row >= 1 && row <= turfbook::kStartedRows ? turfbook::kPageWidth : 0;
-    if (page.Row(row).size() != want) std::abort();
+    const size_t size = page.Row(row).size();
+    if (row >= 1 && row <= turfbook::kStartedRows) {
+      if (size != turfbook::kPageWidth) std::abort();
+    } else if (row > turfbook::kStartedRows && row <= turfbook::kChartLastRow) {
+      if (size != 0 && size != turfbook::kPageWidth) std::abort();
+    } else if (size != 0) {
+      std::abort();
+    }
   }
   const turfbook::StartList& list = state.start_list;
   if (list.count < 0 || list.count > turfbook::kMaxListedStarts) std::abort();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THelpForm: the "HELP" window shown while a mouse button is held on GLASS.
 #pragma once
 
@@ -32,7 +33,7 @@ class HelpSplash : public QWidget {
   QLabel* test_label_;
 };
 
-// TSplash: the start-up window, a caption and nothing else.
+// The start-up window: a caption and nothing else.
 class Splash : public QWidget {
   Q_OBJECT
  public:

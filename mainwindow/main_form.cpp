@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/main_form.h"
 
 #include <QApplication>
@@ -11,15 +12,17 @@
 #include "mainwindow/glass_display.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/side_windows.h"
-#include "mainwindow/shortcut.h"
 #include "mainwindow/welcome_page.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
 #include "platform/system64.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
+#include "reports/form_chart.h"
 #include "reports/race_chart_page.h"
 #include "sidewindows/history_file.h"
 #include "store/store_error.h"
@@ -45,8 +48,8 @@ constexpr int kKeyLabelDrop = 45;
 
 const Layout& LayoutOf(int mode) {
   static const Layout kNarrow{{804, 602}, {806, 456}, 19, 525, {12, 212, 412, 612}};
-  static const Layout kDesign{{970, 557}, {972, 411}, 16, 477, {35, 275, 515, 755}};
-  return mode == 0 ? kNarrow : kDesign;
+  static const Layout kWide{{970, 557}, {972, 411}, 16, 477, {35, 275, 515, 755}};
+  return mode == 0 ? kNarrow : kWide;
 }
 
 void SetLabelLook(QLabel* label, const QColor* background, int pixels, bool bold) {
@@ -103,6 +106,8 @@ void MainForm::BuildControls() {
   name_edit_->setGeometry(4, 4, 440, 43);
   name_edit_->setFont(platform::FixedFont("Consolas", 32));
   name_edit_->setFrame(false);
+  // Whatever font the system gives for the name, all 24 characters show.
+  name_edit_->FitFontToCharacters(24);
   name_edit_->setCursor(Qt::PointingHandCursor);
   name_edit_->setMaxLength(24);
   name_edit_->setFocusPolicy(Qt::StrongFocus);
@@ -187,7 +192,12 @@ void MainForm::BuildControls() {
   });
 }
 
-void MainForm::SetSideWindows(SideWindows& windows) { side_ = &windows; }
+void MainForm::SetSideWindows(SideWindows& windows) {
+  side_ = &windows;
+  side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
+    printer_->PrintPicture(title, draw);
+  });
+}
 
 // ---- start-up and shutdown ----
 
@@ -198,12 +208,12 @@ void MainForm::FormCreate() {
   setAutoFillBackground(true);
 
   const std::string desktop = platform::DesktopFolder(env_.home);
-  CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
+  platform::CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
   // The launcher's own shortcut is not wanted on a 64-bit system; a file that cannot
   // be removed stays, silently, as the shortcut step reports nothing.
   if (platform::Is64BitSystem()) {
     std::error_code ec;
-    const std::filesystem::path launcher = DesktopShortcutPath(kLauncherShortcut, desktop);
+    const std::filesystem::path launcher = platform::DesktopShortcutPath(kLauncherShortcut, desktop);
     if (std::filesystem::is_regular_file(launcher, ec)) std::filesystem::remove(launcher, ec);
   }
 
@@ -232,6 +242,8 @@ void MainForm::showEvent(QShowEvent* event) {
 void MainForm::FormShow() {
   ApplyLayout(layout_mode_);
   PrepareResourcesFolder(env_.ResourcesFolder());
+  // Saves of a run that was killed before their rename left their temporaries here.
+  platform::RemoveLeftoverTemporaries(env_.ResourcesFolder());
   try {
     const std::vector<std::string> names = LoadHistoryFile(HistoryPath());
     for (size_t k = 0; k < names.size() && k < static_cast<size_t>(HistoryList::kItems); ++k)
@@ -315,11 +327,20 @@ bool MainForm::NameEditKeyDown(int key) {
     case Qt::Key_Down:
       if (MoveDown(state_.start_list)) ChartButtonClick();
       break;
+    case Qt::Key_PageDown:
+      ShowChartPart(chart_part_ + 1);
+      break;
+    case Qt::Key_PageUp:
+      ShowChartPart(chart_part_ - 1);
+      break;
     case Qt::Key_F1:
       printer_->PrinterSetup();
       break;
     case Qt::Key_F2:
       printer_->HardCopy(page_, state_.print_title);
+      break;
+    case Qt::Key_F4:
+      ShowFormChart();
       break;
     case Qt::Key_F5:
       if (side_) side_->chart_browser.Browse();
@@ -396,6 +417,9 @@ void MainForm::ShowPageRows() {
   rows.reserve(kShownRows);
   for (int r = 1; r <= kShownRows; ++r) rows.push_back(page_.Row(r));
   glass_->AppendLines(rows);
+  // Whatever page this is, it is no longer a race chart's continuation.
+  chart_starters_ = 0;
+  chart_part_ = 0;
 }
 
 void MainForm::LookUpHistoryItem(int index) {
@@ -436,9 +460,18 @@ void MainForm::ChartButtonClick() {
     glass_->SetColours(result.background, result.text);
     glass_->ClearLines();
     ShowPageRows();
+    chart_starters_ = result.starters;
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+void MainForm::ShowChartPart(int part) {
+  // Only a race chart of more than 14 starters has further parts; the page stays as it is.
+  if (chart_starters_ == 0 || part < 0 || part >= RaceChartParts(chart_starters_)) return;
+  chart_part_ = part;
+  glass_->ClearLines();
+  glass_->AppendLines(RaceChartPartRows(page_, chart_starters_, part));
 }
 
 void MainForm::ShowCardNeighbour(CardSide side) {
@@ -561,6 +594,27 @@ void MainForm::ShowCombinations(ComboKind kind) {
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+// A point picked on the chart shows its race's chart page, as Down would.
+void MainForm::ShowFormChart() {
+  if (closed_ || !side_) return;
+  std::optional<FormChart> chart;
+  try {
+    stores_.Revalidate();
+    chart = FormChart::Collect(stores_, state_);
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  if (chart->Empty()) {
+    platform::ShowMessage(this, kNoStartsToChart);
+    return;
+  }
+  const std::optional<int> entry = side_->form_chart.ShowForm(*chart);
+  if (!entry) return;
+  state_.start_list.selected = *entry;
+  ChartButtonClick();
 }
 
 void MainForm::TrainerButtonClick() { TrainerLabelClick(); }

@@ -1,4 +1,5 @@
-// TMainForm, the main window of Turfbook32: the name field, GLASS, the labels that
+// SPDX-License-Identifier: MIT
+// The main window of Turfbook32: the name field, GLASS, the labels that
 // open the side windows, the display and print labels. The window holds the
 // handlers; what they decide without a window is in navigation.h, the welcome page
 // in welcome_page.h, GLASS's text in glass_lines.h.
@@ -96,6 +97,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
   void ShowPageRows();
+  // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
+  void ShowChartPart(int part);
   // The field's text := a history item; then Enter, which shows that horse.
   void LookUpHistoryItem(int index);
   // Puts an Enter into the input for the name field. After a side window the main
@@ -103,6 +106,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // so that it reaches the field and not the window that has just closed.
   void SynthesiseEnter();
   void ShowCombinations(ComboKind kind);
+  // F4: the form chart of the start list's horse.
+  void ShowFormChart();
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;
@@ -132,6 +137,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool shown_ = false;
   bool closed_ = false;
   bool in_exit_ = false;
+  int chart_starters_ = 0;  // the field size of the race chart shown; 0 on any other page
+  int chart_part_ = 0;
 };
 
 }  // namespace turfbook

@@ -1,7 +1,7 @@
-// NameEdit: the one-line field the user types horse names into. It hands its events
-// to the main window's handlers, in the order the window framework of the design
-// gave them: key down, then the key's character through the filter, then the
-// field's own handling of what is left.
+// SPDX-License-Identifier: MIT
+// NameEdit: the one-line field the user types horse names into. It hands each key to
+// the main window's handlers in a fixed order: key down, then the key's character
+// through the filter, then the field's own handling of what is left.
 #pragma once
 
 #include <QLineEdit>
@@ -34,6 +34,10 @@ class NameField : public QLineEdit {
   NameField(NameFieldEvents& events, QWidget* parent);
   ~NameField() override;
 
+  // Makes the font (a fixed-pitch one) small enough that `chars` characters and the
+  // caret after them show whole at the field's width.
+  void FitFontToCharacters(int chars);
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -43,6 +47,10 @@ class NameField : public QLineEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Text that reached the field other than by a typed key (pasted, dropped) goes
+  // through the character filter too: what it refuses is taken out.
+  void FilterEditedText(const QString& text);
+
   NameFieldEvents& events_;
   std::unique_ptr<QStyle> caret_style_;
 };

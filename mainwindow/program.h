@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32 from start to end: the store opened before any window exists, the one
 // copy check, the start-up window, every window created once in a fixed order, the
 // message loop.
@@ -28,13 +29,13 @@ inline constexpr const char* kSecondCopyMessage =
 
 class Program {
  public:
-  // Steps 1 and 2. Throws StoreError.
+  // Opens the stores and sets the state (OpenStoresAtStartup). Throws StoreError.
   explicit Program(UserEnvironment env);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Step 5: the main window (its creation handler runs now), then the side windows.
+  // The main window (its creation handler runs now), then the side windows.
   void CreateWindows();
 
   // Every window, in the order created.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of the chart browser: one date per race calendar row, newest day first,
 // and the tracks that raced on a chosen day.
 #pragma once
@@ -20,6 +21,6 @@ std::vector<std::string> CalendarDateRows(const RaceCalendar& calendar);
 std::vector<std::string> CalendarTrackRows(const RaceCalendar& calendar, int date_row);
 
 // What the track list shows before a day is chosen: the numbers 1 to 30.
-std::vector<std::string> DesignTrackRows();
+std::vector<std::string> PlaceholderTrackRows();
 
 }  // namespace turfbook

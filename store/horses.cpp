@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "horses.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "packed_name.h"
 #include "search.h"
 #include "store_error.h"
 #include "text.h"
@@ -26,14 +28,8 @@ unsigned __int128 NameBits(const uint8_t* packed) {
 int ComparePackedName(unsigned __int128 bits, std::string_view text) {
   size_t n = std::min<size_t>(text.size(), kHorseNameChars);
   for (size_t c = 0; c < n; ++c) {
-    int code = static_cast<int>((bits >> (115 - 5 * c)) & 31);
-    unsigned char ch;
-    if (code == 31)
-      ch = 127;
-    else if (code < 5)
-      ch = static_cast<unsigned char>(" '-.@"[code]);
-    else
-      ch = static_cast<unsigned char>(code + 60);
+    const auto ch = static_cast<unsigned char>(
+        PackedNameChar(static_cast<unsigned>(bits >> (115 - 5 * c))));
     unsigned char want = static_cast<unsigned char>(text[c]);
     if (ch != want) return ch < want ? -1 : 1;
   }
@@ -42,19 +38,6 @@ int ComparePackedName(unsigned __int128 bits, std::string_view text) {
 
 constexpr unsigned __int128 kNameBitsMask = (static_cast<unsigned __int128>(1) << 120) - 1;
 
-// The 5-bit code of a character, or -1 for one that no packed name holds.
-int CharCode(unsigned char ch) {
-  switch (ch) {
-    case ' ': return 0;
-    case '\'': return 1;
-    case '-': return 2;
-    case '.': return 3;
-    case '@': return 4;
-    case 127: return 31;
-    default: return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 5 : -1;
-  }
-}
-
 // A text of 24 characters that packed names can hold, packed as they are: the codes
 // run in the order of the characters, so comparing the packed bits compares the
 // texts. False for any other text.
@@ -62,7 +45,7 @@ bool PackSearchText(std::string_view text, unsigned __int128& bits) {
   if (text.size() != static_cast<size_t>(kHorseNameChars)) return false;
   bits = 0;
   for (char ch : text) {
-    const int code = CharCode(static_cast<unsigned char>(ch));
+    const int code = PackedNameCode(static_cast<unsigned char>(ch));
     if (code < 0) return false;
     bits = (bits << 5) | static_cast<unsigned>(code);
   }
@@ -80,7 +63,7 @@ void Horses::OpenHorseIndex(const std::string& folder) {
   map_.Read(0, map0);
   Record32 header;
   idx_.Read(0, header.data());
-  runs_ = {DecodeLittleSigned32(&header[0]), DecodeLittleSigned32(&header[4])};
+  runs_ = DecodeWideRunCounts(header.data());
   first_probe_ = FirstProbeFor(262144, HighestPosition(runs_, idx_.RecordCount()));
   SizeNameCache();
   open_ = true;
@@ -105,133 +88,80 @@ HorseRecord Horses::ReadHorseRecord(int64_t record) const {
   return DecodeHorseRecord(r);
 }
 
-// One halving search of one run: its bounds and text, and where it ended.
-struct Horses::Probe {
-  int64_t lo = 0;
-  int64_t hi = 0;
-  std::string_view text;
-  bool first_run = false;
-  int64_t result = 0;
-  int64_t matched = 0;  // the position of the match, 0 for none
-  // The text packed, when it is a whole name of characters that names hold.
-  bool packed = false;
-  unsigned __int128 text_bits = 0;
-};
-
-// The halving itself. name(p) gives the name bits of record p (within the run's
-// bounds).
-template <typename Name>
-void Horses::Halve(Probe& probe, Name&& name) const {
-  constexpr unsigned __int128 kBelow = 0;
-  const unsigned __int128 kAbove = ~static_cast<unsigned __int128>(0) >> 8;  // 15 bytes of FF
-  int64_t p = first_probe_;
-  int64_t step = first_probe_;
-  while (step != 0) {
-    const bool in_bounds = p >= probe.lo && p <= probe.hi;
-    const unsigned __int128 bits = in_bounds ? name(p) : p < probe.lo ? kBelow : kAbove;
-    step /= 2;
-    int cmp;
-    if (probe.packed) {
-      const unsigned __int128 name_bits = bits & kNameBitsMask;
-      cmp = name_bits < probe.text_bits ? -1 : name_bits > probe.text_bits ? 1 : 0;
-    } else {
-      cmp = ComparePackedName(bits, probe.text);
-    }
-    if (cmp < 0)
-      p += step;
-    else if (cmp > 0)
-      p -= step;
-    if (probe.first_run) probe.result = -p;
-    if (cmp == 0 && in_bounds) {
-      probe.matched = p;
-      return;
-    }
-  }
-}
-
-int32_t Horses::SearchRun(int64_t lo, int64_t hi, std::string_view text, bool first_run,
+int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
                           HorseRecord& record, bool& found) const {
-  Probe probe{lo, hi, text, first_run};
-  probe.packed = PackSearchText(text, probe.text_bits);
+  // The text packed, when it is a whole name of characters that names hold: then the
+  // packed bits compare as the texts do.
+  unsigned __int128 text_bits = 0;
+  const bool packed = PackSearchText(text, text_bits);
+  auto compare = [&](unsigned __int128 bits, Probed where) {
+    // Below the run: no bits at all; above it: 15 bytes of FF.
+    if (where == Probed::kBelowRun) bits = 0;
+    if (where == Probed::kAboveRun) bits = ~static_cast<unsigned __int128>(0) >> 8;
+    if (!packed) return ComparePackedName(bits, text);
+    const unsigned __int128 name_bits = bits & kNameBitsMask;
+    return name_bits < text_bits ? -1 : name_bits > text_bits ? 1 : 0;
+  };
+  // The names at multiples of kNameCacheStride come from the name cache.
+  auto cached = [this](int64_t p) -> unsigned __int128* {
+    if (p % kNameCacheStride != 0 || static_cast<size_t>(p / kNameCacheStride) >= name_cache_.size())
+      return nullptr;
+    return &name_cache_[static_cast<size_t>(p / kNameCacheStride)];
+  };
   Record32 candidate;
-  uint64_t mapped_size = 0;
-  const uint8_t* mapped = idx_.MappedBytes(mapped_size);
-  bool searched = false;
-  // A run that lies wholly inside the mapped file is searched in place, under one
-  // guard; one that reaches beyond the file's end goes through Read, which raises
-  // the error there.
-  if (mapped && hi < 0x7FFFFFFFFFFFLL &&
-      static_cast<uint64_t>(hi + 1) * kHorseRecordSize <= mapped_size) {
-    struct Context {
-      const Horses* horses;
-      Probe* probe;
-      const uint8_t* mapped;
-      Record32* candidate;
-      bool window_loaded;
-    } context{this, &probe, mapped, &candidate, false};
-    searched = idx_.RunGuarded(
-        [](void* c) {
-          Context& ctx = *static_cast<Context*>(c);
-          auto& cache = ctx.horses->name_cache_;
-          ctx.horses->Halve(*ctx.probe, [&ctx, &cache](int64_t p) {
-            const uint8_t* at = ctx.mapped + p * kHorseRecordSize;
-            if (p % kNameCacheStride == 0 && static_cast<size_t>(p / kNameCacheStride) < cache.size()) {
-              unsigned __int128& slot = cache[p / kNameCacheStride];
-              if (slot == 0) slot = NameBits(at) | kFilledSlot;
-              return slot;
+  HalvingEnd end;
+  SearchInPlaceOrChecked(
+      idx_, kHorseRecordSize, run.hi,
+      [&](const uint8_t* mapped) {
+        bool window_loaded = false;
+        end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+          if (where != Probed::kInRun) return compare(0, where);
+          const uint8_t* at = mapped + p * kHorseRecordSize;
+          if (unsigned __int128* slot = cached(p)) {
+            if (*slot == 0) *slot = NameBits(at) | kFilledSlot;
+            return compare(*slot, where);
+          }
+          // The probes after the cache's all lie within 31 records of the first of
+          // them: their loads go out together, not one after another.
+          if (!window_loaded) {
+            window_loaded = true;
+            idx_.Prefetch(std::max(p - 31, run.lo), std::min(p + 31, run.hi));
+          }
+          return compare(NameBits(at), where);
+        });
+        if (end.matched != 0)
+          std::memcpy(candidate.data(), mapped + end.matched * kHorseRecordSize, kHorseRecordSize);
+      },
+      [&] {
+        end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+          if (where != Probed::kInRun) return compare(0, where);
+          if (unsigned __int128* slot = cached(p)) {
+            if (*slot == 0) {
+              idx_.Read(p, candidate.data());
+              *slot = NameBits(candidate.data()) | kFilledSlot;
             }
-            // The probes after the cache's all lie within 31 records of the first
-            // of them: their loads go out together, not one after another.
-            if (!ctx.window_loaded) {
-              ctx.window_loaded = true;
-              ctx.horses->idx_.Prefetch(std::max(p - 31, ctx.probe->lo),
-                                        std::min(p + 31, ctx.probe->hi));
-            }
-            return NameBits(at);
-          });
-          if (ctx.probe->matched != 0)
-            std::memcpy(ctx.candidate->data(), ctx.mapped + ctx.probe->matched * kHorseRecordSize,
-                        kHorseRecordSize);
-        },
-        &context);
-    // A file cut short under the search: search again through Read, which names
-    // the record that is gone.
-    if (!searched) {
-      probe.result = 0;
-      probe.matched = 0;
-    }
-  }
-  if (!searched) {
-    Halve(probe, [&](int64_t p) {
-      if (p % kNameCacheStride == 0 && static_cast<size_t>(p / kNameCacheStride) < name_cache_.size()) {
-        unsigned __int128& slot = name_cache_[p / kNameCacheStride];
-        if (slot == 0) {
+            return compare(*slot, where);
+          }
           idx_.Read(p, candidate.data());
-          slot = NameBits(candidate.data()) | kFilledSlot;
-        }
-        return slot;
-      }
-      idx_.Read(p, candidate.data());
-      return NameBits(candidate.data());
-    });
-    if (probe.matched != 0) idx_.Read(probe.matched, candidate.data());
-  }
-  if (probe.matched != 0) {
+          return compare(NameBits(candidate.data()), where);
+        });
+        if (end.matched != 0) idx_.Read(end.matched, candidate.data());
+      });
+  if (end.matched != 0) {
     found = true;
     record = DecodeHorseRecord(candidate);
-    return static_cast<int32_t>(probe.matched);
+    return static_cast<int32_t>(end.matched);
   }
-  return static_cast<int32_t>(probe.result);
+  // Only the first run's search gives the stop position.
+  return first_run ? static_cast<int32_t>(end.stop) : 0;
 }
 
 int32_t Horses::FindHorseName(std::string_view name, HorseRecord& record) const {
   std::string text = UpperText(name);
   bool found = false;
-  RunBounds run = FirstRunBounds(runs_);
-  int32_t result = SearchRun(run.lo, run.hi, text, true, record, found);
+  const int32_t result = SearchRun(FirstRunBounds(runs_), text, true, record, found);
   if (found) return result;
-  run = SecondRunBounds(runs_);
-  int32_t second = SearchRun(run.lo, run.hi, text, false, record, found);
+  const int32_t second = SearchRun(SecondRunBounds(runs_), text, false, record, found);
   return found ? second : result;
 }
 

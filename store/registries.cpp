@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "registries.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ void Registry::Open(const std::string& folder, RegistryFiles files) {
   map_.Read(0, map0);
   Record32 header;
   idx_.Read(0, header.data());
-  runs_ = {DecodeLittle16(&header[0]), DecodeLittle16(&header[2])};
+  runs_ = DecodeNarrowRunCounts(header.data());
   // Record positions are 16 bits wide: a longer registry is still searched whole.
   first_probe_ = FirstProbeFor(layout_.first_probe, HighestPosition(runs_, idx_.RecordCount()));
   // The registry counts as open before its horse list files are opened.
@@ -60,50 +61,40 @@ uint16_t Registry::ReadRegistryRecord(uint32_t position, PersonEntry* entry) con
   position &= 0xFFFF;
   idx_.Read(position, raw.data());
   if (position < 1) return 0;
-  uint16_t number = DecodeLittle16(&raw[30]);
+  const RegistryRecord person = DecodeRegistryRecord(raw);
   if (entry) {
-    entry->name = UnpackName(std::span<const uint8_t>(raw.data(), kPersonNameBytes), kPersonNameChars);
-    entry->number = number;
+    entry->name = UnpackName(person.packed_name, kPersonNameChars);
+    entry->number = person.number;
   }
-  return number;
+  return person.number;
 }
 
-uint16_t Registry::SearchRun(int64_t lo, int64_t hi, const std::string& text, PersonEntry* entry,
+uint16_t Registry::SearchRun(RunBounds run, const std::string& text, PersonEntry* entry,
                              bool& found) const {
-  int64_t p = first_probe_;
-  int64_t step = first_probe_;
-  size_t n = std::min<size_t>(text.size(), kPersonNameChars);
+  const size_t n = std::min<size_t>(text.size(), kPersonNameChars);
+  // The record compared last: on a match, the matching one.
   PersonEntry candidate;
-  while (step != 0) {
-    bool in_bounds = p >= lo && p <= hi;
-    const std::string* name = p < lo ? &kBelowNames : &kMissingPerson;
-    if (in_bounds) {
+  const HalvingEnd end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+    // Below the run every name is blanks, above it every name is the character 127.
+    const std::string* name = where == Probed::kBelowRun ? &kBelowNames : &kMissingPerson;
+    if (where == Probed::kInRun) {
       ReadRegistryRecord(static_cast<uint32_t>(p), &candidate);
       name = &candidate.name;
     }
-    step /= 2;
-    int cmp = name->compare(0, n, text);
-    if (cmp < 0)
-      p += step;
-    else if (cmp > 0)
-      p -= step;
-    if (cmp == 0 && in_bounds) {
-      found = true;
-      if (entry) *entry = candidate;
-      return static_cast<uint16_t>(p);
-    }
-  }
-  return 0;
+    return name->compare(0, n, text);
+  });
+  if (end.matched == 0) return 0;
+  found = true;
+  if (entry) *entry = candidate;
+  return static_cast<uint16_t>(end.matched);
 }
 
 uint16_t Registry::FindPersonPrefix(std::string_view text, PersonEntry* entry) const {
   std::string upper = UpperText(text);
   bool found = false;
-  RunBounds run = FirstRunBounds(runs_);
-  uint16_t result = SearchRun(run.lo, run.hi, upper, entry, found);
+  const uint16_t result = SearchRun(FirstRunBounds(runs_), upper, entry, found);
   if (found) return result;
-  run = SecondRunBounds(runs_);
-  return SearchRun(run.lo, run.hi, upper, entry, found);
+  return SearchRun(SecondRunBounds(runs_), upper, entry, found);
 }
 
 std::string Registry::PersonNameByNumber(uint32_t number) const {

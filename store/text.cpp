@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "text.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "tracks.h"
 
 namespace turfbook {
@@ -78,10 +79,8 @@ DayNumber TodayDayNumber() {
     DayNumber d;
     if (ParseIsoDate(fixed, d)) return d;
   }
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DateToDay(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const platform::LocalDate today = platform::Today();
+  return DateToDay(today.year, today.month, today.day);
 }
 
 int CurrentYear() { return DayToDate(TodayDayNumber()).year; }
@@ -110,30 +109,6 @@ std::string RaceLabel(uint16_t word) {
   std::string s = RightAligned(k.race, 2) + TrackCode(k.track);
   s += (std::to_string(k.line) + " ").substr(0, 2);
   return s;
-}
-
-std::string UnpackName(std::span<const uint8_t> bytes, int n) {
-  n = std::clamp(n, 0, kMaxUnpackChars);
-  // Characters by 5-bit code.
-  static constexpr char kChars[32] = {' ', '\'', '-', '.', '@', 'A', 'B', 'C', 'D', 'E', 'F',
-                                      'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q',
-                                      'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 127};
-  std::string out(static_cast<size_t>(n), ' ');
-  // Bits are taken from a window that holds at least 5 unread bits; bytes beyond the
-  // given ones count as zero.
-  uint64_t window = 0;
-  int held = 0;
-  size_t next = 0;
-  for (int c = 0; c < n; ++c) {
-    while (held < 5) {
-      window = (window << 8) | (next < bytes.size() ? bytes[next] : 0);
-      ++next;
-      held += 8;
-    }
-    held -= 5;
-    out[static_cast<size_t>(c)] = kChars[(window >> held) & 31];
-  }
-  return out;
 }
 
 std::string UpperText(std::string_view text) {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Removes what tools/install.sh (cmake --install) put in place: the programs in the
 # installation folder, the desktop menu entry and its icon. Data/ and Resources/ and
 # everything in them stay, and so does the installation folder that holds them.
@@ -24,6 +25,7 @@ remove() {
 remove "$prefix/Turfbook16"
 remove "$prefix/Exec/Turfbook32"
 remove "$prefix/Exec/Glance"
+remove "$prefix/Exec/chartimport"
 rmdir -- "$prefix/Exec" 2>/dev/null || true
 remove "$data_home/applications/turfbook.desktop"
 remove "$data_home/icons/hicolor/scalable/apps/turfbook.svg"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "hardening/program_run.h"
@@ -88,8 +89,8 @@ class DesktopSession : public ::testing::Test {
   std::unique_ptr<ChildProcess> program_;
   std::string window_;
 
-  static const sampledata::DatabaseImage& Image() {
-    static const sampledata::DatabaseImage image = DatabaseImage::Build(CardDraft());
+  static const DatabaseImage& Image() {
+    static const DatabaseImage image = DatabaseImage::Build(CardDraft());
     return image;
   }
 };

@@ -24,6 +24,7 @@
 #include "platform/windows.h"
 #include "reports/cp437.h"
 #include "reports/horse_page.h"
+#include "support/modal_window.h"
 
 namespace turfbook::testing {
 
@@ -32,20 +33,6 @@ inline const std::string kOther = "OTHER HORSE             ";
 
 inline void Settle() {
   for (int i = 0; i < 6; ++i) QApplication::processEvents();
-}
-
-// Runs `answer` on the modal window as soon as one is open and has the keyboard, as
-// a user would see it.
-inline void WhenModalOpens(std::function<void(QWidget*)> answer, int tries = 400) {
-  QTimer::singleShot(5, [answer, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && QApplication::activeWindow() == modal && QApplication::focusWidget() &&
-        modal->isAncestorOf(QApplication::focusWidget())) {
-      answer(modal);
-      return;
-    }
-    if (tries > 0) WhenModalOpens(answer, tries - 1);
-  });
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window on a database written with the writer, driven through its
 // controls (found by their names) with real key and mouse events under the offscreen
 // platform; modal windows are answered while they are open.
@@ -26,14 +27,15 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/program.h"
 #include "mainwindow/settings.h"
-#include "mainwindow/shortcut.h"
 #include "mainwindow/welcome_page.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
 #include "platform/windows.h"
 #include "reports/race_chart_page.h"
 #include "sidewindows/horse_history.h"
+#include "support/modal_window.h"
 
 namespace turfbook {
 namespace {
@@ -73,13 +75,13 @@ TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
       "turfbook::MainForm",   "turfbook::ComboIndex",    "turfbook::HorseIndex",
       "turfbook::TrainerIndex", "turfbook::JockeyIndex", "turfbook::HorseHistory",
       "turfbook::BookDirectory", "turfbook::HelpSplash", "turfbook::WebLinks",
-      "turfbook::ChartViewer"};
+      "turfbook::ChartViewer", "turfbook::FormChartWindow"};
   EXPECT_EQ(classes, want);
   for (size_t i = 1; i < program_->Windows().size(); ++i)
     EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
 }
 
-TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
+TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInTheWideLayout) {
   struct Place {
     const char* name;
     QRect rect;
@@ -112,7 +114,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
 }
 
 TEST_F(MainWindowTest, TheDesktopShortcutIsValidAndPointsAtTheProgram) {
-  const std::string path = DesktopShortcutPath("Ashby Dale TURFBOOK-32", home_->Home() + "/Desktop");
+  const std::string path = platform::DesktopShortcutPath("Ashby Dale TURFBOOK-32", home_->Home() + "/Desktop");
   ASSERT_TRUE(std::filesystem::exists(path));
   QProcess validate;
   validate.start("desktop-file-validate", {QString::fromStdString(path)});
@@ -131,11 +133,11 @@ class LauncherShortcut : public MainWindowTest {
   void SetUp() override {}
   void StartWith(const char* system64) {
     Start(CardDraft(), system64, [](const TurfbookHome& home) {
-      std::ofstream(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home.Home() + "/Desktop")) << "x";
+      std::ofstream(platform::DesktopShortcutPath("Ashby Dale TURFBOOK-16", home.Home() + "/Desktop")) << "x";
     });
   }
   bool LauncherShortcutThere() {
-    return std::filesystem::exists(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home_->Home() + "/Desktop"));
+    return std::filesystem::exists(platform::DesktopShortcutPath("Ashby Dale TURFBOOK-16", home_->Home() + "/Desktop"));
   }
 };
 
@@ -707,6 +709,95 @@ TEST_F(MainWindowTest, AHistoryFileThatCannotBeWrittenIsReportedAndTheStoresClos
   EXPECT_NE(messages_[0].find("History.Lst"), std::string::npos) << messages_[0];
   EXPECT_TRUE(Main().StoresClosed());
   EXPECT_FALSE(program_->Stores().horses.IsOpen());
+}
+
+// ---- a race of more than 14 starters ----
+
+// The card of CardDraft with race 7 (won by SAMPLE NAME) run by 18.
+class BigFieldTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    DatabaseDraft draft = CardDraft();
+    for (RaceDraft& race : draft.races) {
+      if (race.day != k05Jan20 || race.track != kAqu || race.race != 7) continue;
+      for (uint32_t n = 20; n < 35; ++n) {
+        draft.horses.push_back({n, "BACKMARKER " + Letters(n), 3, 3, 35, {}});
+        race.starters.push_back(Starter(n, 3, 3));
+      }
+    }
+    Start(draft);
+  }
+  std::string ShownRow(int row) { return Shown().size() == 24 ? Shown()[static_cast<size_t>(row - 1)] : ""; }
+  bool ShowsStarter(int row, uint32_t horse) {
+    return ShownRow(row).find("BACKMARKER " + Letters(horse)) != std::string::npos;
+  }
+};
+
+TEST_F(BigFieldTest, PageDownShowsTheRestOfTheFieldAndPageUpGoesBack) {
+  Type("sample name");
+  Enter();
+  const std::vector<std::string> horse_page = Shown();
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Shown(), horse_page) << "Page Down does nothing on a horse page";
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(ShowsRace(7));
+  const std::vector<std::string> first_part = Shown();
+  EXPECT_EQ(first_part[23].substr(36, 4), "(18)");
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(Shown(), first_part) << "Page Up from the first part does nothing";
+
+  Key(Qt::Key_PageDown);
+  ASSERT_TRUE(ShowsRace(7)) << "the same race, its header repeated";
+  const std::vector<std::string> second_part = Shown();
+  EXPECT_EQ(std::vector<std::string>(second_part.begin(), second_part.begin() + 9),
+            std::vector<std::string>(first_part.begin(), first_part.begin() + 9));
+  EXPECT_TRUE(ShowsStarter(10, 31)) << ShownRow(10);  // 15th: the 12th backmarker
+  EXPECT_TRUE(ShowsStarter(13, 34)) << ShownRow(13);
+  EXPECT_EQ(ShownRow(14), std::string(80, ' '));
+  EXPECT_EQ(ShownRow(24), std::string(36, ' ') + "(15-18 of 18)" + std::string(31, ' '));
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Shown(), second_part) << "Page Down from the last part does nothing";
+
+  QTest::keyClick(Field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  std::string want;
+  for (const std::string& line : second_part) want += line + "\n";
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), want);
+
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(Shown(), first_part);
+}
+
+TEST_F(BigFieldTest, TheArrowsGoOnFromTheRaceAfterPageDown) {
+  Type("sample name");
+  Enter();
+  Key(Qt::Key_Down);
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(ShowsRace(8));
+  EXPECT_EQ(ShownRow(24), std::string(80, ' '));
+  Key(Qt::Key_PageDown);
+  EXPECT_TRUE(ShowsRace(8)) << "a field of four has no further part";
+  EXPECT_EQ(ShownRow(10).find("BACKMARKER"), std::string::npos);
+
+  Key(Qt::Key_Left);
+  ASSERT_TRUE(ShowsRace(7));
+  EXPECT_EQ(ShownRow(24).substr(36, 4), "(18)") << "the first part again";
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsRace(6));
+
+  Key(Qt::Key_Right);
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(4)) << "Down goes on from the selected start";
+  Key(Qt::Key_Up);
+  ASSERT_TRUE(ShowsRace(7));
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Up);
+  EXPECT_TRUE(State().history_mode) << "Up from the first start: the horse page";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME")) << "nothing on the horse page";
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/race_chart_page.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST_F(RaceChartCases, MissingFigureAndMissingParAndMissingRunnerUpMargin) {
              });
 }
 
-TEST_F(RaceChartCases, SixteenStartersShowFourteenAndTheFieldSize) {
+TEST_F(RaceChartCases, SixteenStartersShowFourteenTheFieldSizeAndThenTheRest) {
   Select(kSixteen);
   ASSERT_TRUE(Build().redrawn);
   ExpectRows(page_, 10,
@@ -253,7 +254,8 @@ TEST_F(RaceChartCases, SixteenStartersShowFourteenAndTheFieldSize) {
                  "       -        5^RUNNER M           13-12.0  20  tttt            xxxx",
                  "       -        5^RUNNER N           14-13.0  20  tttt            xxxx",
                  "                                    (16)",
-                 "",
+                 "       -        5^RUNNER O           15-14.0  20  tttt            xxxx",
+                 "       -        5^RUNNER P           16-15.0  20  tttt            xxxx",
              });
 }
 
