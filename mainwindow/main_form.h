@@ -100,6 +100,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // so that it reaches the field and not the window that has just closed.
   void SynthesiseEnter();
   void ShowCombinations(ComboKind kind);
+  // F3: the horses whose names hold a typed text; the picked one's page.
+  void FindHorseByPart();
+  void ShowPickedHorse(const std::string& name);
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;
