@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main program on the full-scale sample database, offscreen: from the start-up
 // sequence to the main window on screen, and a look-up from Enter in the name field
 // to the page shown in GLASS while GLASS already holds 1,000 pages. The look-up also

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glance/glance_console.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console look-up's page: a typed name is looked up in the horse index, up to
 // seven of the horse's starts are collected through the chart store, and the page is
 // written as code-page-437 lines. Kept apart from the console so that tests and the
@@ -38,9 +39,9 @@ struct ReferenceValues {
 // The name as looked up: cut to 31 characters, upper case, padded or cut to 24.
 std::string LookUpName(std::string_view typed);
 
-// Follows the chain of starts from `latest`, newest first as linked, up to seven;
-// stops at the end marker, a date before the first chart date, or a race that is not
-// in the chart map.
+// Follows the chain of starts from `latest` (WalkStarts), newest first as linked, up
+// to seven; stops at the end marker, a date before the first chart date, or a race
+// that is not in the chart map.
 std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& dates,
                                       ChartKey latest);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hard copy: page rows 1 to 60 under the print title, 48 rows to a sheet, in a
 // fixed-pitch font, on the current printer (or, with none installed, into a PDF file).
 // A PDF file is written whole or not at all, always at the same resolution, so that

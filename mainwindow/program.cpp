@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/program.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/welcome_page.h"
 #include "platform/dialogs.h"
+#include "platform/identity.h"
 #include "platform/instance_lock.h"
 #include "platform/termination.h"
 #include "platform/windows.h"
@@ -36,6 +38,7 @@ int RunTurfbook(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   platform::SetMessageTitle("Turfbook32");
+  platform::SetProgramIdentity();
   const UserEnvironment env = ReadUserEnvironment();
 
   // The store opens before the one-copy check: a second copy on a broken data folder

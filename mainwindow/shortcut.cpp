@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/shortcut.h"
 
 #include <sys/stat.h>

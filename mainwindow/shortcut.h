@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop shortcut: a Desktop Entry file, link name + ".desktop", in the user's
 // desktop folder, that starts a program file in its own folder. Shared by the main
 // program and the launcher.

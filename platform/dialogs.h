@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message boxes and input dialogs, with hooks that tests answer in advance.
 //
 // TURFBOOK_MESSAGE_LOG=path in the environment: every message is appended to that

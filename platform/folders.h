@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the user's folders are on this system.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One copy of a program at a time: a lock file, held with flock, in the runtime
 // folder. The system releases it when the process ends, however it ends; programs
 // this one starts do not inherit it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start line: one start of a horse on 80 columns, with the figure box at columns
 // 38 to 60 in which the start's figure floats against the par of the horse's latest
 // race.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulation behind the sample database: tracks race their cards day by day, the
 // racing secretary writes each race for the horses on the grounds, the horses run to
 // their ability of the day, and the results become a DatabaseDraft for the writer.
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "sampledata/track_plans.h"
 
 namespace turfbook::sampledata {

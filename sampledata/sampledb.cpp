@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sampledb: writes a complete sample racing database into a folder.
 //
 //   sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR
@@ -13,7 +14,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "sampledata/generator.h"
 #include "store/text.h"
 
@@ -21,6 +22,8 @@ namespace {
 
 using turfbook::DayNumber;
 using namespace turfbook::sampledata;
+using turfbook::DatabaseImage;
+using turfbook::kDatabaseFiles;
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
@@ -37,6 +40,7 @@ constexpr const char* kHelp =
     "  --seed N       another seed gives another database (default 1)\n"
     "  --today DATE   the data end on the day before DATE (default: today)\n"
     "  --force        overwrite database files already in OUTDIR\n"
+    "  --version      print the version and end\n"
     "\n"
     "The same options give byte-identical files on every run and machine.\n";
 
@@ -125,6 +129,9 @@ int main(int argc, char** argv) {
     }
     if (arg == "--help" || arg == "-h") {
       std::printf("usage: %s\n\n%s", kUsage, kHelp);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("sampledb %s\n", TURFBOOK_VERSION);
       return 0;
     } else if (arg == "--force") {
       force = true;

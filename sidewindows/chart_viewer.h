@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "ChartBrowser": the days the chart store covers and the tracks that raced on each.
 #pragma once
 

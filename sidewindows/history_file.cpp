@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/history_file.h"
 
 #include <fcntl.h>

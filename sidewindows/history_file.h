@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // History.Lst: the history list between runs, one item a line, each ended by CR LF.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the user's data lives. The home folder value is USERPROFILE when it is set
 // and not empty, otherwise HOME; folders below it use "/".
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed-size record files, read by record number through a narrow byte-source
 // interface. A real file is read through a read-only mapping, other sources through a
 // small cache of blocks, so that a search costs memory look-ups rather than one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32 started on a database with one file damaged: it either stops at start-up
 // with a message naming a database file and what failed (exit code 1), or it comes up
 // and then closes normally when the session ends it (exit code 0). Never a signal,
@@ -27,7 +28,7 @@ DatabaseImage MatrixImage() {
 
 std::vector<Damage> AllDamages() {
   std::vector<Damage> damages;
-  for (const char* file : sampledata::kDatabaseFiles) {
+  for (const char* file : kDatabaseFiles) {
     for (DamageKind kind : {DamageKind::kMissing, DamageKind::kEmpty, DamageKind::kCutMidRecord,
                             DamageKind::kCutOneByte, DamageKind::kHugeCounts})
       damages.push_back({file, kind});
@@ -42,7 +43,7 @@ std::vector<Damage> AllDamages() {
 // The message names a file of the data folder and says what failed.
 bool NamesADatabaseFile(const std::string& message, const std::string& data_folder) {
   if (message.find("cannot ") == std::string::npos) return false;
-  return std::any_of(sampledata::kDatabaseFiles.begin(), sampledata::kDatabaseFiles.end(),
+  return std::any_of(kDatabaseFiles.begin(), kDatabaseFiles.end(),
                      [&](const char* file) {
                        return message.find(data_folder + file) != std::string::npos;
                      });

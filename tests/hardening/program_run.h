@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32 run as the user runs it, in a home folder of its own: its message boxes
 // go to a file, its lock to a runtime folder of its own, its output to a file. A
 // program that is up is closed from outside the way a desktop session closes it, with
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
@@ -25,7 +26,7 @@ inline constexpr std::chrono::seconds kProgramLimit{60};
 // null), a desktop folder and a runtime folder for the lock files.
 class ProgramHome {
  public:
-  explicit ProgramHome(const sampledata::DatabaseImage* image);
+  explicit ProgramHome(const DatabaseImage* image);
   std::string Home() const { return dir_.path().string() + "/home"; }
   std::string DataFolder() const { return Home() + "/AshbyDaleData/Turfbook/Data/"; }
   std::string ResourcesFolder() const { return Home() + "/AshbyDaleData/Turfbook/Resources"; }

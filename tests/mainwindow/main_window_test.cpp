@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window on a database written with the writer, driven through its
 // controls (found by their names) with real key and mouse events under the offscreen
 // platform; modal windows are answered while they are open.

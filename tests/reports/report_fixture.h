@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Databases, program state, a scripted stand-in for the horse page's windows and row
 // comparisons for the report pages' tests.
 #pragma once
@@ -14,19 +15,13 @@
 #include "reports/horse_page.h"
 #include "reports/page.h"
 #include "reports/program_state.h"
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "store/stores.h"
 #include "store/text.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
 
-using sampledata::DatabaseImage;
-using sampledata::DatabaseDraft;
-using sampledata::HorseDraft;
-using sampledata::PersonDraft;
-using sampledata::RaceDraft;
-using sampledata::StarterDraft;
 
 inline constexpr int kAqu = 2;
 inline constexpr int kBel = 5;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/charts.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
 using testing::MapPositionOf;
 using testing::RaceAt;
 using testing::RacesDraft;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/horses.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
-using sampledata::DatabaseDraft;
-using sampledata::HorseDraft;
 using testing::TempDir;
 
 const std::vector<std::string> kNames = {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/registries.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
-using sampledata::DatabaseDraft;
 using testing::TempDir;
 
 const std::vector<std::string> kPeople = {"SMITH JOHN", "SMITHERS ANNE", "SMALL BOB", "SMYTHE CARL",

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The database writer: packed names, and the bytes of every file of a small
 // database read back record by record.
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 
 #include <gtest/gtest.h>
 
