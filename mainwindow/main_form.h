@@ -104,6 +104,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // F3: the horses whose names hold a typed text; the picked one's page.
   void FindHorseByPart();
   void ShowPickedHorse(const std::string& name);
+  // F4: the form chart of the start list's horse.
+  void ShowFormChart();
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;

@@ -15,6 +15,7 @@
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
 #include "sidewindows/find_horse.h"
+#include "sidewindows/form_chart_window.h"
 #include "sidewindows/horse_history.h"
 #include "sidewindows/horse_index.h"
 #include "sidewindows/jockey_index.h"
@@ -67,6 +68,7 @@ class SideWindows {
   HelpSplash& help = Add<HelpSplash>(main_);
   WebLinks& web_links = Add<WebLinks>(main_);
   ChartViewer& chart_browser = Add<ChartViewer>(stores_.calendar, main_);
+  FormChartWindow& form_chart = Add<FormChartWindow>(stores_, env_.ResourcesFolder(), main_);
   FindHorse& find = Add<FindHorse>(stores_, main_);
 };
 
