@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The jockey and trainer registries: names by number, prefix search, horse lists.
-// One design, two widths.
+// One class for both; their layouts differ in the file names and the width of the
+// person number.
 #pragma once
 
 #include <array>
