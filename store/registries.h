@@ -12,6 +12,7 @@
 
 #include "record_file.h"
 #include "records.h"
+#include "search.h"
 
 namespace turfbook {
 
@@ -64,7 +65,7 @@ class Registry {
   void Revalidate();
 
  private:
-  uint16_t SearchRun(int64_t lo, int64_t hi, const std::string& text, PersonEntry* entry,
+  uint16_t SearchRun(RunBounds run, const std::string& text, PersonEntry* entry,
                      bool& found) const;
 
   const RegistryLayout& layout_;
