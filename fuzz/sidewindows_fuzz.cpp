@@ -283,10 +283,10 @@ void WalkCombinations(const RacingStores& stores, turfbook::fuzz::FuzzDatabase& 
 // ---- the chart browser ----
 
 void CheckCalendarRows(const turfbook::RaceCalendar& calendar) {
-  Check(turfbook::CalendarDateRows(calendar).size() == calendar.Count());
   const std::string none(16, '-');
   const auto count = static_cast<int>(calendar.Count());
   for (int r = -1; r <= count; ++r) {
+    Check(turfbook::CalendarDateRow(calendar, r).empty() == (r < 0 || r == count));
     const std::vector<std::string> tracks = turfbook::CalendarTrackRows(calendar, r);
     size_t named = 0;
     if (r >= 0 && r < count)

@@ -328,7 +328,7 @@ bool MainForm::NameEditKeyDown(int key) {
       printer_->HardCopy(page_, state_.print_title);
       break;
     case Qt::Key_F5:
-      if (side_.chart_browser) side_.chart_browser->Browse();
+      BrowseCharts();
       break;
     case Qt::Key_F9:
       WebLinkLabelClick();
@@ -420,6 +420,8 @@ void MainForm::OpenHistoryList() {
     history_primed_ = true;
   }
   side_.history->ShowHistory();
+  // After CLEAR (or a LOAD of such a list) item 0 holds no horse to look up.
+  if (HistoryList::IsEmptyItem(History().Item(0))) return;
   LookUpHistoryItem(0);
 }
 
@@ -462,6 +464,18 @@ void MainForm::ShowCardNeighbour(CardSide side) {
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+// The chart browser; a race picked there is shown as a neighbour race is, so that
+// Left and Right then walk its card.
+void MainForm::BrowseCharts() {
+  if (closed_ || !side_.chart_browser) return;
+  const std::optional<CardRaceRow> race = side_.chart_browser->Browse();
+  if (!race) return;
+  state_.start_list.keys[0] = race->key;
+  state_.start_list.records[0] = race->first_record;
+  state_.neighbour_race = true;
+  ChartButtonClick();
 }
 
 // ---- labels ----

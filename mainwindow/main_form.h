@@ -110,6 +110,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void OpenHistoryList();
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
+  void BrowseCharts();
   void ShowPageRows();
   // The field's text := a history item; then Enter, which shows that horse.
   void LookUpHistoryItem(int index);

@@ -58,11 +58,11 @@ void Program::CreateWindows() {
   horses_ = std::make_unique<HorseIndex>(stores_, main);
   trainers_ = std::make_unique<TrainerIndex>(stores_, main);
   jockeys_ = std::make_unique<JockeyIndex>(stores_, main);
-  history_ = std::make_unique<HorseHistory>(main);
+  history_ = std::make_unique<HorseHistory>(env_.ResourcesFolder(), main);
   books_ = std::make_unique<BookDirectory>(env_.ResourcesFolder(), main);
   help_ = std::make_unique<HelpSplash>(main);
   web_links_ = std::make_unique<WebLinks>(main);
-  chart_browser_ = std::make_unique<ChartViewer>(stores_.calendar, main);
+  chart_browser_ = std::make_unique<ChartViewer>(stores_, main);
   windows_ = {main_.get(), combo_.get(),  horses_.get(),    trainers_.get(),     jockeys_.get(),
               history_.get(), books_.get(), help_.get(), web_links_.get(), chart_browser_.get()};
 

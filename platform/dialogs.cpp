@@ -3,7 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
@@ -28,6 +31,18 @@ std::function<void(const QString&)>& Hook() {
 std::deque<std::optional<QString>>& Answers() {
   static std::deque<std::optional<QString>> answers;
   return answers;
+}
+
+std::deque<bool>& YesNoAnswers() {
+  static std::deque<bool> answers;
+  return answers;
+}
+
+std::optional<std::optional<QString>> QueuedAnswer() {
+  if (Answers().empty()) return std::nullopt;
+  std::optional<QString> answer = Answers().front();
+  Answers().pop_front();
+  return answer;
 }
 
 QStringList& Shown() {
@@ -70,11 +85,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
 
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
-  if (!Answers().empty()) {
-    std::optional<QString> answer = Answers().front();
-    Answers().pop_front();
-    return answer;
-  }
+  if (auto queued = QueuedAnswer()) return *queued;
   QInputDialog dialog(parent);
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
@@ -87,8 +98,59 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
   return dialog.textValue();
 }
 
+std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const QString& prompt,
+                                 const QStringList& choices) {
+  if (auto queued = QueuedAnswer()) return *queued;
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  dialog.setComboBoxItems(choices);
+  dialog.setComboBoxEditable(true);
+  dialog.setTextValue(QString());
+  InstallCopyShortcut(&dialog, [&dialog, choices] {
+    return dialog.labelText() + "\n" + choices.join('\n') + (choices.isEmpty() ? "" : "\n");
+  });
+  if (RunModal(&dialog) != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
+}
+
+bool AskYesNo(QWidget* parent, const QString& question) {
+  if (!YesNoAnswers().empty()) {
+    const bool yes = YesNoAnswers().front();
+    YesNoAnswers().pop_front();
+    return yes;
+  }
+  QMessageBox box(QMessageBox::Question, Title(), question, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  InstallCopyShortcut(&box, [&box] { return box.text() + "\n"; });
+  return RunModal(&box, box.button(QMessageBox::No)) == QMessageBox::Yes;
+}
+
+std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption, const QString& initial_path,
+                                       const QString& filter) {
+  if (auto queued = QueuedAnswer()) return *queued;
+  QFileDialog dialog(parent, caption, QFileInfo(initial_path).absolutePath(), filter);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // The dialog of this toolkit, on every desktop, so that its name field can be given
+  // the focus; the question about an existing file is the caller's.
+  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  dialog.selectFile(QFileInfo(initial_path).fileName());
+  QWidget* name_field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  InstallCopyShortcut(&dialog, [&dialog] {
+    const QStringList files = dialog.selectedFiles();
+    return dialog.windowTitle() + "\n" + (files.isEmpty() ? QString() : files.front()) + "\n";
+  });
+  if (RunModal(&dialog, name_field) != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return files.front();
+}
+
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
+void QueueYesNo(bool yes) { YesNoAnswers().push_back(yes); }
 const QStringList& MessagesShown() { return Shown(); }
 
 }  // namespace turfbook::platform

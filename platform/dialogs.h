@@ -27,11 +27,27 @@ void ShowMessage(QWidget* parent, const QString& text);
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial);
 
+// A modal one-line input dialog whose field also offers the choices to pick from
+// (an editable combo box). Nothing when cancelled.
+std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const QString& prompt,
+                                 const QStringList& choices);
+
+// A modal question with Yes and No buttons (No the default): true for Yes.
+bool AskYesNo(QWidget* parent, const QString& question);
+
+// A modal file dialog for a file to write, its file name field holding initial_path's
+// name and having the keyboard focus. It asks nothing itself about replacing an existing
+// file: the caller does. The chosen path, or nothing when cancelled.
+std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption, const QString& initial_path,
+                                       const QString& filter);
+
 // Test hooks. While a message hook is set, ShowMessage hands the text to it and
-// shows nothing. AskText takes the queued answers first (an empty optional =
-// cancel), then asks. Reset with an empty function.
+// shows nothing. AskText, AskChoice and AskSaveFileName take the queued answers first
+// (an empty optional = cancel), AskYesNo its queued answers, then they ask. Reset
+// with an empty function.
 void SetMessageHook(std::function<void(const QString&)> hook);
 void QueueAnswer(std::optional<QString> answer);
+void QueueYesNo(bool yes);
 // Every message shown (or hooked) since the program started, oldest first.
 const QStringList& MessagesShown();
 

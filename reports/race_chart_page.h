@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "reports/page.h"
 #include "reports/program_state.h"
@@ -15,6 +16,9 @@ namespace turfbook {
 inline constexpr uint32_t kChartBackground = 0x303030;  // dark grey
 inline constexpr uint32_t kChartText = 0xFFFF00;        // yellow
 inline constexpr int kChartStarterRows = 14;
+
+// The four characters after the distance: " (T)", " [i]", " (t)", " -*-" or blanks.
+std::string SurfaceTag(uint8_t surface);
 
 struct RaceChartResult {
   // False when the race's date lies outside first chart date .. start-up day (or is

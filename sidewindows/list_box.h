@@ -23,6 +23,9 @@ class StoreError;
 // no scroll bars unless scrollable.
 QListWidget* MakeListBox(QWidget* parent, const QString& name, const QFont& font, int row_height,
                          const QColor& text, std::optional<QColor> background, bool scrollable);
+// The same look for a list view that shows a model of its own.
+void StyleListBox(QListView* list, const QString& name, const QFont& font, int row_height,
+                  const QColor& text, std::optional<QColor> background, bool scrollable);
 
 // Puts the code page 437 rows into the list; items that are there already keep their
 // place, so the selection stays where it was.
@@ -30,10 +33,10 @@ void SetListRows(QListWidget* list, const std::vector<std::string>& cp437_rows);
 
 // No row current and none selected, and the list no longer makes its first row current
 // when it gets the focus.
-void ClearListSelection(QListWidget* list);
+void ClearListSelection(QAbstractItemView* list);
 
 // The list's rows, each followed by "\n".
-QString ListText(const QListWidget* list);
+QString ListText(const QListView* list);
 
 // Up, Down, PgUp, PgDn, Home and End.
 std::optional<NearKey> NavigationKey(const QKeyEvent* event);

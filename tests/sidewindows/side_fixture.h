@@ -91,4 +91,30 @@ inline DatabaseDraft SideDraft() {
   return d;
 }
 
+// SideDraft with cards for the chart browser: on 05Jan20 Aqueduct races 1 (SideDraft's),
+// 3 (turf, won by SIXTY A) and 2 (a route, won by the long-named horse), given out of
+// order; Belmont race 5 with no starters; on 15Dec19 Santa Anita race 9.
+inline constexpr size_t kBrowserAqueductRace2 = 2;  // the place of Aqueduct race 2 in races
+inline DatabaseDraft BrowserDraft() {
+  DatabaseDraft d = SideDraft();
+  auto race = [](DayNumber day, int track, int number, uint16_t yards, uint8_t surface,
+                 std::vector<StarterDraft> starters) {
+    RaceDraft r;
+    r.day = day;
+    r.track = track;
+    r.race = number;
+    r.distance = yards;
+    r.surface = surface;
+    r.starters = std::move(starters);
+    return r;
+  };
+  d.races.push_back(race(k05Jan20, kAqu, 3, 1650, 1,
+                         {Starter(kFirstOfSixty, 2, 1), Starter(kFirstOfSixty + 1, 2, 1),
+                          Starter(kFirstOfSixty + 2, 2, 1)}));
+  d.races.push_back(race(k05Jan20, kAqu, 2, 1870, 0, {Starter(kLongNameHorse, 1, 2), Starter(kFirstOfSixty + 3, 2, 1)}));
+  d.races.push_back(race(k05Jan20, kBel, 5, 1320, 0, {}));
+  d.races.push_back(race(k15Dec19, kSAx, 9, 1430, 0, {Starter(kFirstOfSixty + 4, 2, 1)}));
+  return d;
+}
+
 }  // namespace turfbook::testing

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -202,9 +203,9 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
 
 TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {
   ReportDatabase db(SideDraft());
-  ChartViewer window(db.stores.calendar, nullptr);
+  ChartViewer window(db.stores, nullptr);
   EXPECT_EQ(window.windowTitle(), "ChartBrowser");
-  QListWidget* dates = Find<QListWidget>(&window, "DateListBox");
+  QListView* dates = Find<QListView>(&window, "DateListBox");
   QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
   EXPECT_EQ(Find<QListWidget>(&window, "RaceListBox")->count(), 0);
   WhenShown(&window, [&] {
@@ -215,7 +216,83 @@ TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {
     EXPECT_EQ(Copied(dates), "Sun 05-Jan-2020\n\nAqueduct       \n" + QString(16, '-').append('\n').repeated(29));
     Keys(dates, {Qt::Key_Escape});
   });
+  EXPECT_EQ(window.Browse(), std::nullopt);
+}
+
+// The keyboard alone: Tab from the dates to the tracks to the races, the arrows and
+// Home in each list, and Enter on a race hands it back.
+TEST_F(SideWindows, ChartBrowserRacesOfTheChosenTrackByKeyboard) {
+  ReportDatabase db(BrowserDraft());
+  ChartViewer window(db.stores, nullptr);
+  QListView* dates = Find<QListView>(&window, "DateListBox");
+  QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
+  QListWidget* races = Find<QListWidget>(&window, "RaceListBox");
+  const std::vector<std::string> aqueduct = {
+      " 1  6.0f     C0    1 ABCDEFGHIJKLMNOPQRSTUVWX",
+      " 2  8.5f     C0    2 ABCDEFGHIJKLMNOPQRSTUVWX",
+      " 3  7.5f (T) C0    3 SIXTY A"};
+  WhenShown(&window, [&] {
+    Keys(dates, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Home});  // 05Jan20, the newest day
+    Keys(dates, {Qt::Key_Tab});
+    ASSERT_EQ(QApplication::focusWidget(), tracks);
+    EXPECT_EQ(races->count(), 0) << "no track chosen yet";
+    Keys(tracks, {Qt::Key_Down});
+    EXPECT_EQ(Rows(races), aqueduct);
+    EXPECT_EQ(Copied(races).endsWith("\n\n" + QString::fromStdString(aqueduct[0] + "\n" + aqueduct[1] + "\n" +
+                                                                    aqueduct[2] + "\n")),
+              true);
+    Keys(tracks, {Qt::Key_Down});  // Belmont: one race, no starters, no winner
+    EXPECT_EQ(Rows(races), std::vector<std::string>{" 5  6.0f     C0    0 "});
+    Keys(tracks, {Qt::Key_Down});  // a hyphen row: no track
+    EXPECT_EQ(races->count(), 0);
+    Keys(tracks, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Tab});
+    ASSERT_EQ(QApplication::focusWidget(), races);
+    Keys(races, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+  });
+  const std::optional<CardRaceRow> picked = window.Browse();
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->race, 2);
+  EXPECT_EQ(picked->key, MakeChartKey(k05Jan20, kAqu, 2, 1));
+  EXPECT_EQ(picked->first_record, db.image().StarterRecordNumber(kBrowserAqueductRace2, 1));
+
+  // Another day clears the races; a click on a track fills them as the keys do.
+  WhenShown(&window, [&] {
+    EXPECT_EQ(races->count(), 3) << "kept between showings";
+    Keys(dates, {Qt::Key_Down});  // 15Dec19
+    EXPECT_EQ(races->count(), 0);
+    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->visualItemRect(tracks->item(0)).center());
+    EXPECT_EQ(Rows(races), std::vector<std::string>{" 9  6.5f     C0    1 SIXTY E"});
+    QTest::mouseDClick(races->viewport(), Qt::LeftButton, {}, races->visualItemRect(races->item(0)).center());
+  });
+  const std::optional<CardRaceRow> clicked = window.Browse();
+  ASSERT_TRUE(clicked.has_value());
+  EXPECT_EQ(clicked->key, MakeChartKey(k15Dec19, kSAx, 9, 1));
+}
+
+// A card whose trailer record lies beyond the end of CHART.IDX: the store's message,
+// naming the file, and an empty race list; the window goes on.
+TEST_F(SideWindows, ChartBrowserDamagedCardGivesTheStoresMessage) {
+  DatabaseImage image = DatabaseImage::Build(BrowserDraft());
+  image.Truncate("CHART.IDX", image.files.at("CHART.IDX").size() - kChartRecordSize);
+  ReportDatabase db(std::move(image));
+  QStringList messages;
+  platform::SetMessageHook([&](const QString& text) { messages << text; });
+  ChartViewer window(db.stores, nullptr);
+  QListView* dates = Find<QListView>(&window, "DateListBox");
+  QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
+  QListWidget* races = Find<QListWidget>(&window, "RaceListBox");
+  WhenShown(&window, [&] {
+    Keys(dates, {Qt::Key_Down, Qt::Key_Tab});  // 05Jan20
+    Keys(tracks, {Qt::Key_Down});
+    EXPECT_EQ(races->count(), 3) << "Aqueduct's blocks are whole";
+    Keys(tracks, {Qt::Key_Down});  // Belmont's race is the last block
+    EXPECT_EQ(races->count(), 0);
+    Keys(tracks, {Qt::Key_Escape});
+  });
   window.Browse();
+  platform::SetMessageHook({});
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("CHART.IDX")) << messages[0].toStdString();
 }
 
 TEST_F(SideWindows, PdfListRebuiltAtEveryShowing) {
