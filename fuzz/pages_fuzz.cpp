@@ -1,8 +1,8 @@
 // libFuzzer target for the report pages on a fuzzed database: the horse page in all
 // four view modes (its start lines with them), with a not-found list that answers one
 // fuzzed name and then cancels; the race chart page of every listed start; and the
-// previous and next race of each card, found by record arithmetic on CHART.IDX as the
-// main window steps through a card. The store's error is the one way to refuse a
+// previous and next race of each card, found as the main window's Left and Right
+// find them. The store's error is the one way to refuse a
 // damaged database; every page keeps the page's shape.
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
+#include "mainwindow/navigation.h"
 #include "reports/history_list.h"
 #include "reports/horse_page.h"
 #include "reports/page.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-using turfbook::ChartKey;
 using turfbook::Page;
 using turfbook::ProgramState;
 using turfbook::RacingStores;
@@ -50,41 +50,20 @@ class OneAnswerWindows : public turfbook::HorsePageWindows {
 };
 
 void CheckPage(const Page& page, const ProgramState& state) {
-  // Writes never change a row's length: rows 1 to 25 stay 80 long, the others empty.
+  // Writes never change a row's length: rows 1 to 25 stay 80 long; rows 26 to 60 are
+  // 80 long where a race chart lists starters there, else empty; the others empty.
   for (int row = 0; row < turfbook::kPageRows; ++row) {
-    const size_t want = row >= 1 && row <= turfbook::kStartedRows ? turfbook::kPageWidth : 0;
-    if (page.Row(row).size() != want) std::abort();
+    const size_t size = page.Row(row).size();
+    if (row >= 1 && row <= turfbook::kStartedRows) {
+      if (size != turfbook::kPageWidth) std::abort();
+    } else if (row > turfbook::kStartedRows && row <= turfbook::kChartLastRow) {
+      if (size != 0 && size != turfbook::kPageWidth) std::abort();
+    } else if (size != 0) {
+      std::abort();
+    }
   }
   const turfbook::StartList& list = state.start_list;
   if (list.count < 0 || list.count > turfbook::kMaxListedStarts) std::abort();
-}
-
-// The previous (step -1) or next (step +1) race of the card shown: the record
-// arithmetic of the main window's Left and Right keys. Gives false when there is no
-// such race on the card.
-bool StepAlongCard(RacingStores& stores, ProgramState& state, int step) {
-  turfbook::StartList& list = state.start_list;
-  const ChartKey shown = list.keys[0];
-  int64_t r = list.records[0];
-  const turfbook::Record32 starter = stores.charts.ReadChartRecord(r);
-  r -= turfbook::KeyLineIndex(turfbook::DecodeBig32(starter.data()));
-  const turfbook::RaceHeader header = turfbook::DecodeRaceHeader(stores.charts.ReadChartRecord(r));
-  r = step > 0 ? r + header.starters + 3 : r - 2;
-  if (r < 1 || r >= stores.charts.ChartFile().RecordCount()) return false;
-  turfbook::Record32 record = stores.charts.ReadChartRecord(r);
-  ChartKey key = turfbook::DecodeBig32(record.data());
-  const auto card = [](ChartKey k) { return k >> 9; };  // day number and track field
-  if (card(key) != card(shown)) return false;
-  if (step < 0) {
-    r = r - turfbook::KeyLineIndex(key) + 1;
-    if (r < 1) return false;
-    record = stores.charts.ReadChartRecord(r);
-    key = turfbook::DecodeBig32(record.data());
-  }
-  list.keys[0] = key;
-  list.records[0] = static_cast<int32_t>(r);
-  state.neighbour_race = true;
-  return true;
 }
 
 void WalkCharts(RacingStores& stores, ProgramState& state, Page& page) {
@@ -95,10 +74,10 @@ void WalkCharts(RacingStores& stores, ProgramState& state, Page& page) {
     CheckPage(page, state);
     if (!shown) continue;
     // Along the card both ways, a few races at most.
-    for (int step : {-1, 1}) {
+    for (turfbook::CardSide side : {turfbook::CardSide::kPrevious, turfbook::CardSide::kNext}) {
       for (int n = 0; n < 3; ++n) {
         bool moved = false;
-        Try([&] { moved = StepAlongCard(stores, state, step); });
+        Try([&] { moved = turfbook::SelectCardNeighbour(stores.charts, state, side); });
         if (!moved) break;
         bool redrawn = false;
         Try([&] { redrawn = turfbook::BuildRaceChartPage(stores, state, page).redrawn; });

@@ -1,14 +1,19 @@
 #include "mainwindow/hard_copy.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QSaveFile>
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -49,6 +54,34 @@ QFont PrintFont(int points) {
 QString Describe(const QPrinter& printer) {
   if (printer.outputFormat() == QPrinter::PdfFormat) return "the file " + printer.outputFileName();
   return "the printer \"" + printer.printerName() + "\"";
+}
+
+// The page of a print to a file when no print dialog chose one: the system's default
+// paper, as a new printer has it.
+QPageLayout DefaultPdfLayout() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  return printer.pageLayout();
+}
+
+// A whole PDF file ends with its end-of-file marker (and at most a line end or two).
+bool EndsAsPdf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() < 16) return false;
+  if (!file.seek(file.size() - 16)) return false;
+  return file.read(16).trimmed().endsWith("%%EOF");
+}
+
+// A write that stops short is tried again from where it stopped, so that the one
+// that fails gives the system's reason (no space, the file-size limit).
+bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
+  qint64 done = 0;
+  while (done < bytes.size()) {
+    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) return false;
+    done += n;
+  }
+  return file.flush();
 }
 
 void DrawAt(QPainter& painter, int x, int y, const std::string& cp437) {
@@ -101,8 +134,12 @@ void HardCopyPrinter::SetSetupHook(std::function<bool(QPrinter&)> hook) { SetupH
 void HardCopyPrinter::SetPrinterCheckHook(std::function<bool()> hook) { PrinterCheckHook() = std::move(hook); }
 
 void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
+  if (chosen_ && printer_->outputFormat() == QPrinter::PdfFormat) {
+    PrintToChosenFile(page, title);
+    return;
+  }
   if (chosen_) {
-    Print(*printer_, page, title, Describe(*printer_));
+    Draw(*printer_, printer_.get(), page, title, Describe(*printer_));
     return;
   }
   if (!PrinterInstalled()) {
@@ -110,11 +147,22 @@ void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
-  Print(printer, page, title, Describe(printer));
+  Draw(printer, &printer, page, title, Describe(printer));
+}
+
+QString HardCopyPrinter::ProposedFile() const {
+  return QString::fromStdString((std::filesystem::path(prints_folder_) / "print.pdf").lexically_normal().string());
 }
 
 void HardCopyPrinter::PrinterSetup() {
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  // Without a printer the dialog offers only a file: it proposes the prints folder
+  // instead of a file of its own choosing that every print would then overwrite.
+  const bool no_printer = !PrinterInstalled();
+  if (no_printer && (!chosen_ || printer_->outputFileName().isEmpty())) {
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(ProposedFile());
+  }
   bool accepted = false;
   if (SetupHook()) {
     accepted = SetupHook()(*printer_);
@@ -124,8 +172,14 @@ void HardCopyPrinter::PrinterSetup() {
     accepted = platform::RunModal(&dialog) == QDialog::Accepted;
   }
   if (!accepted) return;
-  // A file print needs a file; without one the earlier choice stands.
-  if (printer_->outputFormat() == QPrinter::PdfFormat && printer_->outputFileName().isEmpty()) return;
+  if (printer_->outputFormat() == QPrinter::PdfFormat) {
+    const QString file = printer_->outputFileName();
+    // No file, or the proposal left as it was: prints go to new files as before.
+    if (file.isEmpty() || (no_printer && file == ProposedFile())) {
+      chosen_ = false;
+      return;
+    }
+  }
   chosen_ = true;
 }
 
@@ -144,38 +198,73 @@ void HardCopyPrinter::PrintToFolder(const Page& page, const std::string& title) 
     const QString name = PrintFileName(title, time_text + " (" + QString::number(n) + ")");
     path = QString::fromStdString((folder / name.toStdString()).string());
   }
-  // The PDF writer gives no reason when it cannot open its file; this does.
-  QFile probe(path);
-  if (!probe.open(QIODevice::WriteOnly)) {
-    platform::ShowMessage(parent_, "Cannot print to the file " + path + ": " + probe.errorString() + ".");
-    return;
-  }
-  probe.close();
-
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(path);
-  printer.setResolution(kPdfResolution);
-  if (!Print(printer, page, title, Describe(printer))) {
-    QFile::remove(path);
-    return;
-  }
+  if (!PrintToPdf(path, DefaultPdfLayout(), page, title)) return;
   platform::ShowMessage(parent_, "No printer is installed: the print was written to the file " + path + ".");
 }
 
-bool HardCopyPrinter::Print(QPrinter& printer, const Page& page, const std::string& title, const QString& target) {
+void HardCopyPrinter::PrintToChosenFile(const Page& page, const std::string& title) {
+  const QString path = printer_->outputFileName();
+  if (QFileInfo::exists(path) &&
+      !platform::AskYesNo(parent_, "The file " + path + " exists. Replace it with this print?"))
+    return;
+  if (!PrintToPdf(path, printer_->pageLayout(), page, title)) return;
+  platform::ShowMessage(parent_, "The print was written to the file " + path + ".");
+}
+
+bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout, const Page& page,
+                                 const std::string& title) {
+  const QString target = "the file " + path;
+  QSaveFile file(path);
+  // Never written in place: a print that fails leaves the file as it was.
+  file.setDirectWriteFallback(false);
+  // Unbuffered: a write that fails gives the system's reason at once.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    platform::ShowMessage(parent_, "Cannot print to " + target + ": " + file.errorString() + ".");
+    return false;
+  }
+  // Drawn in memory first: the PDF writer does not report a failed write, the file does.
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&pdf);
+    writer.setResolution(kPdfResolution);
+    writer.setPageLayout(layout);
+    writer.setCreator(QStringLiteral("Turfbook32"));
+    if (!Draw(writer, nullptr, page, title, target)) {
+      file.cancelWriting();
+      return false;
+    }
+  }
+  const QByteArray& bytes = pdf.data();
+  if (!WriteAll(file, bytes) || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    platform::ShowMessage(parent_, "Cannot print to " + target + ": " + reason + "; no file was written.");
+    return false;
+  }
+  // What the file holds is what was written: its size, and its end as a PDF's.
+  if (QFileInfo(path).size() != bytes.size() || !EndsAsPdf(path)) {
+    QFile::remove(path);
+    platform::ShowMessage(parent_, "Cannot print to " + target + ": the file was not written whole; it was removed.");
+    return false;
+  }
+  return true;
+}
+
+bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const Page& page,
+                           const std::string& title, const QString& target) {
   QPainter painter;
-  if (!painter.begin(&printer)) {
+  if (!painter.begin(&device)) {
     platform::ShowMessage(parent_, "Cannot print to " + target + ": the print job could not be started.");
     return false;
   }
-  const SheetGeometry geometry = SheetGeometryFor(printer.height());
+  const SheetGeometry geometry = SheetGeometryFor(device.height());
   const QFont title_font = PrintFont(kTitlePoints);
   const QFont row_font = PrintFont(kRowPoints);
   bool first_sheet = true;
   for (const SheetRows& sheet : PrintedSheets()) {
-    if (!first_sheet && !printer.newPage()) {
-      printer.abort();
+    if (!first_sheet && !device.newPage()) {
+      if (printer) printer->abort();
       painter.end();
       platform::ShowMessage(parent_, "Cannot print to " + target +
                                          ": a new sheet could not be started; the rest of the print was not made.");

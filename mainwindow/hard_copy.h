@@ -1,5 +1,7 @@
 // Hard copy: page rows 1 to 60 under the print title, 48 rows to a sheet, in a
 // fixed-pitch font, on the current printer (or, with none installed, into a PDF file).
+// A PDF file is written whole or not at all, always at the same resolution, so that
+// the sheets look the same on every path.
 #pragma once
 
 #include <QString>
@@ -12,6 +14,8 @@
 
 #include "reports/page.h"
 
+class QPageLayout;
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 
@@ -64,6 +68,8 @@ class HardCopyPrinter {
   void HardCopy(const Page& page, const std::string& title);
 
   // The system's print dialog; a printer or file chosen there takes every later print.
+  // With no printer installed the dialog proposes a file in the prints folder; left
+  // as proposed, prints keep going to new files there.
   void PrinterSetup();
 
   // Test hooks. The setup hook answers the print dialog in its place: it may set the
@@ -73,11 +79,21 @@ class HardCopyPrinter {
   static void SetPrinterCheckHook(std::function<bool()> hook);
 
  private:
-  // Draws the sheets on printer; target names it in messages. False when the print
-  // failed (and the failure was reported).
-  bool Print(QPrinter& printer, const Page& page, const std::string& title, const QString& target);
-  // With no printer installed: the sheets as a PDF file in the prints folder.
+  // Draws the sheets on device (printer, when it is one, is aborted on a failed
+  // sheet); target names it in messages. False when the print failed (and the
+  // failure was reported).
+  bool Draw(QPagedPaintDevice& device, QPrinter* printer, const Page& page, const std::string& title,
+            const QString& target);
+  // The sheets as the PDF file path, through a temporary file that replaces it only
+  // when the whole file was written. False when it failed (and that was reported).
+  bool PrintToPdf(const QString& path, const QPageLayout& layout, const Page& page, const std::string& title);
+  // With no printer installed: the sheets as a new PDF file in the prints folder.
   void PrintToFolder(const Page& page, const std::string& title);
+  // The file chosen in the print dialog; an existing one is replaced only when the
+  // user says so.
+  void PrintToChosenFile(const Page& page, const std::string& title);
+  // What the print dialog proposes when no printer is installed.
+  QString ProposedFile() const;
 
   QWidget* parent_;
   std::string prints_folder_;

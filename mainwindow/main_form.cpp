@@ -9,8 +9,8 @@
 
 #include "mainwindow/click_label.h"
 #include "mainwindow/glass_display.h"
-#include "mainwindow/help_splash.h"
 #include "mainwindow/settings.h"
+#include "mainwindow/side_windows.h"
 #include "mainwindow/shortcut.h"
 #include "mainwindow/welcome_page.h"
 #include "platform/dialogs.h"
@@ -21,15 +21,7 @@
 #include "platform/windows.h"
 #include "reports/cp437.h"
 #include "reports/race_chart_page.h"
-#include "sidewindows/book_directory.h"
-#include "sidewindows/chart_viewer.h"
-#include "sidewindows/combo_index.h"
 #include "sidewindows/history_file.h"
-#include "sidewindows/horse_history.h"
-#include "sidewindows/horse_index.h"
-#include "sidewindows/jockey_index.h"
-#include "sidewindows/trainer_index.h"
-#include "sidewindows/web_links.h"
 #include "store/store_error.h"
 
 namespace turfbook {
@@ -195,7 +187,7 @@ void MainForm::BuildControls() {
   });
 }
 
-void MainForm::SetSideWindows(const SideWindows& windows) { side_ = windows; }
+void MainForm::SetSideWindows(SideWindows& windows) { side_ = &windows; }
 
 // ---- start-up and shutdown ----
 
@@ -247,7 +239,7 @@ void MainForm::FormShow() {
   } catch (const std::exception& e) {
     ShowStoreError(e);
   }
-  if (side_.history) side_.history->move(x() + kHistoryWindowOffset, side_.history->y());
+  if (side_) side_->history.move(x() + kHistoryWindowOffset, side_->history.y());
   history_primed_ = false;
 }
 
@@ -320,6 +312,12 @@ bool MainForm::NameEditKeyDown(int key) {
       break;
     case Qt::Key_Down:
       if (MoveDown(state_.start_list)) ChartButtonClick();
+      break;
+    case Qt::Key_PageDown:
+      ShowChartPart(chart_part_ + 1);
+      break;
+    case Qt::Key_PageUp:
+      ShowChartPart(chart_part_ - 1);
       break;
     case Qt::Key_F1:
       printer_->PrinterSetup();
@@ -402,6 +400,9 @@ void MainForm::ShowPageRows() {
   rows.reserve(kShownRows);
   for (int r = 1; r <= kShownRows; ++r) rows.push_back(page_.Row(r));
   glass_->AppendLines(rows);
+  // Whatever page this is, it is no longer a race chart's continuation.
+  chart_starters_ = 0;
+  chart_part_ = 0;
 }
 
 void MainForm::LookUpHistoryItem(int index) {
@@ -412,14 +413,14 @@ void MainForm::LookUpHistoryItem(int index) {
 void MainForm::SynthesiseEnter() { platform::PostKeyStroke(Qt::Key_Return); }
 
 void MainForm::OpenHistoryList() {
-  if (!side_.history) return;
+  if (!side_) return;
   History().Select(0);
-  side_.history->move(x() + kHistoryWindowOffset, side_.history->y());
+  side_->history.move(x() + kHistoryWindowOffset, side_->history.y());
   if (!history_primed_) {
-    side_.history->Prime();
+    side_->history.Prime();
     history_primed_ = true;
   }
-  side_.history->ShowHistory();
+  side_->history.ShowHistory();
   // After CLEAR (or a LOAD of such a list) item 0 holds no horse to look up.
   if (HistoryList::IsEmptyItem(History().Item(0))) return;
   LookUpHistoryItem(0);
@@ -444,23 +445,25 @@ void MainForm::ChartButtonClick() {
     glass_->SetColours(result.background, result.text);
     glass_->ClearLines();
     ShowPageRows();
+    chart_starters_ = result.starters;
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+void MainForm::ShowChartPart(int part) {
+  // Only a race chart of more than 14 starters has further parts; the page stays as it is.
+  if (chart_starters_ == 0 || part < 0 || part >= RaceChartParts(chart_starters_)) return;
+  chart_part_ = part;
+  glass_->ClearLines();
+  glass_->AppendLines(RaceChartPartRows(page_, chart_starters_, part));
 }
 
 void MainForm::ShowCardNeighbour(CardSide side) {
   if (closed_) return;
   try {
     stores_.Revalidate();
-    StartList& starts = state_.start_list;
-    const std::optional<CardRace> race =
-        FindCardNeighbour(stores_.charts, starts.keys[0], starts.records[0], side);
-    if (!race) return;
-    starts.keys[0] = race->key;
-    starts.records[0] = race->record;
-    state_.neighbour_race = true;
-    ChartButtonClick();
+    if (SelectCardNeighbour(stores_.charts, state_, side)) ChartButtonClick();
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
@@ -469,8 +472,8 @@ void MainForm::ShowCardNeighbour(CardSide side) {
 // The chart browser; a race picked there is shown as a neighbour race is, so that
 // Left and Right then walk its card.
 void MainForm::BrowseCharts() {
-  if (closed_ || !side_.chart_browser) return;
-  const std::optional<CardRaceRow> race = side_.chart_browser->Browse();
+  if (closed_ || !side_) return;
+  const std::optional<CardRaceRow> race = side_->chart_browser.Browse();
   if (!race) return;
   state_.start_list.keys[0] = race->key;
   state_.start_list.records[0] = race->first_record;
@@ -498,12 +501,12 @@ void MainForm::AlternateViewClick() {
 }
 
 void MainForm::GLASSMouseDown() {
-  if (side_.help) side_.help->ShowHelp();
+  if (side_) side_->help.ShowHelp();
 }
 
 void MainForm::GLASSMouseUp() {
-  if (!side_.help) return;
-  side_.help->CloseHelp();
+  if (!side_) return;
+  side_->help.CloseHelp();
   platform::TakeFocus(this, name_edit_);
 }
 
@@ -515,8 +518,8 @@ void MainForm::HardCopyLabelClick() {
 }
 
 void MainForm::WebLinkLabelClick() {
-  if (!side_.web_links) return;
-  const std::optional<int> row = side_.web_links->PickSite();
+  if (!side_) return;
+  const std::optional<int> row = side_->web_links.PickSite();
   if (!row) return;
   switch (*row) {
     case 0:
@@ -549,8 +552,8 @@ void MainForm::CloseWhenNoWindowIsOpen() {
 }
 
 void MainForm::ChartLabelClick() {
-  if (!side_.books) return;
-  const std::optional<std::string> book = side_.books->PickBook();
+  if (!side_) return;
+  const std::optional<std::string> book = side_->books.PickBook();
   if (!book) return;
   platform::OpenDocument(QString::fromStdString(env_.ResourcesFolder() + "/" + *book));
 }
@@ -563,15 +566,15 @@ void MainForm::JockeyLabelClick() { ShowCombinations(ComboKind::kJockey); }
 // name field as the pending name with an Enter.
 void MainForm::ShowCombinations(ComboKind kind) {
   const bool trainers = kind == ComboKind::kTrainer;
-  if (closed_ || !side_.combo || (trainers ? !side_.trainers : !side_.jockeys)) return;
+  if (closed_ || !side_) return;
   try {
     stores_.Revalidate();
     const std::optional<PersonPick> pick =
-        trainers ? side_.trainers->PickTrainer(state_.current_trainer)
-                 : side_.jockeys->PickJockey(state_.current_jockey);
+        trainers ? side_->trainers.PickTrainer(state_.current_trainer)
+                 : side_->jockeys.PickJockey(state_.current_jockey);
     if (!pick) return;
     (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
-    const std::optional<std::string> horse = side_.combo->ShowCombinations(kind, *pick);
+    const std::optional<std::string> horse = side_->combo.ShowCombinations(kind, *pick);
     if (!horse) return;
     state_.pending_name = horse->substr(0, kPendingNameChars);
     state_.pending_name_set = true;
@@ -608,11 +611,11 @@ void MainForm::CentreOnScreen() {
 // ---- the horse page's windows ----
 
 std::optional<std::string> MainForm::ShowNearHorses(int32_t negated_stop_position) {
-  if (!side_.horses) return std::nullopt;
-  return side_.horses->ShowNearHorses(negated_stop_position);
+  if (!side_) return std::nullopt;
+  return side_->horses.ShowNearHorses(negated_stop_position);
 }
 
-HistoryList& MainForm::History() { return side_.history ? side_.history->List() : fallback_history_; }
+HistoryList& MainForm::History() { return side_ ? side_->history.List() : fallback_history_; }
 
 void MainForm::ShowStoreError(const std::exception& error) {
   platform::ShowMessage(this, QString::fromLocal8Bit(error.what()));

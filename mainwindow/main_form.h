@@ -24,30 +24,9 @@ class QPushButton;
 
 namespace turfbook {
 
-class BookDirectory;
-class ChartViewer;
 class ClickLabel;
-class ComboIndex;
 class GlassDisplay;
-class HelpSplash;
-class HorseHistory;
-class HorseIndex;
-class JockeyIndex;
-class TrainerIndex;
-class WebLinks;
-
-// The windows the main window opens; created after it, in the start-up order.
-struct SideWindows {
-  ComboIndex* combo = nullptr;
-  HorseIndex* horses = nullptr;
-  TrainerIndex* trainers = nullptr;
-  JockeyIndex* jockeys = nullptr;
-  HorseHistory* history = nullptr;
-  BookDirectory* books = nullptr;
-  HelpSplash* help = nullptr;
-  WebLinks* web_links = nullptr;
-  ChartViewer* chart_browser = nullptr;
-};
+class SideWindows;
 
 inline constexpr uint32_t kGlassBackground = 0x000000;
 inline constexpr uint32_t kGlassText = 0x00FFFF;  // aqua
@@ -61,7 +40,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
            std::string updated_through);
   ~MainForm() override;
 
-  void SetSideWindows(const SideWindows& windows);
+  // The windows it opens, created after it.
+  void SetSideWindows(SideWindows& windows);
 
   // Centred on the screen, as start-up shows it.
   void CentreOnScreen();
@@ -112,6 +92,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void ShowCardNeighbour(CardSide side);
   void BrowseCharts();
   void ShowPageRows();
+  // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
+  void ShowChartPart(int part);
   // The field's text := a history item; then Enter, which shows that horse.
   void LookUpHistoryItem(int index);
   // Puts an Enter into the input for the name field. After a side window the main
@@ -128,7 +110,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   ProgramState& state_;
   Page& page_;
   std::string updated_through_;
-  SideWindows side_;
+  SideWindows* side_ = nullptr;
   HistoryList fallback_history_;
   std::unique_ptr<HardCopyPrinter> printer_;
 
@@ -148,6 +130,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool shown_ = false;
   bool closed_ = false;
   bool in_exit_ = false;
+  int chart_starters_ = 0;  // the field size of the race chart shown; 0 on any other page
+  int chart_part_ = 0;
 };
 
 }  // namespace turfbook

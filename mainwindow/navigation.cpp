@@ -83,4 +83,14 @@ std::optional<CardRace> FindCardNeighbour(const Charts& charts, ChartKey shown_k
   return CardRace{key, static_cast<int32_t>(r)};
 }
 
+bool SelectCardNeighbour(const Charts& charts, ProgramState& state, CardSide side) {
+  StartList& starts = state.start_list;
+  const std::optional<CardRace> race = FindCardNeighbour(charts, starts.keys[0], starts.records[0], side);
+  if (!race) return false;
+  starts.keys[0] = race->key;
+  starts.records[0] = race->record;
+  state.neighbour_race = true;
+  return true;
+}
+
 }  // namespace turfbook

@@ -58,5 +58,9 @@ struct CardRace {
 };
 std::optional<CardRace> FindCardNeighbour(const Charts& charts, ChartKey shown_key,
                                           int32_t shown_record, CardSide side);
+// Left and Right on a race chart: that neighbour becomes entry 0 of the start list and
+// the race chart page is to show it (the neighbour flag set). False, and the state
+// unchanged, when there is none.
+bool SelectCardNeighbour(const Charts& charts, ProgramState& state, CardSide side);
 
 }  // namespace turfbook

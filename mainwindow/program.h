@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/startup.h"
 #include "reports/page.h"
 #include "reports/program_state.h"
 #include "store/environ.h"
@@ -16,27 +17,14 @@ class QWidget;
 
 namespace turfbook {
 
-class BookDirectory;
-class ChartViewer;
-class ComboIndex;
 class HelpSplash;
 class HorseHistory;
-class HorseIndex;
-class JockeyIndex;
 class MainForm;
-class TrainerIndex;
-class WebLinks;
+class SideWindows;
 
 inline constexpr const char* kInstanceLockName = "!Turfbook32@@@";
 inline constexpr const char* kSecondCopyMessage =
     "Whoa!  Only one instance of Turfbook32.EXE at a time.";
-
-// Start-up step 2: opens the stores on the data folder and sets the program-wide
-// values: start-up day and year, first chart date, the current horse, trainer and
-// jockey from the middle records of their indexes. Gives the updated-through text.
-// Throws StoreError naming the file and what failed.
-std::string OpenStoresAtStartup(const UserEnvironment& env, RacingStores& stores,
-                                ProgramState& state);
 
 class Program {
  public:
@@ -52,8 +40,9 @@ class Program {
   // Every window, in the order created.
   const std::vector<QWidget*>& Windows() const { return windows_; }
   MainForm& Main() { return *main_; }
-  HorseHistory& History() { return *history_; }
-  HelpSplash& Help() { return *help_; }
+  SideWindows& Side() { return *side_; }
+  HorseHistory& History();
+  HelpSplash& Help();
   RacingStores& Stores() { return stores_; }
   ProgramState& State() { return state_; }
   Page& CurrentPage() { return page_; }
@@ -68,15 +57,7 @@ class Program {
 
   // Destroyed side windows first: they know the main window.
   std::unique_ptr<MainForm> main_;
-  std::unique_ptr<ComboIndex> combo_;
-  std::unique_ptr<HorseIndex> horses_;
-  std::unique_ptr<TrainerIndex> trainers_;
-  std::unique_ptr<JockeyIndex> jockeys_;
-  std::unique_ptr<HorseHistory> history_;
-  std::unique_ptr<BookDirectory> books_;
-  std::unique_ptr<HelpSplash> help_;
-  std::unique_ptr<WebLinks> web_links_;
-  std::unique_ptr<ChartViewer> chart_browser_;
+  std::unique_ptr<SideWindows> side_;
   std::vector<QWidget*> windows_;
 };
 

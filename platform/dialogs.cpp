@@ -83,6 +83,27 @@ void ShowMessage(QWidget* parent, const QString& text) {
   RunModal(&box, box.button(QMessageBox::Ok));
 }
 
+bool AskYesNo(QWidget* parent, const QString& text) {
+  Shown().append(text);
+  if (!YesNoAnswers().empty()) {
+    const bool yes = YesNoAnswers().front();
+    YesNoAnswers().pop_front();
+    if (Hook()) Hook()(text);
+    return yes;
+  }
+  if (Hook()) {
+    Hook()(text);
+    return false;
+  }
+  if (LogToFile(text)) return false;
+  QMessageBox box(QMessageBox::Question, Title(), text, QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  box.setWindowModality(Qt::ApplicationModal);
+  InstallCopyShortcut(&box, [&box] { return box.text() + "\n"; });
+  RunModal(&box, box.button(QMessageBox::No));
+  return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
   if (auto queued = QueuedAnswer()) return *queued;
@@ -112,19 +133,6 @@ std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const 
   });
   if (RunModal(&dialog) != QDialog::Accepted) return std::nullopt;
   return dialog.textValue();
-}
-
-bool AskYesNo(QWidget* parent, const QString& question) {
-  if (!YesNoAnswers().empty()) {
-    const bool yes = YesNoAnswers().front();
-    YesNoAnswers().pop_front();
-    return yes;
-  }
-  QMessageBox box(QMessageBox::Question, Title(), question, QMessageBox::Yes | QMessageBox::No, parent);
-  box.setDefaultButton(QMessageBox::No);
-  box.setWindowModality(Qt::ApplicationModal);
-  InstallCopyShortcut(&box, [&box] { return box.text() + "\n"; });
-  return RunModal(&box, box.button(QMessageBox::No)) == QMessageBox::Yes;
 }
 
 std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption, const QString& initial_path,

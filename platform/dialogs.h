@@ -27,13 +27,14 @@ void ShowMessage(QWidget* parent, const QString& text);
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial);
 
+// A modal question with Yes and No buttons, No the default; true for Yes. With the
+// message log set it is logged and answered No.
+bool AskYesNo(QWidget* parent, const QString& text);
+
 // A modal one-line input dialog whose field also offers the choices to pick from
 // (an editable combo box). Nothing when cancelled.
 std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const QString& prompt,
                                  const QStringList& choices);
-
-// A modal question with Yes and No buttons (No the default): true for Yes.
-bool AskYesNo(QWidget* parent, const QString& question);
 
 // A modal file dialog for a file to write, its file name field holding initial_path's
 // name and having the keyboard focus. It asks nothing itself about replacing an existing
@@ -47,6 +48,7 @@ std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption, 
 // with an empty function.
 void SetMessageHook(std::function<void(const QString&)> hook);
 void QueueAnswer(std::optional<QString> answer);
+// AskYesNo takes these first (and hands the question to the message hook when set).
 void QueueYesNo(bool yes);
 // Every message shown (or hooked) since the program started, oldest first.
 const QStringList& MessagesShown();

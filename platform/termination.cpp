@@ -101,4 +101,6 @@ void CloseOnTerminationSignals(QWidget* main_window) {
   Closer() = new WindowCloser(main_window, g_pipe[0]);
 }
 
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 }  // namespace turfbook::platform

@@ -14,4 +14,8 @@ namespace turfbook::platform {
 // Signals that arrive before the event loop runs are handled when it does.
 void CloseOnTerminationSignals(QWidget* main_window);
 
+// A write past the file-size limit fails with an error (EFBIG) that the code writing
+// reports, instead of ending the process with SIGXFSZ and losing what was not saved.
+void IgnoreFileSizeSignal();
+
 }  // namespace turfbook::platform

@@ -1,6 +1,6 @@
-// The program-wide values that the report pages read and set. One object of this
-// kind lives in the main program and is handed to every page build, so that tests
-// can set "today" and every flag.
+// The program-wide values that the report pages read and set: the start-up values
+// and the navigation state. One object of this kind lives in the main program and is
+// handed to every page build, so that tests can set "today" and every flag.
 #pragma once
 
 #include <array>
@@ -38,11 +38,15 @@ struct StartList {
   }
 };
 
-struct ProgramState {
+// What start-up sets once and nothing changes afterwards.
+struct StartupValues {
   DayNumber startup_day = 0;       // "today" for every age and days-since figure
   int current_year = 0;            // the calendar year of startup_day
   DayNumber first_chart_date = 0;  // the oldest race date the pages list
+};
 
+// What the keys, the pages and the side windows move while the program runs.
+struct NavigationState {
   uint32_t current_horse = 0;
   uint16_t current_trainer = 0;
   uint16_t current_jockey = 0;
@@ -66,5 +70,7 @@ struct ProgramState {
 
   StartList start_list;
 };
+
+struct ProgramState : StartupValues, NavigationState {};
 
 }  // namespace turfbook

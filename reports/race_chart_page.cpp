@@ -1,5 +1,6 @@
 #include "reports/race_chart_page.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -80,6 +81,11 @@ void WriteStarterRow(RacingStores& stores, const ProgramState& state, const Race
   page.PutAt(row, 41, MarginAmount(s.margin));
 }
 
+// Starters 1..14 on rows 10..23; row 24 holds the field size; 15 on from row 25.
+int StarterRow(int starter) {
+  return starter <= kChartStarterRows ? starter + 9 : starter + 10;
+}
+
 }  // namespace
 
 RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Page& page) {
@@ -130,17 +136,53 @@ RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Pa
   page.PutAt(4, 49, VariantText(header));
   page.PutAt(5, 49, FinalTimeText(header.final_time));
 
-  for (int i = 1; i <= header.starters && i <= kChartStarterRows; ++i) {
+  // Rows after the screen's last belong to this race alone: a race shown before may
+  // have left starters there.
+  for (int row = kStartedRows + 1; row < kPageRows; ++row) page.SetRow(row, "");
+  const int listed = std::min<int>(header.starters, kChartMostStarters);
+  for (int row = kStartedRows + 1; row <= StarterRow(listed); ++row)
+    page.SetRow(row, std::string(kPageWidth, ' '));
+
+  for (int i = 1; i <= listed; ++i) {
     const StarterRecord s = DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + i));
-    WriteStarterRow(stores, state, header, s, i + 9, page);
+    WriteStarterRow(stores, state, header, s, StarterRow(i), page);
     // The winner's row carries the runner-up's beaten margin as its winning margin.
     if (i == 2) page.PutAt(10, 40, "+" + MarginAmount(s.margin));
   }
   if (header.starters > kChartStarterRows)
     page.PutAt(24, 37, "(" + RightAligned(header.starters, 2) + ")");
+  result.starters = header.starters;
 
   starts.selected = remembered;
   return result;
+}
+
+int RaceChartParts(int starters) {
+  const int listed = std::min(starters, kChartMostStarters);
+  if (listed <= kChartStarterRows) return 1;
+  return 1 + (listed - kChartStarterRows + kChartStarterRows - 1) / kChartStarterRows;
+}
+
+std::vector<std::string> RaceChartPartRows(const Page& page, int starters, int part) {
+  std::vector<std::string> rows;
+  rows.reserve(kShownRows);
+  if (part <= 0 || part >= RaceChartParts(starters)) {
+    for (int r = 1; r <= kShownRows; ++r) rows.push_back(page.Row(r));
+    return rows;
+  }
+  constexpr int kHeaderRows = 9;
+  for (int r = 1; r <= kHeaderRows; ++r) rows.push_back(page.Row(r));
+  const int listed = std::min(starters, kChartMostStarters);
+  const int first = kChartStarterRows * part + 1;
+  const int last = std::min(first + kChartStarterRows - 1, listed);
+  for (int i = first; i < first + kChartStarterRows; ++i)
+    rows.push_back(i <= last ? page.Row(StarterRow(i)) : std::string(kPageWidth, ' '));
+  std::string shown(kPageWidth, ' ');
+  const std::string range =
+      "(" + std::to_string(first) + "-" + std::to_string(last) + " of " + std::to_string(starters) + ")";
+  shown.replace(36, range.size(), range);
+  rows.push_back(shown);
+  return rows;
 }
 
 }  // namespace turfbook

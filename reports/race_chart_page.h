@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "reports/page.h"
 #include "reports/program_state.h"
@@ -15,7 +16,11 @@ namespace turfbook {
 // Colours as 0xRRGGBB.
 inline constexpr uint32_t kChartBackground = 0x303030;  // dark grey
 inline constexpr uint32_t kChartText = 0xFFFF00;        // yellow
-inline constexpr int kChartStarterRows = 14;
+inline constexpr int kChartStarterRows = 14;  // starters on rows 10..23
+// Starters 15 on stand on the page's rows after the screen's 24, up to the last row a
+// print holds: 36 more.
+inline constexpr int kChartLastRow = 60;
+inline constexpr int kChartMostStarters = kChartStarterRows + (kChartLastRow - kShownRows);
 
 // The four characters after the distance: " (T)", " [i]", " (t)", " -*-" or blanks.
 std::string SurfaceTag(uint8_t surface);
@@ -26,12 +31,22 @@ struct RaceChartResult {
   bool redrawn = false;
   uint32_t background = kChartBackground;
   uint32_t text = kChartText;
+  int starters = 0;  // the race's field size, from its header
 };
 
 // Build race chart page: works from the selected start of the start list, or from
 // entry 0 while the neighbour-race flag is set. Clears that flag and switches history
 // mode off whether or not the page is built. On a redraw, entry 0 holds the race's key
-// and starter record number, and rows 1 to 24 of `page` are what the display shows.
+// and starter record number, and rows 1 to 24 of `page` are what the display shows;
+// starters 15 on stand on rows 25 to 60, so that a print holds the whole field.
 RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Page& page);
+
+// The display shows a race chart in parts: part 0 is rows 1 to 24 of the page; each
+// further part repeats the race's header rows 1 to 9, shows the next 14 starters on
+// rows 10 to 23, and on row 24 which starters those are, "(15-28 of 29)".
+int RaceChartParts(int starters);
+// The 24 rows (1 to 24) the display shows of part `part` of a race chart page built for
+// a race of `starters` starters; part 0 (or one out of range) gives the page's own rows.
+std::vector<std::string> RaceChartPartRows(const Page& page, int starters, int part);
 
 }  // namespace turfbook

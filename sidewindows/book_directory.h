@@ -1,10 +1,11 @@
 // "Condition Book Resource Files": the PDF files of the resources folder.
 #pragma once
 
-#include <QDialog>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "sidewindows/pick_list.h"
 
 class QListWidget;
 
@@ -13,7 +14,7 @@ namespace turfbook {
 // Creates the resources folder, with its missing parents, when it does not exist.
 void PrepareResourcesFolder(const std::string& resources_folder);
 
-class BookDirectory : public QDialog {
+class BookDirectory : public PickList {
   Q_OBJECT
  public:
   BookDirectory(std::string resources_folder, QWidget* main_window);
@@ -23,15 +24,8 @@ class BookDirectory : public QDialog {
   // text (a file name in the folder), or nothing.
   std::optional<std::string> PickBook();
 
-  // The close box (and Esc): no pick (modal result 2).
-  void reject() override { done(2); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   std::string resources_folder_;
-  QWidget* main_window_;
   QListWidget* book_list_;
   std::vector<std::string> names_;
 };

@@ -10,6 +10,7 @@
 #include "reports/cp437.h"
 #include "sidewindows/chart_calendar_rows.h"
 #include "sidewindows/list_box.h"
+#include "sidewindows/pick_list.h"
 #include "store/store_error.h"
 
 namespace turfbook {
@@ -153,10 +154,7 @@ bool ChartViewer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<CardRaceRow> ChartViewer::Browse() {
-  if (main_window_) {
-    const QRect main = main_window_->frameGeometry();
-    move(main.center() - rect().center());
-  }
+  PlaceSideWindow(this, main_window_, Placement::kMiddleOfMain);
   if (platform::RunModal(this, date_list_) != 1) return std::nullopt;
   const int row = race_list_->currentRow();
   if (row < 0 || static_cast<size_t>(row) >= races_.size()) return std::nullopt;

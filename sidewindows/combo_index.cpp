@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -37,7 +36,7 @@ Control* Place(QWidget* parent, const QString& name, const QString& caption, int
 }  // namespace
 
 ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_window)
-    : QDialog(nullptr), stores_(stores), state_(state), main_window_(main_window) {
+    : PickList(main_window), stores_(stores), state_(state) {
   setFixedSize(792, 713);
   Place<QPushButton>(this, "SaveButton", "Save List", 30, 0, 150, 30);
   human_label_ = Place<QLabel>(this, "HumanLabel", "", 30, 30, 150, 30);
@@ -84,9 +83,7 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   combo_list_ = MakeListBox(this, "ComboList", platform::FixedFont("Lucida Console", kRowHeight, true),
                             kRowHeight, QColor(255, 255, 0), QColor(67, 78, 84), true);
   combo_list_->setGeometry(0, 120, 792, 593);
-  combo_list_->installEventFilter(this);
-  combo_list_->viewport()->installEventFilter(this);
-  platform::InstallCopyShortcut(this, [this] { return ListText(combo_list_); });
+  WatchList(combo_list_);
 }
 
 ComboIndex::~ComboIndex() = default;
@@ -105,7 +102,7 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   try {
     table_.Build(stores_, kind, person.number, state_.current_year, state_.current_horse);
   } catch (const StoreError& e) {
-    ShowStoreError(main_window_, e);
+    ShowStoreError(MainWindow(), e);
     return std::nullopt;
   }
   SetListRows(combo_list_, table_.Lines());
@@ -115,11 +112,7 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   // The scroll position needs the list laid out on screen.
   QTimer::singleShot(0, this, [this, initial] { BringIntoView(initial); });
 
-  if (main_window_) {
-    const QRect main = main_window_->frameGeometry();
-    move(main.center().x() - frameGeometry().width() / 2, main.y() + 24);
-  }
-  if (platform::RunModal(this, combo_list_) != 1) return std::nullopt;
+  if (!RunPick(Placement::kCentredOnMain)) return std::nullopt;
   const int row = combo_list_->currentRow();
   if (row < 0 || row >= table_.Count()) return std::nullopt;
   return table_.Rows()[static_cast<size_t>(row)].name;
@@ -143,31 +136,10 @@ void ComboIndex::RadioSortClick(int item) {
   ShowSorted(table_.SortBy(item, combo_list_->currentRow()));
 }
 
-bool ComboIndex::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == combo_list_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (IsEscKey(key)) {
-      done(2);
-    } else if (IsEnterKey(key)) {
-      done(1);
-    } else if (key->key() == Qt::Key_Backspace) {
-      if (table_.Count() > 0) ShowSorted(table_.SortNext(combo_list_->currentRow()));
-    } else {
-      return false;
-    }
-    return true;
-  }
-  if (watched == combo_list_->viewport() && event->type() == QEvent::MouseButtonPress) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() == Qt::LeftButton) {
-      const int row = RowUnder(combo_list_, mouse);
-      if (row >= 0) combo_list_->setCurrentRow(row);
-    }
-    done(1);
-    return true;
-  }
-  if (watched == combo_list_->viewport() && event->type() == QEvent::MouseButtonDblClick) return true;
-  return QDialog::eventFilter(watched, event);
+bool ComboIndex::ListKey(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Backspace) return false;
+  if (table_.Count() > 0) ShowSorted(table_.SortNext(combo_list_->currentRow()));
+  return true;
 }
 
 }  // namespace turfbook

@@ -2,13 +2,13 @@
 // latest start, sortable four ways.
 #pragma once
 
-#include <QDialog>
 #include <optional>
 #include <string>
 
 #include "reports/program_state.h"
 #include "sidewindows/combo_table.h"
 #include "sidewindows/person_pick.h"
+#include "sidewindows/pick_list.h"
 #include "store/stores.h"
 
 class QButtonGroup;
@@ -20,7 +20,7 @@ class QRadioButton;
 
 namespace turfbook {
 
-class ComboIndex : public QDialog {
+class ComboIndex : public PickList {
   Q_OBJECT
  public:
   ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_window);
@@ -30,13 +30,9 @@ class ComboIndex : public QDialog {
   // the horse picked, as the main window is to look it up, or nothing.
   std::optional<std::string> ShowCombinations(ComboKind kind, const PersonPick& person);
 
-  // The close box: no pick (modal result 2).
-  void reject() override { done(2); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
+  // Backspace sorts by the next column.
+  bool ListKey(QKeyEvent* event) override;
   void RadioSortClick(int item);
   void ShowSorted(int selected);
   // Selects the line and scrolls it to the 16th of the 31 visible rows.
@@ -44,7 +40,6 @@ class ComboIndex : public QDialog {
 
   RacingStores& stores_;
   ProgramState& state_;
-  QWidget* main_window_;
   ComboTable table_;
 
   QLabel* human_label_;

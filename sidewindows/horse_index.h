@@ -1,19 +1,19 @@
 // "NoSuchHORSE": the names that stand around the place where a typed name would be.
 #pragma once
 
-#include <QDialog>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "sidewindows/near_names.h"
+#include "sidewindows/pick_list.h"
 #include "store/stores.h"
 
 class QListWidget;
 
 namespace turfbook {
 
-class HorseIndex : public QDialog {
+class HorseIndex : public PickList {
   Q_OBJECT
  public:
   HorseIndex(RacingStores& stores, QWidget* main_window);
@@ -24,17 +24,11 @@ class HorseIndex : public QDialog {
   // when the window was left without a pick.
   std::optional<std::string> ShowNearHorses(int32_t negated_stop_position);
 
-  // The close box: no pick (modal result 2).
-  void reject() override { done(2); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  void ShowRows();
+  bool ListKey(QKeyEvent* event) override;
+  void RowPressed(int row) override;
 
   RacingStores& stores_;
-  QWidget* main_window_;
   NearHorseList list_;
   QListWidget* box_;
 };

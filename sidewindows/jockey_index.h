@@ -1,32 +1,18 @@
 // "NoSuchJockey": the jockey picker, the jockeys in name order with type-ahead.
 #pragma once
 
-#include <QDialog>
-#include <optional>
-
-#include "sidewindows/person_pick.h"
+#include "sidewindows/person_index.h"
 #include "store/stores.h"
 
 namespace turfbook {
 
-class PersonListView;
-
-class JockeyIndex : public QDialog {
+class JockeyIndex : public PersonIndex {
   Q_OBJECT
  public:
   JockeyIndex(RacingStores& stores, QWidget* main_window);
-  ~JockeyIndex() override;
 
   // Shows the list centred on that jockey, modally. The jockey picked, or nothing.
-  std::optional<PersonPick> PickJockey(uint16_t current_jockey);
-
-  // The close box: no pick (modal result 2).
-  void reject() override { done(2); }
-
- private:
-  RacingStores& stores_;
-  QWidget* main_window_;
-  PersonListView* view_;
+  std::optional<PersonPick> PickJockey(uint16_t current_jockey) { return Pick(current_jockey); }
 };
 
 }  // namespace turfbook

@@ -5,6 +5,7 @@
 #include <QPalette>
 
 #include "platform/dialogs.h"
+#include "platform/windows.h"
 #include "reports/cp437.h"
 #include "store/store_error.h"
 
@@ -47,6 +48,22 @@ void SetListRows(QListWidget* list, const std::vector<std::string>& cp437_rows) 
     auto* item = new QListWidgetItem(text, list);
     item->setSizeHint(QSize(0, row_height));
   }
+}
+
+QListWidget* MakeNearNameBox(QWidget* window, const QString& name, const QColor& background,
+                             int width) {
+  constexpr int kRowHeight = 37;
+  QListWidget* box = MakeListBox(window, name, platform::FixedFont("Lucida Console", kRowHeight, true),
+                                 kRowHeight, QColor(255, 255, 0), background, false);
+  box->setGeometry(0, 0, width, kNearShownRows * kRowHeight);
+  window->setFixedSize(width, kNearShownRows * kRowHeight);
+  return box;
+}
+
+void ShowNearRows(QListWidget* box, const std::vector<std::string>& cp437_rows,
+                  const NearNameWindow& window) {
+  SetListRows(box, cp437_rows);
+  box->setCurrentRow(window.Selected());
 }
 
 void ClearListSelection(QAbstractItemView* list) {

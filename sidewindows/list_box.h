@@ -27,6 +27,14 @@ QListWidget* MakeListBox(QWidget* parent, const QString& name, const QFont& font
 void StyleListBox(QListView* list, const QString& name, const QFont& font, int row_height,
                   const QColor& text, std::optional<QColor> background, bool scrollable);
 
+// The list box of a near-name window, which it fills: 15 rows of 37 pixels, bold
+// yellow text on background, width pixels wide.
+QListWidget* MakeNearNameBox(QWidget* window, const QString& name, const QColor& background,
+                             int width);
+// The shown rows of a near-name table, the window's selected row current.
+void ShowNearRows(QListWidget* box, const std::vector<std::string>& cp437_rows,
+                  const NearNameWindow& window);
+
 // Puts the code page 437 rows into the list; items that are there already keep their
 // place, so the selection stays where it was.
 void SetListRows(QListWidget* list, const std::vector<std::string>& cp437_rows);

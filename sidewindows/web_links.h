@@ -1,14 +1,15 @@
 // "WebLinkForm": the three web sites.
 #pragma once
 
-#include <QDialog>
 #include <optional>
+
+#include "sidewindows/pick_list.h"
 
 class QListWidget;
 
 namespace turfbook {
 
-class WebLinks : public QDialog {
+class WebLinks : public PickList {
   Q_OBJECT
  public:
   explicit WebLinks(QWidget* main_window);
@@ -17,14 +18,7 @@ class WebLinks : public QDialog {
   // Shows the list modally. The row picked (0, 1 or 2), or nothing.
   std::optional<int> PickSite();
 
-  // The close box: no pick (modal result 2).
-  void reject() override { done(2); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  QWidget* main_window_;
   QListWidget* web_list_;
 };
 

@@ -298,7 +298,8 @@ TEST_F(HorseHistoryTest, SaveLoadRoundTripAndClear) {
   EXPECT_EQ(offered, QStringList{"Barn 2"});
   EXPECT_EQ(Items(), saved);
   EXPECT_EQ(Menu()->item(1)->text().toStdString(), Name("HORSE 1"));
-  EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
+  // The two questions, and nothing else.
+  EXPECT_EQ(messages_, QStringList({"Clear the history list?", "Clear the history list?"}));
 }
 
 TEST_F(HorseHistoryTest, RefusedListNamesWriteNothing) {
@@ -338,6 +339,8 @@ TEST_F(HorseHistoryTest, AnExistingListIsReplacedOnlyAfterTheQuestion) {
   platform::QueueYesNo(false);
   Press("SaveButton");
   EXPECT_EQ(FileBytes(path), "OLD\r\n");
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0].toStdString(), "Replace the saved list " + path + "?");
   platform::QueueAnswer(QStringLiteral("Mine"));
   platform::QueueYesNo(true);
   Press("SaveButton");

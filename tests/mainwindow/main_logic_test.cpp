@@ -9,7 +9,7 @@
 #include "main_fixture.h"
 #include "mainwindow/glass_lines.h"
 #include "mainwindow/navigation.h"
-#include "mainwindow/program.h"
+#include "mainwindow/startup.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/welcome_page.h"
 #include "store/store_error.h"

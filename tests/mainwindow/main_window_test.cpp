@@ -820,7 +820,7 @@ TEST_F(MainWindowTest, ClearedHistoryIsWrittenAtClose) {
   const std::vector<std::string> lines = FileLines(home_->HistoryFile());
   ASSERT_EQ(lines.size(), 30u);
   for (size_t i = 0; i < 30; ++i) EXPECT_EQ(lines[i], "@@@@@@@@@@@@@@@@@@@@") << "line " << i;
-  EXPECT_TRUE(messages_.empty());
+  EXPECT_EQ(messages_, std::vector<std::string>{"Clear the history list?"});
 }
 
 class HistoryAtStartUp : public MainWindowTest {
@@ -863,6 +863,95 @@ TEST_F(MainWindowTest, AHistoryFileThatCannotBeWrittenIsReportedAndTheStoresClos
   EXPECT_NE(messages_[0].find("History.Lst"), std::string::npos) << messages_[0];
   EXPECT_TRUE(Main().StoresClosed());
   EXPECT_FALSE(program_->Stores().horses.IsOpen());
+}
+
+// ---- a race of more than 14 starters ----
+
+// The card of CardDraft with race 7 (won by SAMPLE NAME) run by 18.
+class BigFieldTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    DatabaseDraft draft = CardDraft();
+    for (RaceDraft& race : draft.races) {
+      if (race.day != k05Jan20 || race.track != kAqu || race.race != 7) continue;
+      for (uint32_t n = 20; n < 35; ++n) {
+        draft.horses.push_back({n, "BACKMARKER " + Letters(n), 3, 3, 35, {}});
+        race.starters.push_back(Starter(n, 3, 3));
+      }
+    }
+    Start(draft);
+  }
+  std::string ShownRow(int row) { return Shown().size() == 24 ? Shown()[static_cast<size_t>(row - 1)] : ""; }
+  bool ShowsStarter(int row, uint32_t horse) {
+    return ShownRow(row).find("BACKMARKER " + Letters(horse)) != std::string::npos;
+  }
+};
+
+TEST_F(BigFieldTest, PageDownShowsTheRestOfTheFieldAndPageUpGoesBack) {
+  Type("sample name");
+  Enter();
+  const std::vector<std::string> horse_page = Shown();
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Shown(), horse_page) << "Page Down does nothing on a horse page";
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(ShowsRace(7));
+  const std::vector<std::string> first_part = Shown();
+  EXPECT_EQ(first_part[23].substr(36, 4), "(18)");
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(Shown(), first_part) << "Page Up from the first part does nothing";
+
+  Key(Qt::Key_PageDown);
+  ASSERT_TRUE(ShowsRace(7)) << "the same race, its header repeated";
+  const std::vector<std::string> second_part = Shown();
+  EXPECT_EQ(std::vector<std::string>(second_part.begin(), second_part.begin() + 9),
+            std::vector<std::string>(first_part.begin(), first_part.begin() + 9));
+  EXPECT_TRUE(ShowsStarter(10, 31)) << ShownRow(10);  // 15th: the 12th backmarker
+  EXPECT_TRUE(ShowsStarter(13, 34)) << ShownRow(13);
+  EXPECT_EQ(ShownRow(14), std::string(80, ' '));
+  EXPECT_EQ(ShownRow(24), std::string(36, ' ') + "(15-18 of 18)" + std::string(31, ' '));
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(Shown(), second_part) << "Page Down from the last part does nothing";
+
+  QTest::keyClick(Field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  std::string want;
+  for (const std::string& line : second_part) want += line + "\n";
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), want);
+
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(Shown(), first_part);
+}
+
+TEST_F(BigFieldTest, TheArrowsGoOnFromTheRaceAfterPageDown) {
+  Type("sample name");
+  Enter();
+  Key(Qt::Key_Down);
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(ShowsRace(8));
+  EXPECT_EQ(ShownRow(24), std::string(80, ' '));
+  Key(Qt::Key_PageDown);
+  EXPECT_TRUE(ShowsRace(8)) << "a field of four has no further part";
+  EXPECT_EQ(ShownRow(10).find("BACKMARKER"), std::string::npos);
+
+  Key(Qt::Key_Left);
+  ASSERT_TRUE(ShowsRace(7));
+  EXPECT_EQ(ShownRow(24).substr(36, 4), "(18)") << "the first part again";
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsRace(6));
+
+  Key(Qt::Key_Right);
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(4)) << "Down goes on from the selected start";
+  Key(Qt::Key_Up);
+  ASSERT_TRUE(ShowsRace(7));
+  Key(Qt::Key_PageDown);
+  Key(Qt::Key_Up);
+  EXPECT_TRUE(State().history_mode) << "Up from the first start: the horse page";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME")) << "nothing on the horse page";
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "mainwindow/hard_copy.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +16,7 @@
 #include <map>
 
 #include "platform/dialogs.h"
+#include "platform/termination.h"
 #include "support/temp_dir.h"
 
 namespace turfbook {
@@ -106,6 +110,23 @@ class HardCopyTest : public ::testing::Test {
     if (!sheets.isEmpty() && sheets.last().trimmed().isEmpty()) sheets.removeLast();
     return sheets;
   }
+  // Word positions, in points from the sheet's top-left corner, per sheet.
+  using Words = std::map<QString, std::pair<double, double>>;
+  static std::vector<Words> SheetWords(const QString& pdf) {
+    const QString bbox = Run({"-bbox", pdf, "-"});
+    const QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>");
+    std::vector<Words> sheets;
+    for (const QString& part : bbox.split(QStringLiteral("<page "))) {
+      if (!part.contains("<word")) continue;
+      auto& words = sheets.emplace_back();
+      for (auto it = word.globalMatch(part); it.hasNext();) {
+        const auto m = it.next();
+        words.emplace(m.captured(3), std::make_pair(m.captured(1).toDouble(), m.captured(2).toDouble()));
+      }
+    }
+    return sheets;
+  }
   std::vector<fs::path> Files(const fs::path& folder) {
     std::vector<fs::path> files;
     if (fs::is_directory(folder))
@@ -151,20 +172,7 @@ TEST_F(HardCopyTest, RowsStandOnTheSheetGeometry) {
   printer.HardCopy(SamplePage(), "GEOMETRY");
   const std::vector<fs::path> files = Files(dir_.path());
   ASSERT_EQ(files.size(), 1u);
-  const QString bbox = Run({"-bbox", QString::fromStdString(files[0].string()), "-"});
-
-  // Word positions, in points from the sheet's top-left corner, per sheet.
-  const QRegularExpression word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">([^<]*)</word>");
-  std::vector<std::map<QString, std::pair<double, double>>> sheets;
-  for (const QString& part : bbox.split(QStringLiteral("<page "))) {
-    if (!part.contains("<word")) continue;
-    auto& words = sheets.emplace_back();
-    for (auto it = word.globalMatch(part); it.hasNext();) {
-      const auto m = it.next();
-      words.emplace(m.captured(3), std::make_pair(m.captured(1).toDouble(), m.captured(2).toDouble()));
-    }
-  }
+  const auto sheets = SheetWords(QString::fromStdString(files[0].string()));
   ASSERT_EQ(sheets.size(), 2u);
 
   // The same printer set-up, asked for its printable height.
@@ -234,7 +242,8 @@ TEST_F(HardCopyTest, SetupChoiceTakesLaterPrints) {
   printer.PrinterSetup();
   messages_.clear();
   printer.HardCopy(SamplePage(), "SECOND");
-  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+  EXPECT_EQ(messages_.join("; ").toStdString(), ("The print was written to the file " + chosen + ".").toStdString())
+      << "the message names the chosen file";
   EXPECT_EQ(Files(dir_.path() / "Prints").size(), 1u);
   const QStringList sheets = Sheets(chosen);
   ASSERT_EQ(sheets.size(), 2);
@@ -252,7 +261,154 @@ TEST_F(HardCopyTest, JobThatCannotStartNamesTheFile) {
   printer.PrinterSetup();
   printer.HardCopy(SamplePage(), "ANY");
   ASSERT_EQ(messages_.size(), 1);
-  EXPECT_EQ(messages_[0], "Cannot print to the file " + chosen + ": the print job could not be started.");
+  EXPECT_EQ(messages_[0].toStdString(), ("Cannot print to the file " + chosen + ": No such file or directory.").toStdString());
+  EXPECT_TRUE(Files(dir_.path()).empty());
+}
+
+// The print dialog with no printer offers a file, and proposes one itself when the
+// printer has none (this is what it does).
+bool AcceptAsProposed(QPrinter& p, const QString& own_proposal) {
+  p.setOutputFormat(QPrinter::PdfFormat);
+  if (p.outputFileName().isEmpty()) p.setOutputFileName(own_proposal);
+  return true;
+}
+
+TEST_F(HardCopyTest, SetupAcceptedAsProposedLeavesEveryPrintANewFileInThePrintsFolder) {
+  const fs::path prints = dir_.path() / "Prints";
+  const QString dialog_default = QString::fromStdString((dir_.path() / "print.pdf").string());
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) { return AcceptAsProposed(p, dialog_default); });
+  HardCopyPrinter printer(nullptr, prints.string() + "/");
+  printer.PrinterSetup();
+  printer.HardCopy(SamplePage(), "ONE");
+  printer.HardCopy(SamplePage(), "TWO");
+  EXPECT_FALSE(fs::exists(dialog_default.toStdString())) << "no file of the dialog's choosing";
+  const std::vector<fs::path> files = Files(prints);
+  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(messages_.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const std::string name = i == 0 ? "ONE " : "TWO ";
+    const auto file = std::find_if(files.begin(), files.end(),
+                                   [&](const fs::path& f) { return f.filename().string().starts_with(name); });
+    ASSERT_NE(file, files.end()) << name;
+    EXPECT_EQ(messages_[i].toStdString(),
+              "No printer is installed: the print was written to the file " + file->string() + ".");
+  }
+}
+
+TEST_F(HardCopyTest, AChosenFileIsNamedAndReplacedOnlyWhenTheUserSaysSo) {
+  const QString chosen = QString::fromStdString((dir_.path() / "mine.pdf").string());
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(chosen);
+    return true;
+  });
+  HardCopyPrinter printer(nullptr, (dir_.path() / "Prints").string() + "/");
+  printer.PrinterSetup();
+  const std::string written = "The print was written to the file " + chosen.toStdString() + ".";
+  const std::string question = "The file " + chosen.toStdString() + " exists. Replace it with this print?";
+
+  printer.HardCopy(SamplePage(), "FIRST");
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0].toStdString(), written) << "a new file needs no question";
+  ASSERT_TRUE(Sheets(chosen)[0].contains("FIRST"));
+
+  platform::QueueYesNo(false);
+  printer.HardCopy(SamplePage(), "SECOND");
+  ASSERT_EQ(messages_.size(), 2);
+  EXPECT_EQ(messages_[1].toStdString(), question);
+  EXPECT_TRUE(Sheets(chosen)[0].contains("FIRST")) << "kept";
+
+  platform::QueueYesNo(true);
+  printer.HardCopy(SamplePage(), "THIRD");
+  ASSERT_EQ(messages_.size(), 4);
+  EXPECT_EQ(messages_[2].toStdString(), question);
+  EXPECT_EQ(messages_[3].toStdString(), written);
+  EXPECT_TRUE(Sheets(chosen)[0].contains("THIRD")) << "replaced";
+  EXPECT_EQ(Files(dir_.path()).size(), 1u) << "no temporary file stays, no Prints folder";
+}
+
+TEST_F(HardCopyTest, APrintToAChosenFileStandsWhereOneToThePrintsFolderDoes) {
+  const QString chosen = QString::fromStdString((dir_.path() / "mine.pdf").string());
+  HardCopyPrinter printer(nullptr, (dir_.path() / "Prints").string() + "/");
+  printer.HardCopy(SamplePage(), "GEOMETRY");
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(chosen);
+    return true;
+  });
+  printer.PrinterSetup();
+  printer.HardCopy(SamplePage(), "GEOMETRY");
+  const std::vector<fs::path> folder = Files(dir_.path() / "Prints");
+  ASSERT_EQ(folder.size(), 1u);
+  const auto a = SheetWords(QString::fromStdString(folder[0].string()));
+  const auto b = SheetWords(chosen);
+  ASSERT_EQ(a.size(), 2u);
+  ASSERT_EQ(b.size(), 2u);
+  for (size_t sheet = 0; sheet < 2; ++sheet) {
+    for (const QString& word : {QStringLiteral("GEOMETRY"), QStringLiteral("R10"), QStringLiteral("R47"),
+                                QStringLiteral("R49"), QStringLiteral("R60")}) {
+      if (!a[sheet].count(word)) continue;
+      ASSERT_TRUE(b[sheet].count(word)) << word.toStdString();
+      EXPECT_NEAR(a[sheet].at(word).first, b[sheet].at(word).first, 0.05) << word.toStdString();
+      EXPECT_NEAR(a[sheet].at(word).second, b[sheet].at(word).second, 0.05) << word.toStdString();
+    }
+  }
+}
+
+// A small file system of its own, filled to leave `free_bytes`; unmounted at the end.
+class FullDisk {
+ public:
+  FullDisk(const fs::path& where, size_t free_bytes) : where_(where) {
+    fs::create_directories(where_);
+    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    if (!mounted_) return;
+    const size_t fill = 256 * 1024 - free_bytes;
+    std::ofstream filler(where_ / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (size_t done = 0; done < fill && filler; done += block.size()) filler.write(block.data(), block.size());
+  }
+  ~FullDisk() {
+    if (mounted_) ::umount(where_.c_str());
+  }
+  bool Mounted() const { return mounted_; }
+  const fs::path& Folder() const { return where_; }
+
+ private:
+  fs::path where_;
+  bool mounted_ = false;
+};
+
+TEST_F(HardCopyTest, AFullDiskGivesAMessageNamingTheFileAndLeavesNoFile) {
+  for (size_t free_bytes : {size_t{0}, size_t{4096}, size_t{8192}}) {
+    FullDisk disk(dir_.path() / ("disk-" + std::to_string(free_bytes)), free_bytes);
+    if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    fs::create_directories(disk.Folder() / "Prints");
+    messages_.clear();
+    HardCopyPrinter printer(nullptr, (disk.Folder() / "Prints").string());
+    printer.HardCopy(SamplePage(), "FULL");
+    ASSERT_EQ(messages_.size(), 1) << free_bytes << " bytes free";
+    const std::string message = messages_[0].toStdString();
+    EXPECT_TRUE(message.starts_with("Cannot print to the file " + (disk.Folder() / "Prints").string() + "/FULL "))
+        << message;
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+    EXPECT_TRUE(Files(disk.Folder() / "Prints").empty()) << free_bytes << " bytes free";
+  }
+}
+
+TEST_F(HardCopyTest, AFileSizeLimitGivesAMessageNamingTheFileAndLeavesNoFile) {
+  platform::IgnoreFileSizeSignal();
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 8192;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  HardCopyPrinter printer(nullptr, dir_.prefix());
+  printer.HardCopy(SamplePage(), "LIMITED");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_EQ(messages_.size(), 1);
+  const std::string message = messages_[0].toStdString();
+  EXPECT_TRUE(message.starts_with("Cannot print to the file " + dir_.path().string() + "/LIMITED ")) << message;
+  EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   EXPECT_TRUE(Files(dir_.path()).empty());
 }
 

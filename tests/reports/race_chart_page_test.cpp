@@ -233,7 +233,7 @@ TEST_F(RaceChartCases, MissingFigureAndMissingParAndMissingRunnerUpMargin) {
              });
 }
 
-TEST_F(RaceChartCases, SixteenStartersShowFourteenAndTheFieldSize) {
+TEST_F(RaceChartCases, SixteenStartersShowFourteenTheFieldSizeAndThenTheRest) {
   Select(kSixteen);
   ASSERT_TRUE(Build().redrawn);
   ExpectRows(page_, 10,
@@ -253,7 +253,8 @@ TEST_F(RaceChartCases, SixteenStartersShowFourteenAndTheFieldSize) {
                  "       -        5^RUNNER M           13-12.0  20  tttt            xxxx",
                  "       -        5^RUNNER N           14-13.0  20  tttt            xxxx",
                  "                                    (16)",
-                 "",
+                 "       -        5^RUNNER O           15-14.0  20  tttt            xxxx",
+                 "       -        5^RUNNER P           16-15.0  20  tttt            xxxx",
              });
 }
 
