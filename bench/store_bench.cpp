@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "store/stores.h"
 #include "store/text.h"
 
@@ -45,14 +45,14 @@ const BenchData& Data() {
     fs::path dir = env && *env ? fs::path(env) : fs::current_path() / "bench-data" / "store";
     d.folder = dir.string() + "/";
     std::mt19937 rng(7);
-    sampledata::DatabaseDraft draft;
+    DatabaseDraft draft;
     for (uint32_t h = 1; h <= kHorses; ++h) draft.horses.push_back({h, HorseName(h), 1, 1, 40, {}});
     draft.trainers.push_back({1, "TRAINER ONE", {}});
     draft.jockeys.push_back({1, "JOCKEY ONE", {}});
     // 500 days of racing, 20 cards of 10 races with 2 to 12 starters (6 on average).
     uint32_t next = 1;
     for (int i = 0; i < kRaces; ++i) {
-      sampledata::RaceDraft r;
+      RaceDraft r;
       r.day = static_cast<DayNumber>(17000 + i / 1000);
       r.track = 1 + (i / 10) % 100;
       r.race = 1 + i % 10;
@@ -65,7 +65,7 @@ const BenchData& Data() {
     }
     draft.second_run_races = 5000;
     draft.second_run_horses = 2000;
-    sampledata::DatabaseImage image = sampledata::DatabaseImage::Build(draft);
+    DatabaseImage image = DatabaseImage::Build(draft);
     if (!fs::exists(dir / "CHART.MAP") ||
         fs::file_size(dir / "CHART.IDX") != image.files.at("CHART.IDX").size())
       image.WriteTo(dir.string());

@@ -18,14 +18,14 @@
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "store/text.h"
 
 namespace {
 
 using namespace std::string_view_literals;
 namespace fs = std::filesystem;
-namespace sd = turfbook::sampledata;
+using namespace turfbook;
 using Files = std::map<std::string, std::vector<uint8_t>>;
 
 constexpr const char* kTargets[] = {"store_fuzz", "pages_fuzz", "glance_fuzz"};
@@ -47,8 +47,8 @@ turfbook::DayNumber Day(int y, int m, int d) {
 
 // Two horses, nine races of one card's track and one above track 63, a second run
 // of races: the shapes the look-up's page handles.
-sd::DatabaseDraft SmallDraft() {
-  sd::DatabaseDraft draft;
+DatabaseDraft SmallDraft() {
+  DatabaseDraft draft;
   draft.jockeys.push_back({1, "AAAAAAA BBBBBB", {1, 2}});
   draft.trainers.push_back({1, "CCCCCC DDDDDD", {1}});
   draft.trainers.push_back({2, "EEEEEE FFFF", {2}});
@@ -56,7 +56,7 @@ sd::DatabaseDraft SmallDraft() {
   draft.horses.push_back({2, "OTHER ONE", 2, 1, 35, std::nullopt});
   const int days[] = {0, 30, 63, 90, 120, 150, 170, 190, 200};
   for (int i = 0; i < 9; ++i) {
-    sd::RaceDraft race;
+    RaceDraft race;
     race.day = static_cast<turfbook::DayNumber>(Day(2019, 6, 1) + days[i]);
     race.track = i == 4 ? 70 : 2;
     race.race = 1 + i;
@@ -75,8 +75,8 @@ sd::DatabaseDraft SmallDraft() {
 // One card of five races on a day, one of them with sixteen starters, a horse with
 // more starts than a page lists, trainer changes and long layoffs, and second runs in
 // every index.
-sd::DatabaseDraft CardDraft() {
-  sd::DatabaseDraft draft;
+DatabaseDraft CardDraft() {
+  DatabaseDraft draft;
   for (uint16_t n = 1; n <= 4; ++n) {
     draft.jockeys.push_back({n, "JOCKEY " + std::string(1, static_cast<char>('A' + n)), {1, n}});
     draft.trainers.push_back({n, "TRAINER " + std::string(1, static_cast<char>('K' + n)), {n, 2}});
@@ -87,7 +87,7 @@ sd::DatabaseDraft CardDraft() {
                             static_cast<uint8_t>(30 + h % 10 + (h % 2 ? 0x80 : 0)), std::nullopt});
   const turfbook::DayNumber card = Day(2020, 1, 5);
   for (int race = 1; race <= 5; ++race) {
-    sd::RaceDraft r;
+    RaceDraft r;
     r.day = card;
     r.track = 2;
     r.race = race;
@@ -108,7 +108,7 @@ sd::DatabaseDraft CardDraft() {
   }
   // Horse 1 races every 40 days back from the card, under changing trainers.
   for (int k = 1; k <= 12; ++k) {
-    sd::RaceDraft r;
+    RaceDraft r;
     r.day = static_cast<turfbook::DayNumber>(card - 40 * k);
     r.track = k % 3 ? 2 : 5;
     r.race = 1 + k % 9;
@@ -128,8 +128,8 @@ sd::DatabaseDraft CardDraft() {
 // One trainer with more horses than the combination list shows at once (a horse twice
 // in the list, and a number the horse index does not hold), names that share their
 // starts for the type-ahead, latest starts on several days and tracks for the sorts.
-sd::DatabaseDraft CombinationsDraft() {
-  sd::DatabaseDraft draft;
+DatabaseDraft CombinationsDraft() {
+  DatabaseDraft draft;
   const char* trainers[] = {"SMITH JANE", "SMITH JOHN", "SMYTHE ALAN", "SMALL BOB", "ZANE ZOE"};
   for (uint16_t n = 1; n <= 5; ++n) draft.trainers.push_back({n, trainers[n - 1], {}});
   draft.jockeys.push_back({1, "JONES AMY", {}});
@@ -148,7 +148,7 @@ sd::DatabaseDraft CombinationsDraft() {
   draft.trainers[0].horses.push_back(5);
   draft.trainers[0].horses.push_back(999);
   for (int i = 0; i < 8; ++i) {
-    sd::RaceDraft r;
+    RaceDraft r;
     r.day = static_cast<turfbook::DayNumber>(Day(2021, 3, 1) + 9 * (i % 4));
     r.track = i % 2 ? 2 : 9;
     r.race = 1 + i;
@@ -165,12 +165,12 @@ sd::DatabaseDraft CombinationsDraft() {
   return draft;
 }
 
-Files Image(const sd::DatabaseDraft& draft) { return sd::DatabaseImage::Build(draft).files; }
+Files Image(const DatabaseDraft& draft) { return DatabaseImage::Build(draft).files; }
 
 // The small database with the latest start of its first horse linking back to
 // itself: a start chain that loops.
 Files LoopingChain() {
-  sd::DatabaseImage image = sd::DatabaseImage::Build(SmallDraft());
+  DatabaseImage image = DatabaseImage::Build(SmallDraft());
   const int64_t starter = image.StarterRecordNumber(8, 1);
   const turfbook::ChartKey key = image.RaceKey(8) | 1;
   for (int i = 0; i < 4; ++i)

@@ -8,6 +8,7 @@
 #include "reports/box_chars.h"
 #include "reports/figures.h"
 #include "store/coding.h"
+#include "store/start_walk.h"
 #include "store/text.h"
 #include "store/tracks.h"
 
@@ -333,15 +334,12 @@ std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& date
                                       ChartKey latest) {
   std::vector<StartEntry> entries;
   entries.reserve(kMaxStarts);
-  ChartKey key = latest;
-  // Seven slots at most, so a chain that loops back on itself ends too.
-  for (int slot = 0; slot < kMaxStarts; ++slot) {
-    if (key == kNoStart || KeyDay(key) < dates.first) break;
+  WalkStarts(charts, latest, dates.first, kMaxStarts, kMatchRace, [&](const WalkedStart& start) {
     StartEntry entry;
-    const int32_t header_record = charts.FindChartKey(key, kMatchRace, entry.race);
-    if (header_record < 1) break;
+    entry.race = start.record;
+    const int32_t header_record = start.found;
     const RaceHeader race = DecodeRaceHeader(entry.race);
-    const int line = KeyLineIndex(key);
+    const int line = KeyLineIndex(start.key);
     // The three records below lie in other cache lines of the race block: their
     // loads go out together rather than one after another.
     const RecordFile& records = charts.ChartFile();
@@ -356,9 +354,9 @@ std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& date
     // as the record after it is the race trailer.
     if (line == 1 && race.starters > 1)
       entry.starter[27] = charts.ReadChartRecord(static_cast<int64_t>(header_record) + 2)[27];
-    key = DecodeStarterRecord(entry.starter).previous;
     entries.push_back(entry);
-  }
+    return DecodeStarterRecord(entry.starter).previous;
+  });
   return entries;
 }
 

@@ -38,9 +38,9 @@ struct ReferenceValues {
 // The name as looked up: cut to 31 characters, upper case, padded or cut to 24.
 std::string LookUpName(std::string_view typed);
 
-// Follows the chain of starts from `latest`, newest first as linked, up to seven;
-// stops at the end marker, a date before the first chart date, or a race that is not
-// in the chart map.
+// Follows the chain of starts from `latest` (WalkStarts), newest first as linked, up
+// to seven; stops at the end marker, a date before the first chart date, or a race
+// that is not in the chart map.
 std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& dates,
                                       ChartKey latest);
 

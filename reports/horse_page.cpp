@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "reports/start_line.h"
+#include "store/start_walk.h"
 #include "store/text.h"
 
 namespace turfbook {
@@ -110,31 +111,32 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
   uint16_t previous_trainer = horse.trainer;
   uint16_t reference_distance = 0;
   int reference_par = 0;
-  for (int i = 1; i <= kMaxListedStarts; ++i) {
-    const ChartKey key = starts.keys[i];
-    if (key == kNoStart || KeyDay(key) < state.first_chart_date) break;
-    Record32 record;
-    const int32_t found = stores.charts.FindChartKey(key, kMatchStart, record);
-    if (found < 1) break;
-    const StarterRecord starter = DecodeStarterRecord(record);
-    starts.records[i] = found;
+  // Every start goes into the start list (1..30); the newest seven onto the page.
+  auto visit = [&](const WalkedStart& start) {
+    const int i = start.index + 1;
+    const StarterRecord starter = DecodeStarterRecord(start.record);
+    starts.records[i] = start.found;
     starts.keys[i + 1] = starter.previous;
     starts.count = i;
-    if (i > kWrittenStarts) continue;
+    if (i > kWrittenStarts) return starter.previous;
 
     if (starter.trainer != previous_trainer) {
       page.PutLine(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
       previous_trainer = starter.trainer;
     }
-    const StartFacts facts = ReadStartFacts(stores, key, found);
+    const StartFacts facts = ReadStartFacts(stores, start.key, start.found);
     if (i == 1) {
       reference_distance = facts.header.distance;
       reference_par = ReferencePar(facts.header);
       state.current_jockey = facts.starter.jockey;
     }
     page.PutLine(FormatStartLine(facts, reference_distance, reference_par, state.view_mode));
-    if (std::optional<int> gap = DayGap(key, facts.starter.previous)) PutLayoffLines(page, *gap);
-  }
+    if (std::optional<int> gap = DayGap(start.key, facts.starter.previous))
+      PutLayoffLines(page, *gap);
+    return starter.previous;
+  };
+  WalkStarts(stores.charts, starts.keys[1], state.first_chart_date, kMaxListedStarts, kMatchStart,
+             visit);
   page.PutLine(ClosingLine());
   starts.selected = 0;
 }

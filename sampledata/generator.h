@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "sampledata/track_plans.h"
 
 namespace turfbook::sampledata {

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "sampledata/generator.h"
 #include "store/text.h"
 
@@ -21,6 +21,8 @@ namespace {
 
 using turfbook::DayNumber;
 using namespace turfbook::sampledata;
+using turfbook::DatabaseImage;
+using turfbook::kDatabaseFiles;
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =

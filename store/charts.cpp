@@ -23,7 +23,7 @@ void Charts::OpenChartStore(const std::string& folder) {
   map_.Open(folder_ + "CHART.MAP", kChartMapEntrySize);
   uint8_t header[kChartMapEntrySize];
   map_.Read(0, header);
-  runs_ = {DecodeLittleSigned32(header), DecodeLittleSigned32(header + 4)};
+  runs_ = DecodeWideRunCounts(header);
   idx_.Open(folder_ + "CHART.IDX", kChartRecordSize);
   Record32 reserved;
   idx_.Read(0, reserved.data());

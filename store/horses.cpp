@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "packed_name.h"
 #include "search.h"
 #include "store_error.h"
 #include "text.h"
@@ -26,14 +27,8 @@ unsigned __int128 NameBits(const uint8_t* packed) {
 int ComparePackedName(unsigned __int128 bits, std::string_view text) {
   size_t n = std::min<size_t>(text.size(), kHorseNameChars);
   for (size_t c = 0; c < n; ++c) {
-    int code = static_cast<int>((bits >> (115 - 5 * c)) & 31);
-    unsigned char ch;
-    if (code == 31)
-      ch = 127;
-    else if (code < 5)
-      ch = static_cast<unsigned char>(" '-.@"[code]);
-    else
-      ch = static_cast<unsigned char>(code + 60);
+    const auto ch = static_cast<unsigned char>(
+        PackedNameChar(static_cast<unsigned>(bits >> (115 - 5 * c))));
     unsigned char want = static_cast<unsigned char>(text[c]);
     if (ch != want) return ch < want ? -1 : 1;
   }
@@ -42,19 +37,6 @@ int ComparePackedName(unsigned __int128 bits, std::string_view text) {
 
 constexpr unsigned __int128 kNameBitsMask = (static_cast<unsigned __int128>(1) << 120) - 1;
 
-// The 5-bit code of a character, or -1 for one that no packed name holds.
-int CharCode(unsigned char ch) {
-  switch (ch) {
-    case ' ': return 0;
-    case '\'': return 1;
-    case '-': return 2;
-    case '.': return 3;
-    case '@': return 4;
-    case 127: return 31;
-    default: return ch >= 'A' && ch <= 'Z' ? ch - 'A' + 5 : -1;
-  }
-}
-
 // A text of 24 characters that packed names can hold, packed as they are: the codes
 // run in the order of the characters, so comparing the packed bits compares the
 // texts. False for any other text.
@@ -62,7 +44,7 @@ bool PackSearchText(std::string_view text, unsigned __int128& bits) {
   if (text.size() != static_cast<size_t>(kHorseNameChars)) return false;
   bits = 0;
   for (char ch : text) {
-    const int code = CharCode(static_cast<unsigned char>(ch));
+    const int code = PackedNameCode(static_cast<unsigned char>(ch));
     if (code < 0) return false;
     bits = (bits << 5) | static_cast<unsigned>(code);
   }
@@ -80,7 +62,7 @@ void Horses::OpenHorseIndex(const std::string& folder) {
   map_.Read(0, map0);
   Record32 header;
   idx_.Read(0, header.data());
-  runs_ = {DecodeLittleSigned32(&header[0]), DecodeLittleSigned32(&header[4])};
+  runs_ = DecodeWideRunCounts(header.data());
   first_probe_ = FirstProbeFor(262144, HighestPosition(runs_, idx_.RecordCount()));
   SizeNameCache();
   open_ = true;

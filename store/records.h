@@ -1,10 +1,13 @@
-// The record kinds of the racing database, each with its encoded size and one decode
-// function. Layouts are described in FORMAT.md beside this file.
+// The record kinds of the racing database, each with its encoded size, one decode
+// function and, beside it, the encode function that writes the same layout. Encoders
+// write only the bytes of their fields; the other bytes of the record stay as they
+// were. Layouts are described in FORMAT.md beside this file.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "coding.h"
@@ -54,6 +57,29 @@ inline ChartKey WithLineIndex(ChartKey k, int line) {
   return (k & ~ChartKey{0x1F}) | static_cast<ChartKey>(line & 0x1F);
 }
 
+// ---- index headers ----
+// Run counts of an index header record.
+struct RunCounts {
+  int64_t first = 0;
+  int64_t second = 0;
+};
+// CHART.MAP and HORSE.IDX: two signed 32-bit counts at offsets 0 and 4.
+inline RunCounts DecodeWideRunCounts(const uint8_t* p) {
+  return {DecodeLittleSigned32(p), DecodeLittleSigned32(p + 4)};
+}
+inline void EncodeWideRunCounts(const RunCounts& runs, uint8_t* p) {
+  EncodeLittle32(p, static_cast<uint32_t>(runs.first));
+  EncodeLittle32(p + 4, static_cast<uint32_t>(runs.second));
+}
+// jockey.IDX and trainer.IDX: two 16-bit counts at offsets 0 and 2.
+inline RunCounts DecodeNarrowRunCounts(const uint8_t* p) {
+  return {DecodeLittle16(p), DecodeLittle16(p + 2)};
+}
+inline void EncodeNarrowRunCounts(const RunCounts& runs, uint8_t* p) {
+  EncodeLittle16(p, static_cast<uint16_t>(runs.first));
+  EncodeLittle16(p + 2, static_cast<uint16_t>(runs.second));
+}
+
 // ---- CHART.MAP ----
 struct ChartMapEntry {
   ChartKey key = 0;
@@ -61,6 +87,10 @@ struct ChartMapEntry {
 };
 inline ChartMapEntry DecodeChartMapEntry(const uint8_t* p) {
   return {DecodeBig32(p), DecodeLittleSigned32(p + 4)};
+}
+inline void EncodeChartMapEntry(const ChartMapEntry& e, uint8_t* p) {
+  EncodeBig32(p, e.key);
+  EncodeLittle32(p + 4, static_cast<uint32_t>(e.record));
 }
 
 // ---- CHART.IDX ----
@@ -89,6 +119,17 @@ inline RaceHeader DecodeRaceHeader(const Record32& r) {
   h.par = {r[29], r[30], r[31]};
   return h;
 }
+inline void EncodeRaceHeader(const RaceHeader& h, Record32& r) {
+  EncodeBig32(&r[0], h.key);
+  EncodeLittle16(&r[4], h.distance);
+  r[6] = h.surface;
+  r[7] = h.variant;
+  EncodeLittle16(&r[26], h.final_time);
+  r[28] = h.starters;
+  r[29] = h.par[0];
+  r[30] = h.par[1];
+  r[31] = h.par[2];
+}
 
 struct StarterRecord {
   ChartKey key = 0;
@@ -116,6 +157,20 @@ inline StarterRecord DecodeStarterRecord(const Record32& r) {
   s.final_figure = r[31];
   return s;
 }
+// The numbers are written whole: the decoder's masks keep their low bits.
+inline void EncodeStarterRecord(const StarterRecord& s, Record32& r) {
+  EncodeBig32(&r[0], s.key);
+  EncodeBig32(&r[4], s.previous);
+  EncodeLittle32(&r[8], s.horse);
+  EncodeLittle16(&r[12], s.trainer);
+  EncodeLittle16(&r[14], s.jockey);
+  r[26] = s.finish;
+  r[27] = s.margin;
+  r[28] = s.partial[0];
+  r[29] = s.partial[1];
+  r[30] = s.partial[2];
+  r[31] = s.final_figure;
+}
 
 struct RaceTrailer {
   uint8_t class_flags = 0;  // byte 8
@@ -124,6 +179,13 @@ struct RaceTrailer {
 };
 inline RaceTrailer DecodeRaceTrailer(const Record32& r) {
   return {r[8], r[9], DecodeLittle16(&r[10])};
+}
+// Bytes 12..15 carry a copy of the class bytes 8..11, which nothing reads.
+inline void EncodeRaceTrailer(const RaceTrailer& t, Record32& r) {
+  r[8] = t.class_flags;
+  r[9] = t.class_byte;
+  EncodeLittle16(&r[10], t.price);
+  std::memcpy(&r[12], &r[8], 4);
 }
 
 // ---- HORSE.IDX ----
@@ -149,17 +211,34 @@ inline HorseRecord DecodeHorseRecord(const Record32& r) {
   h.foaling = r[31];
   return h;
 }
+inline void EncodeHorseRecord(const HorseRecord& h, Record32& r) {
+  for (int i = 0; i < kHorseNameBytes; ++i) r[i] = h.packed_name[i];
+  EncodeLittle32(&r[16], h.number);
+  EncodeBig32(&r[20], h.latest_start);
+  EncodeLittle16(&r[24], h.trainer);
+  EncodeLittle16(&r[26], h.jockey);
+  r[31] = h.foaling;
+}
 
 // ---- registries ----
+struct RegistryRecord {
+  std::array<uint8_t, kPersonNameBytes> packed_name{};
+  uint16_t number = 0;  // the person's number, as stored at offset 30
+};
+inline RegistryRecord DecodeRegistryRecord(const Record32& r) {
+  RegistryRecord p;
+  for (int i = 0; i < kPersonNameBytes; ++i) p.packed_name[i] = r[i];
+  p.number = DecodeLittle16(&r[30]);
+  return p;
+}
+inline void EncodeRegistryRecord(const RegistryRecord& p, Record32& r) {
+  for (int i = 0; i < kPersonNameBytes; ++i) r[i] = p.packed_name[i];
+  EncodeLittle16(&r[30], p.number);
+}
+
 struct PersonEntry {
   std::string name;     // 48 characters
   uint16_t number = 0;  // as stored at offset 30
-};
-
-// Run counts of an index header record.
-struct RunCounts {
-  int64_t first = 0;
-  int64_t second = 0;
 };
 
 }  // namespace turfbook

@@ -29,7 +29,7 @@ void Registry::Open(const std::string& folder, RegistryFiles files) {
   map_.Read(0, map0);
   Record32 header;
   idx_.Read(0, header.data());
-  runs_ = {DecodeLittle16(&header[0]), DecodeLittle16(&header[2])};
+  runs_ = DecodeNarrowRunCounts(header.data());
   // Record positions are 16 bits wide: a longer registry is still searched whole.
   first_probe_ = FirstProbeFor(layout_.first_probe, HighestPosition(runs_, idx_.RecordCount()));
   // The registry counts as open before its horse list files are opened.
@@ -60,12 +60,12 @@ uint16_t Registry::ReadRegistryRecord(uint32_t position, PersonEntry* entry) con
   position &= 0xFFFF;
   idx_.Read(position, raw.data());
   if (position < 1) return 0;
-  uint16_t number = DecodeLittle16(&raw[30]);
+  const RegistryRecord person = DecodeRegistryRecord(raw);
   if (entry) {
-    entry->name = UnpackName(std::span<const uint8_t>(raw.data(), kPersonNameBytes), kPersonNameChars);
-    entry->number = number;
+    entry->name = UnpackName(person.packed_name, kPersonNameChars);
+    entry->number = person.number;
   }
-  return number;
+  return person.number;
 }
 
 uint16_t Registry::SearchRun(int64_t lo, int64_t hi, const std::string& text, PersonEntry* entry,

@@ -112,30 +112,6 @@ std::string RaceLabel(uint16_t word) {
   return s;
 }
 
-std::string UnpackName(std::span<const uint8_t> bytes, int n) {
-  n = std::clamp(n, 0, kMaxUnpackChars);
-  // Characters by 5-bit code.
-  static constexpr char kChars[32] = {' ', '\'', '-', '.', '@', 'A', 'B', 'C', 'D', 'E', 'F',
-                                      'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P', 'Q',
-                                      'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', 127};
-  std::string out(static_cast<size_t>(n), ' ');
-  // Bits are taken from a window that holds at least 5 unread bits; bytes beyond the
-  // given ones count as zero.
-  uint64_t window = 0;
-  int held = 0;
-  size_t next = 0;
-  for (int c = 0; c < n; ++c) {
-    while (held < 5) {
-      window = (window << 8) | (next < bytes.size() ? bytes[next] : 0);
-      ++next;
-      held += 8;
-    }
-    held -= 5;
-    out[static_cast<size_t>(c)] = kChars[(window >> held) & 31];
-  }
-  return out;
-}
-
 std::string UpperText(std::string_view text) {
   std::string s(text);
   for (char& c : s)

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "packed_name.h"
 #include "records.h"
 
 namespace turfbook {
@@ -49,9 +50,6 @@ KeyWordParts SplitKeyWord(uint16_t word);
 std::string RaceLabel(uint16_t word);
 
 // ---- names and texts ----
-inline constexpr int kMaxUnpackChars = 48;
-// Decodes n characters (at most 48) of a packed name; missing bytes count as zero.
-std::string UnpackName(std::span<const uint8_t> bytes, int n);
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 // Appends blanks until the text is at least width long, then cuts it to width.

@@ -57,7 +57,7 @@ TEST(GlanceCommandLine, DataFolderPrefixForms) {
   // A file-name prefix inside a folder: the names are appended to it as they stand.
   const fs::path prefixed = dir.path() / "prefixed";
   fs::create_directory(prefixed);
-  for (const char* name : sd::kDatabaseFiles) fs::copy_file(dir.path() / name, prefixed / (std::string("db-") + name));
+  for (const char* name : kDatabaseFiles) fs::copy_file(dir.path() / name, prefixed / (std::string("db-") + name));
 
   struct Case {
     const char* what;
@@ -154,7 +154,7 @@ TEST(GlanceErrors, AMissingFileEndsTheProgramWithOneLineNamingIt) {
       {"CHART.MAP", false},  {"CHART.IDX", false},  {"HORSE.IDX", true}, {"HORSE.MAP", true},
       {"jockey.IDX", true},  {"jockey.MAP", true},  {"trainer.IDX", true}, {"trainer.MAP", true},
   };
-  const sd::DatabaseImage image = ExampleFixture().Build();
+  const DatabaseImage image = ExampleFixture().Build();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempDir dir;
@@ -185,13 +185,13 @@ TEST(GlanceErrors, HorseListFilesAreNotNeeded) {
 // crashes or hangs.
 struct DamageCase {
   const char* name;
-  std::function<void(sd::DatabaseImage&)> damage;
+  std::function<void(DatabaseImage&)> damage;
   const char* file;      // the file the error names; nullptr when the page prints
   std::string expected;  // standard output (UTF-8 text, compared as code page 437)
   std::string input = "SAMPLE NAME\nSAMPLE NAME\n\n";
 };
 
-void SetLittle32(sd::DatabaseImage& image, const std::string& file, int64_t record, size_t size,
+void SetLittle32(DatabaseImage& image, const std::string& file, int64_t record, size_t size,
                  size_t offset, uint32_t value) {
   for (int b = 0; b < 4; ++b)
     image.SetByte(file, record, size, offset + b, static_cast<uint8_t>(value >> (8 * b)));
@@ -203,7 +203,7 @@ class GlanceDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(GlanceDamage, EndsWithTheErrorOrPrints) {
   const DamageCase& c = GetParam();
-  sd::DatabaseImage image = ExampleFixture().Build();
+  DatabaseImage image = ExampleFixture().Build();
   c.damage(image);
   TempDir dir;
   image.WriteTo(dir.path().string());
@@ -227,65 +227,65 @@ INSTANTIATE_TEST_SUITE_P(
     Databases, GlanceDamage,
     ::testing::Values(
         DamageCase{"HugeFirstRunOfTheHorseIndex",
-                   [](sd::DatabaseImage& im) { SetLittle32(im, "HORSE.IDX", 0, 32, 0, 0x7FFFFFFF); },
+                   [](DatabaseImage& im) { SetLittle32(im, "HORSE.IDX", 0, 32, 0, 0x7FFFFFFF); },
                    "HORSE.IDX", kStartUpLines + kPrompt},
         // The first run holds every horse: only a name it lacks reaches the second.
         DamageCase{"HugeSecondRunOfTheHorseIndex",
-                   [](sd::DatabaseImage& im) { SetLittle32(im, "HORSE.IDX", 0, 32, 4, 0x7FFFFFFF); },
+                   [](DatabaseImage& im) { SetLittle32(im, "HORSE.IDX", 0, 32, 4, 0x7FFFFFFF); },
                    "HORSE.IDX", kStartUpLines + kPrompt, "NO SUCH HORSE\n\n"},
         DamageCase{"HugeFirstRunOfTheChartMap",
-                   [](sd::DatabaseImage& im) { SetLittle32(im, "CHART.MAP", 0, 8, 0, 0x7FFFFFFF); },
+                   [](DatabaseImage& im) { SetLittle32(im, "CHART.MAP", 0, 8, 0, 0x7FFFFFFF); },
                    "CHART.MAP", ""},
         DamageCase{"NegativeFirstRunOfTheChartMap",
-                   [](sd::DatabaseImage& im) { SetLittle32(im, "CHART.MAP", 0, 8, 0, 0x80000000); },
+                   [](DatabaseImage& im) { SetLittle32(im, "CHART.MAP", 0, 8, 0, 0x80000000); },
                    "CHART.MAP", ""},
         DamageCase{"RecordNumberBeyondTheChartFile",
-                   [](sd::DatabaseImage& im) {
+                   [](DatabaseImage& im) {
                      SetLittle32(im, "CHART.MAP", kLatestRaceEntry, 8, 4, 1000000);
                    },
                    "CHART.IDX", kStartUpLines + kPrompt},
         DamageCase{"NegativeRecordNumberIsARaceNotFound",
-                   [](sd::DatabaseImage& im) {
+                   [](DatabaseImage& im) {
                      SetLittle32(im, "CHART.MAP", kLatestRaceEntry, 8, 4, 0x80000000);
                    },
                    nullptr, Session("Sun 05-Jan-2020", {kHeaderOnlyPage, kHeaderOnlyPage})},
         DamageCase{"StarterCountPastTheEndOfTheFile",
-                   [](sd::DatabaseImage& im) {
+                   [](DatabaseImage& im) {
                      im.SetByte("CHART.IDX", im.RaceHeaderRecord(2), 32, 28, 255);
                    },
                    "CHART.IDX", kStartUpLines + kPrompt},
         DamageCase{"JockeyNumberPastTheJockeyMap",
-                   [](sd::DatabaseImage& im) {
+                   [](DatabaseImage& im) {
                      const int64_t starter = im.StarterRecordNumber(2, 1);
                      im.SetByte("CHART.IDX", starter, 32, 14, 0xFF);
                      im.SetByte("CHART.IDX", starter, 32, 15, 0x3F);
                    },
                    "jockey.MAP", kStartUpLines + kPrompt},
         DamageCase{"JockeyMapPointingPastTheJockeyIndex",
-                   [](sd::DatabaseImage& im) {
+                   [](DatabaseImage& im) {
                      im.SetByte("jockey.MAP", kJockeyA, 2, 0, 0xFF);
                      im.SetByte("jockey.MAP", kJockeyA, 2, 1, 0xFF);
                    },
                    "jockey.IDX", kStartUpLines + kPrompt},
         DamageCase{"HorseIndexCutInsideItsHeader",
-                   [](sd::DatabaseImage& im) { im.Truncate("HORSE.IDX", 20); },
+                   [](DatabaseImage& im) { im.Truncate("HORSE.IDX", 20); },
                    "HORSE.IDX", kStartUpLines},
         DamageCase{"HorseIndexCutShortInsideTheRecords",
-                   [](sd::DatabaseImage& im) { im.Truncate("HORSE.IDX", 32 + 16); },
+                   [](DatabaseImage& im) { im.Truncate("HORSE.IDX", 32 + 16); },
                    "HORSE.IDX", kStartUpLines + kPrompt},
         DamageCase{"ChartFileCutShortBeforeTheLatestRace",
-                   [](sd::DatabaseImage& im) {
+                   [](DatabaseImage& im) {
                      im.Truncate("CHART.IDX", static_cast<size_t>(im.RaceHeaderRecord(2)) * 32);
                    },
                    "CHART.IDX", kStartUpLines + kPrompt},
         DamageCase{"ChartMapCutShort",
-                   [](sd::DatabaseImage& im) { im.Truncate("CHART.MAP", 8 * 2 + 3); },
+                   [](DatabaseImage& im) { im.Truncate("CHART.MAP", 8 * 2 + 3); },
                    "CHART.MAP", ""}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST(GlanceErrors, AFileCutShortWhileRunningRaisesTheErrorAtTheNextLookUp) {
   TempDir dir;
-  const sd::DatabaseImage image = ExampleFixture().Build();
+  const DatabaseImage image = ExampleFixture().Build();
   image.WriteTo(dir.path().string());
   // A terminal, so that each page comes out before the next name is read.
   GlanceProcess glance(Args({dir.prefix()}).Terminal());

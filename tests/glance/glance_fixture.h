@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "reports/cp437.h"
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "glance_process.h"
 #include "store/text.h"
 
 namespace turfbook::testing {
-
-namespace sd = turfbook::sampledata;
 
 // People of every fixture; their names stand as letters.
 inline constexpr uint16_t kJockeyA = 1;    // AAAAAAA BBBBBB
@@ -68,7 +66,7 @@ class Fixture {
     draft.horses.push_back({number, name, trainer, kJockeyA, foaling, std::nullopt});
     return number;
   }
-  sd::HorseDraft& Horse(uint32_t number) {
+  HorseDraft& Horse(uint32_t number) {
     for (auto& h : draft.horses)
       if (h.number == number) return h;
     throw std::out_of_range("no such fixture horse");
@@ -76,7 +74,7 @@ class Fixture {
 
   // Gives the index of the race made for the start.
   size_t AddStart(uint32_t horse, const StartDraft& s) {
-    sd::RaceDraft race;
+    RaceDraft race;
     race.day = s.on ? s.on : DateToDay(s.year, s.month, s.day);
     race.track = s.track;
     race.race = s.race;
@@ -86,7 +84,7 @@ class Fixture {
     race.class_flags = s.class_flags;
     race.price = s.price;
     for (int place = 1; place <= s.field; ++place) {
-      sd::StarterDraft st;
+      StarterDraft st;
       st.trainer = kTrainerC;
       st.jockey = kJockeyA;
       st.margin = static_cast<uint8_t>(4 * (place - 1));
@@ -106,9 +104,9 @@ class Fixture {
     return draft.races.size() - 1;
   }
 
-  sd::DatabaseImage Build() const { return sd::DatabaseImage::Build(draft); }
+  DatabaseImage Build() const { return DatabaseImage::Build(draft); }
 
-  sd::DatabaseDraft draft;
+  DatabaseDraft draft;
 
  private:
   uint32_t Filler(int place) {

@@ -11,7 +11,7 @@
 namespace turfbook::testing {
 namespace {
 
-ProcessResult RunOn(const sd::DatabaseImage& image, const TempDir& dir, const std::string& input,
+ProcessResult RunOn(const DatabaseImage& image, const TempDir& dir, const std::string& input,
                     std::vector<std::string> args = {}) {
   image.WriteTo(dir.path().string());
   ProcessOptions options;
@@ -94,7 +94,7 @@ TEST(GlanceSession, EachKindOfAnswer) {
 
 struct PageCase {
   const char* name;
-  std::function<sd::DatabaseImage()> build;
+  std::function<DatabaseImage()> build;
   std::string typed;
   std::string latest_date;  // the start-up line
   std::vector<std::string> lines;
@@ -107,7 +107,7 @@ const std::string kLayoff = "       +                             ├        +  
 const std::string kClosing = "                                     └────────┴────────────┘";
 const DayNumber kToday = DateToDay(2020, 1, 26);
 
-sd::DatabaseImage NineStarts() {
+DatabaseImage NineStarts() {
   Fixture f;
   const uint32_t horse = f.AddHorse("NINE STARTS", 35);
   // Weekly from 15 November; the seventh line shown is 45 days after the start
@@ -123,7 +123,7 @@ sd::DatabaseImage NineStarts() {
   return f.Build();
 }
 
-sd::DatabaseImage AgeFifteen() {
+DatabaseImage AgeFifteen() {
   Fixture f;
   const uint32_t horse = f.AddHorse("OLD CAMPAIGNER", 25);  // foaled 2005
   StartDraft s;
@@ -134,7 +134,7 @@ sd::DatabaseImage AgeFifteen() {
 
 // A trainer change before every start and 100 days between starts: the line that
 // brings the counter to 20 is the fourth start line.
-sd::DatabaseImage BusyTrainers() {
+DatabaseImage BusyTrainers() {
   Fixture f;
   const uint32_t horse = f.AddHorse("BUSY TRAINERS", 36);
   for (int k = 5; k >= 1; --k) {
@@ -148,7 +148,7 @@ sd::DatabaseImage BusyTrainers() {
 
 // 60 days since the latest start and 95 between starts: the counter reaches 20 on
 // the first layoff line after the fifth start line.
-sd::DatabaseImage LongBreaks() {
+DatabaseImage LongBreaks() {
   Fixture f;
   const uint32_t horse = f.AddHorse("LONG BREAKS", 35);
   for (int k = 5; k >= 0; --k) {
@@ -159,7 +159,7 @@ sd::DatabaseImage LongBreaks() {
   return f.Build();
 }
 
-sd::DatabaseImage WinnerAlone() {
+DatabaseImage WinnerAlone() {
   Fixture f;
   const uint32_t horse = f.AddHorse("WALKOVER", 36);
   StartDraft pair;  // won by 3 3/4 over the runner-up
@@ -175,7 +175,7 @@ sd::DatabaseImage WinnerAlone() {
 
 // Unlike the start lines of the main window, a winner whose runner-up has no margin
 // shows "  - " like any other start, and a line index above 30 shows no place.
-sd::DatabaseImage NoPlacesOrMargins() {
+DatabaseImage NoPlacesOrMargins() {
   Fixture f;
   const uint32_t horse = f.AddHorse("NO MARGINS", 35);
   StartDraft last;  // 31st of 31
@@ -193,7 +193,7 @@ sd::DatabaseImage NoPlacesOrMargins() {
   return f.Build();
 }
 
-sd::DatabaseImage RoadTrip() {
+DatabaseImage RoadTrip() {
   Fixture f;
   const uint32_t horse = f.AddHorse("ROAD TRIP", 35);
   const std::vector<std::array<int, 3>> starts = {
@@ -208,7 +208,7 @@ sd::DatabaseImage RoadTrip() {
   return f.Build();
 }
 
-sd::DatabaseImage MarkedCards() {
+DatabaseImage MarkedCards() {
   Fixture f;
   const uint32_t horse = f.AddHorse("MARKED CARDS", 35);
   struct Row {
@@ -237,7 +237,7 @@ sd::DatabaseImage MarkedCards() {
 
 // The chain links its starts out of date order (as a damaged or patched database
 // may): the page sorts them newest first.
-sd::DatabaseImage Shuffled() {
+DatabaseImage Shuffled() {
   Fixture f;
   const uint32_t horse = f.AddHorse("SHUFFLED", 35);
   std::vector<size_t> races;
@@ -252,7 +252,7 @@ sd::DatabaseImage Shuffled() {
   const ChartKey k2 = MakeChartKey(static_cast<DayNumber>(d1 + 7), 2, 2, 2);
   const ChartKey k3 = MakeChartKey(static_cast<DayNumber>(d1 + 14), 2, 3, 2);
   f.Horse(horse).latest_start = k2;
-  sd::DatabaseImage image = f.Build();
+  DatabaseImage image = f.Build();
   auto link = [&](size_t race, ChartKey previous) {
     const int64_t record = image.StarterRecordNumber(race, 2);
     for (int b = 0; b < 4; ++b)
@@ -266,7 +266,7 @@ sd::DatabaseImage Shuffled() {
 // Two par bytes of 115 and 116 (one missing) average 115.5, which goes to 116: a
 // reference par of 49, so a figure of 48 stands one column left of the divider. Two
 // routes among three races make the typical distance a mile.
-sd::DatabaseImage HalfPoint() {
+DatabaseImage HalfPoint() {
   Fixture f;
   const uint32_t horse = f.AddHorse("HALF POINT", 35);
   StartDraft route2;
@@ -284,13 +284,13 @@ sd::DatabaseImage HalfPoint() {
 }
 
 // A starter record that names itself as its previous start: the chain loops.
-sd::DatabaseImage Looping() {
+DatabaseImage Looping() {
   Fixture f;
   const uint32_t horse = f.AddHorse("ROUND AGAIN", 35);
   StartDraft s;
   s.year = 2020, s.month = 1, s.day = 5;
   const size_t race = f.AddStart(horse, s);
-  sd::DatabaseImage image = f.Build();
+  DatabaseImage image = f.Build();
   const ChartKey own = image.RaceKey(race) | 2;
   for (int b = 0; b < 4; ++b)
     image.SetByte("CHART.IDX", image.StarterRecordNumber(race, 2), 32, 4 + b,

@@ -7,7 +7,7 @@ namespace turfbook::testing {
 
 namespace {
 
-void FlipBits(sampledata::DatabaseImage& image, const std::string& file, size_t from, size_t to,
+void FlipBits(DatabaseImage& image, const std::string& file, size_t from, size_t to,
               int bits, uint32_t seed) {
   if (from >= to) return;
   std::mt19937 random(seed);
@@ -26,7 +26,7 @@ void LargestRecordZero(std::vector<uint8_t>& bytes, size_t record_size, size_t f
   }
 }
 
-void HugeCounts(sampledata::DatabaseImage& image, const std::string& file) {
+void HugeCounts(DatabaseImage& image, const std::string& file) {
   std::vector<uint8_t>& bytes = image.files.at(file);
   const size_t size = RecordSizeOf(file);
   const bool registry = file == "trainer.IDX" || file == "jockey.IDX";
@@ -42,7 +42,7 @@ void HugeCounts(sampledata::DatabaseImage& image, const std::string& file) {
   }
 }
 
-void SetPreviousStart(sampledata::DatabaseImage& image, int64_t starter, int64_t target) {
+void SetPreviousStart(DatabaseImage& image, int64_t starter, int64_t target) {
   const std::vector<uint8_t>& chart = image.files.at("CHART.IDX");
   for (size_t i = 0; i < 4; ++i)
     image.SetByte("CHART.IDX", starter, 32, 4 + i, chart.at(static_cast<size_t>(target) * 32 + i));
@@ -78,7 +78,7 @@ size_t RecordSizeOf(const std::string& file) {
   throw std::invalid_argument("no database file " + file);
 }
 
-void ApplyDamage(sampledata::DatabaseImage& image, const Damage& d) {
+void ApplyDamage(DatabaseImage& image, const Damage& d) {
   const size_t record = RecordSizeOf(d.file);
   const size_t size = image.files.at(d.file).size();
   switch (d.kind) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 
 namespace turfbook::testing {
 
@@ -34,6 +34,6 @@ size_t RecordSizeOf(const std::string& file);
 
 // Applies damage to image, built from a draft in which SAMPLE NAME (horse 1) ran in
 // the races at places 0 (line 2, its oldest start), 1 and 3 (line 1, its latest).
-void ApplyDamage(sampledata::DatabaseImage& image, const Damage& damage);
+void ApplyDamage(DatabaseImage& image, const Damage& damage);
 
 }  // namespace turfbook::testing

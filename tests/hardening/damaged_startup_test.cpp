@@ -27,7 +27,7 @@ DatabaseImage MatrixImage() {
 
 std::vector<Damage> AllDamages() {
   std::vector<Damage> damages;
-  for (const char* file : sampledata::kDatabaseFiles) {
+  for (const char* file : kDatabaseFiles) {
     for (DamageKind kind : {DamageKind::kMissing, DamageKind::kEmpty, DamageKind::kCutMidRecord,
                             DamageKind::kCutOneByte, DamageKind::kHugeCounts})
       damages.push_back({file, kind});
@@ -42,7 +42,7 @@ std::vector<Damage> AllDamages() {
 // The message names a file of the data folder and says what failed.
 bool NamesADatabaseFile(const std::string& message, const std::string& data_folder) {
   if (message.find("cannot ") == std::string::npos) return false;
-  return std::any_of(sampledata::kDatabaseFiles.begin(), sampledata::kDatabaseFiles.end(),
+  return std::any_of(kDatabaseFiles.begin(), kDatabaseFiles.end(),
                      [&](const char* file) {
                        return message.find(data_folder + file) != std::string::npos;
                      });

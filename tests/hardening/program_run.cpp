@@ -11,7 +11,7 @@ namespace turfbook::testing {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-ProgramHome::ProgramHome(const sampledata::DatabaseImage* image) {
+ProgramHome::ProgramHome(const DatabaseImage* image) {
   fs::create_directories(Home() + "/Desktop");
   fs::create_directories(Runtime());
   fs::permissions(Runtime(), fs::perms::owner_all);

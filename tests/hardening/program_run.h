@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/child_process.h"
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
@@ -25,7 +25,7 @@ inline constexpr std::chrono::seconds kProgramLimit{60};
 // null), a desktop folder and a runtime folder for the lock files.
 class ProgramHome {
  public:
-  explicit ProgramHome(const sampledata::DatabaseImage* image);
+  explicit ProgramHome(const DatabaseImage* image);
   std::string Home() const { return dir_.path().string() + "/home"; }
   std::string DataFolder() const { return Home() + "/AshbyDaleData/Turfbook/Data/"; }
   std::string ResourcesFolder() const { return Home() + "/AshbyDaleData/Turfbook/Resources"; }

@@ -14,19 +14,13 @@
 #include "reports/horse_page.h"
 #include "reports/page.h"
 #include "reports/program_state.h"
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "store/stores.h"
 #include "store/text.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
 
-using sampledata::DatabaseImage;
-using sampledata::DatabaseDraft;
-using sampledata::HorseDraft;
-using sampledata::PersonDraft;
-using sampledata::RaceDraft;
-using sampledata::StarterDraft;
 
 inline constexpr int kAqu = 2;
 inline constexpr int kBel = 5;

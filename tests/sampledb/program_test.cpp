@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "run_sampledb.h"
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "store/horses.h"
 #include "store/text.h"
 #include "support/temp_dir.h"
@@ -29,7 +29,7 @@ std::vector<std::string> TinyArgs(const std::string& seed, const fs::path& out) 
 
 std::vector<std::string> ReadDatabase(const fs::path& folder) {
   std::vector<std::string> files;
-  for (const char* name : sampledata::kDatabaseFiles) files.push_back(ReadWholeFile(folder / name));
+  for (const char* name : kDatabaseFiles) files.push_back(ReadWholeFile(folder / name));
   return files;
 }
 
@@ -42,11 +42,44 @@ TEST(SampledbProgram, SameOptionsGiveTheSameBytesAndAnotherSeedOtherBytes) {
   const auto b = ReadDatabase(dir.path() / "b");
   const auto c = ReadDatabase(dir.path() / "c");
   for (size_t i = 0; i < a.size(); ++i) {
-    EXPECT_FALSE(a[i].empty()) << sampledata::kDatabaseFiles[i];
-    EXPECT_TRUE(a[i] == b[i]) << sampledata::kDatabaseFiles[i] << " differs between two runs";
+    EXPECT_FALSE(a[i].empty()) << kDatabaseFiles[i];
+    EXPECT_TRUE(a[i] == b[i]) << kDatabaseFiles[i] << " differs between two runs";
   }
   EXPECT_FALSE(a[1] == c[1]) << "another seed gives another CHART.IDX";
   EXPECT_FALSE(a[2] == c[2]) << "and another HORSE.IDX";
+}
+
+// The files of one fixed run, as a 64-bit FNV-1a digest each: a change to the writer or
+// the generator that moves any byte shows here.
+TEST(SampledbProgram, AFixedRunGivesTheSameBytesAsBefore) {
+  struct Digest {
+    const char* file;
+    uint64_t fnv1a;
+  };
+  const Digest expected[] = {
+      {"CHART.MAP", 0xd84e666ca0beda49u},
+      {"CHART.IDX", 0xbcc3e249e91999ffu},
+      {"HORSE.IDX", 0x1d8b3601b3a2c82cu},
+      {"HORSE.MAP", 0x65cf6dd603c77606u},
+      {"trainer.IDX", 0xd4419a6e24415a56u},
+      {"trainer.MAP", 0xf4973c57dc5c3d41u},
+      {"Barn.IDX", 0x071b0890a0b5bed9u},
+      {"Barn.MAP", 0xc02744cfc1a6a2b1u},
+      {"jockey.IDX", 0xd6ee37ab50127da8u},
+      {"jockey.MAP", 0x5dd60372b68724b2u},
+      {"Jock.IDX", 0xe3078880b56451e7u},
+      {"Jock.MAP", 0x161824e110cca164u},
+  };
+  TempDir dir;
+  ASSERT_EQ(RunSampledb(TinyArgs("3", dir.path())).status, 0);
+  for (const Digest& d : expected) {
+    uint64_t h = 0xcbf29ce484222325u;
+    for (unsigned char c : ReadWholeFile(dir.path() / d.file)) {
+      h ^= c;
+      h *= 0x100000001b3u;
+    }
+    EXPECT_EQ(h, d.fnv1a) << d.file;
+  }
 }
 
 TEST(SampledbProgram, RefusesToOverwriteADatabaseUnlessForced) {
@@ -83,7 +116,7 @@ TEST(SampledbProgram, CreatesTheFolderWithItsParents) {
   TempDir dir;
   const fs::path out = dir.path() / "home" / "Data";
   ASSERT_EQ(RunSampledb(TinyArgs("3", out)).status, 0);
-  for (const char* name : sampledata::kDatabaseFiles) EXPECT_TRUE(fs::exists(out / name)) << name;
+  for (const char* name : kDatabaseFiles) EXPECT_TRUE(fs::exists(out / name)) << name;
 }
 
 TEST(SampledbProgram, ReportsWhatItWroteAndHorsesThatCanBeLookedUp) {

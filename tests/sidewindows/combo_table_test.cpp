@@ -41,7 +41,7 @@ TEST(ComboTable, LineWithAMissingPartnerAndAOneDigitPlace) {
 
 TEST(ComboTable, AHorseWithoutAStartShowsNoDateRaceOrPlace) {
   HorseRecord horse;
-  const std::vector<uint8_t> packed = sampledata::PackName("FIRST TIMER", kHorseNameBytes);
+  const std::vector<uint8_t> packed = PackName("FIRST TIMER", kHorseNameBytes);
   std::copy(packed.begin(), packed.end(), horse.packed_name.begin());
   horse.foaling = 38;
   ASSERT_EQ(horse.latest_start, kNoStart);

@@ -12,7 +12,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
 using testing::MapPositionOf;
 using testing::RaceAt;
 using testing::RacesDraft;

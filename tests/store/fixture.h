@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 #include "store/records.h"
 #include "support/temp_dir.h"
 
@@ -30,24 +30,24 @@ struct RaceAt {
 };
 
 // Races with fresh horses (one per starter), one trainer and one jockey.
-inline sampledata::DatabaseDraft RacesDraft(const std::vector<RaceAt>& races, int64_t second_run = 0) {
-  sampledata::DatabaseDraft draft;
+inline DatabaseDraft RacesDraft(const std::vector<RaceAt>& races, int64_t second_run = 0) {
+  DatabaseDraft draft;
   draft.trainers.push_back({1, "TRAINER ONE", {}});
   draft.jockeys.push_back({1, "JOCKEY ONE", {}});
   uint32_t next_horse = 1;
   for (const RaceAt& r : races) {
-    sampledata::RaceDraft race;
+    RaceDraft race;
     race.day = r.day;
     race.track = r.track;
     race.race = r.race;
     for (int i = 0; i < r.starters; ++i) {
-      sampledata::HorseDraft h;
+      HorseDraft h;
       h.number = next_horse++;
       h.name = NameFor("H ", h.number);
       h.trainer = 1;
       h.jockey = 1;
       draft.horses.push_back(h);
-      sampledata::StarterDraft s;
+      StarterDraft s;
       s.horse = h.number;
       s.trainer = 1;
       s.jockey = 1;
@@ -60,7 +60,7 @@ inline sampledata::DatabaseDraft RacesDraft(const std::vector<RaceAt>& races, in
 }
 
 // Map position of the entry of a race key in a built CHART.MAP.
-inline int64_t MapPositionOf(const sampledata::DatabaseImage& image, ChartKey key) {
+inline int64_t MapPositionOf(const DatabaseImage& image, ChartKey key) {
   const std::vector<uint8_t>& map = image.files.at("CHART.MAP");
   for (size_t p = 1; p * 8 < map.size(); ++p)
     if (DecodeBig32(&map[p * 8]) == key) return static_cast<int64_t>(p);

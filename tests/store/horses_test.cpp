@@ -10,9 +10,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
-using sampledata::DatabaseDraft;
-using sampledata::HorseDraft;
 using testing::TempDir;
 
 const std::vector<std::string> kNames = {

@@ -13,8 +13,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
-using sampledata::kDatabaseFiles;
 using testing::RaceAt;
 using testing::RacesDraft;
 using testing::TempDir;
@@ -23,7 +21,7 @@ namespace fs = std::filesystem;
 DatabaseImage SmallImage() {
   std::vector<RaceAt> races;
   for (int d = 0; d < 20; ++d) races.push_back({static_cast<DayNumber>(19000 + d), 2 + d % 3, 1, 3});
-  sampledata::DatabaseDraft draft = RacesDraft(races, 3);
+  DatabaseDraft draft = RacesDraft(races, 3);
   draft.trainers[0].horses = {1, 2};
   draft.jockeys[0].horses = {3};
   return DatabaseImage::Build(draft);

@@ -15,8 +15,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseDraft;
-using sampledata::DatabaseImage;
 using testing::NameFor;
 using testing::RaceAt;
 using testing::RacesDraft;

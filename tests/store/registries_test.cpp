@@ -8,8 +8,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
-using sampledata::DatabaseDraft;
 using testing::TempDir;
 
 const std::vector<std::string> kPeople = {"SMITH JOHN", "SMITHERS ANNE", "SMALL BOB", "SMYTHE CARL",

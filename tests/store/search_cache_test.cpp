@@ -18,7 +18,6 @@
 namespace turfbook {
 namespace {
 
-using sampledata::DatabaseImage;
 using testing::RaceAt;
 using testing::TempDir;
 
@@ -30,8 +29,8 @@ DatabaseImage Build(const std::string& stem = "H ", DayNumber first_day = 20000,
   std::vector<RaceAt> races;
   for (int i = 0; i < 1000; ++i)
     races.push_back({static_cast<DayNumber>(first_day + i / 10), 2 + i % 10 / 5, 1 + i % 5, 3});
-  sampledata::DatabaseDraft draft = testing::RacesDraft(races, 20);
-  for (sampledata::HorseDraft& h : draft.horses) h.name = testing::NameFor(stem, h.number);
+  DatabaseDraft draft = testing::RacesDraft(races, 20);
+  for (HorseDraft& h : draft.horses) h.name = testing::NameFor(stem, h.number);
   draft.trainers[0].name = trainer;
   return DatabaseImage::Build(draft);
 }

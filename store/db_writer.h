@@ -1,5 +1,7 @@
-// Writes the twelve files of a racing database from records held in memory. Tests
-// build their fixtures with it and the sample database is made with it.
+// SPDX-License-Identifier: MIT
+// Writes the twelve files of a racing database from records held in memory, each
+// record through its encoder in records.h. The sample database and the tests' fixtures
+// are made with it; the programs that only read the database do not link it.
 //
 // The writer computes what the format derives: every chart key (track field
 // rotation, line index), each starter's link to the same horse's previous start,
@@ -19,7 +21,7 @@
 
 #include "store/records.h"
 
-namespace turfbook::sampledata {
+namespace turfbook {
 
 struct StarterDraft {
   uint32_t horse = 0;  // a horse number of DatabaseDraft::horses
@@ -130,9 +132,8 @@ inline void WriteDatabase(const DatabaseDraft& draft, const std::string& folder)
 }
 
 // Packs an upper-case name (blank, ' - . @, A..Z and the character 127; anything
-// else is an error) into `bytes` bytes of 5-bit codes, most significant bit first,
-// padded with code 0. Throws std::invalid_argument for another character or a name
+// else is an error) into `bytes` bytes of packed name (PackNameInto). Throws std::invalid_argument for another character or a name
 // longer than the bytes hold.
 std::vector<uint8_t> PackName(std::string_view name, size_t bytes);
 
-}  // namespace turfbook::sampledata
+}  // namespace turfbook

@@ -1,6 +1,6 @@
 // The database writer: packed names, and the bytes of every file of a small
 // database read back record by record.
-#include "sampledata/db_writer.h"
+#include "store/db_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "sampledata/db_writer.h"
+// SPDX-License-Identifier: MIT
+#include "store/db_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +9,9 @@
 #include <stdexcept>
 
 #include "store/coding.h"
+#include "store/packed_name.h"
 
-namespace turfbook::sampledata {
+namespace turfbook {
 
 const std::array<const char*, 12> kDatabaseFiles = {
     "CHART.MAP",  "CHART.IDX",  "HORSE.IDX", "HORSE.MAP", "trainer.IDX", "trainer.MAP",
@@ -25,21 +27,6 @@ constexpr size_t kHorseNameCarrierBytes = 15;  // byte 15 of a horse name takes 
 constexpr int64_t kRegistryRecordMax = 65535;  // registry positions are 16 bits
 constexpr int64_t kHorseListPositions = 65536;
 
-// The 5-bit code of a name character, or -1 for one that a packed name cannot hold.
-constexpr std::array<int8_t, 256> MakeCodeTable() {
-  std::array<int8_t, 256> t{};
-  for (auto& c : t) c = -1;
-  t[' '] = 0;
-  t['\''] = 1;
-  t['-'] = 2;
-  t['.'] = 3;
-  t['@'] = 4;
-  for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<int8_t>(c - 60);
-  t[127] = 31;
-  return t;
-}
-constexpr std::array<int8_t, 256> kCodes = MakeCodeTable();
-
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 std::string CharText(unsigned char c) {
@@ -52,28 +39,14 @@ std::string CharText(unsigned char c) {
 // Fills out[0..bytes) with the packed name. Gives an empty text on success, otherwise
 // what is wrong with the name.
 std::string PackInto(std::string_view name, uint8_t* out, size_t bytes) {
-  if (name.size() * 5 > bytes * 8)
+  if (name.size() > PackedNameCapacity(bytes))
     return "is " + std::to_string(name.size()) + " characters long; " + std::to_string(bytes) +
-           " bytes hold at most " + std::to_string(bytes * 8 / 5);
-  std::memset(out, 0, bytes);
-  uint32_t acc = 0;
-  int pending = 0;
-  size_t o = 0;
-  for (size_t i = 0; i < name.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    int code = kCodes[c];
-    if (code < 0)
-      return "has the character " + CharText(c) + " at place " + std::to_string(i + 1) +
-             ", which a packed name cannot hold (blank, ' - . @ and A..Z only)";
-    acc = (acc << 5) | static_cast<uint32_t>(code);
-    pending += 5;
-    if (pending >= 8) {
-      pending -= 8;
-      out[o++] = static_cast<uint8_t>(acc >> pending);
-      acc &= (1u << pending) - 1;
-    }
-  }
-  if (pending > 0) out[o] = static_cast<uint8_t>(acc << (8 - pending));
+           " bytes hold at most " + std::to_string(PackedNameCapacity(bytes));
+  const size_t i = PackNameInto(name, std::span<uint8_t>(out, bytes));
+  if (i < name.size())
+    return "has the character " + CharText(static_cast<unsigned char>(name[i])) + " at place " +
+           std::to_string(i + 1) +
+           ", which a packed name cannot hold (blank, ' - . @ and A..Z only)";
   return {};
 }
 
@@ -108,6 +81,11 @@ uint64_t LoadBig64(const uint8_t* p, size_t n) {
   uint64_t v = 0;
   for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < n ? p[i] : 0);
   return v;
+}
+
+// Puts a 32-byte record in place as record `at` of a file's bytes.
+void PutRecord(std::vector<uint8_t>& file, int64_t at, const Record32& record) {
+  std::memcpy(&file[static_cast<size_t>(at) * kChartRecordSize], record.data(), record.size());
 }
 
 struct RegistryNames {
@@ -163,13 +141,15 @@ void BuildRegistry(const std::vector<PersonDraft>& people, int64_t second_run,
   std::sort(order.begin() + static_cast<std::ptrdiff_t>(first_count), order.end(), by_name);
 
   std::vector<uint8_t> idx((people.size() + 1) * kRegistryRecordSize, 0);
-  EncodeLittle16(&idx[0], static_cast<uint16_t>(first_count));
-  EncodeLittle16(&idx[2], static_cast<uint16_t>(second_run));
+  EncodeNarrowRunCounts({static_cast<int64_t>(first_count), second_run}, &idx[0]);
   records.assign(size_t{highest} + 1, 0);
   for (size_t r = 0; r < order.size(); ++r) {
-    uint8_t* rec = &idx[(r + 1) * kRegistryRecordSize];
-    std::memcpy(rec, name_of(order[r]), kPersonNameBytes);
-    EncodeLittle16(rec + 30, static_cast<uint16_t>(order[r]));
+    RegistryRecord person;
+    std::memcpy(person.packed_name.data(), name_of(order[r]), kPersonNameBytes);
+    person.number = static_cast<uint16_t>(order[r]);
+    Record32 rec{};
+    EncodeRegistryRecord(person, rec);
+    PutRecord(idx, static_cast<int64_t>(r + 1), rec);
     records[order[r]] = static_cast<int32_t>(r + 1);
   }
   std::vector<uint8_t> map((size_t{highest} + 1) * kPersonMapEntrySize, 0);
@@ -295,8 +275,9 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   // in CHART.IDX as in CHART.MAP, and each horse's starts are met oldest first.
   std::vector<uint8_t> idx(static_cast<size_t>(chart_records) * kChartRecordSize, 0);
   std::vector<uint8_t> map((race_count + 1) * kChartMapEntrySize, 0);
-  EncodeLittle32(&map[0], static_cast<uint32_t>(race_count - static_cast<size_t>(draft.second_run_races)));
-  EncodeLittle32(&map[4], static_cast<uint32_t>(draft.second_run_races));
+  EncodeWideRunCounts({static_cast<int64_t>(race_count) - draft.second_run_races,
+                       draft.second_run_races},
+                      &map[0]);
   std::vector<ChartKey> latest(size_t{highest_horse} + 1, kNoStart);
   int64_t rec = 1;
   for (size_t pos = 0; pos < race_count; ++pos) {
@@ -304,47 +285,42 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
     const RaceDraft& r = draft.races[i];
     const ChartKey key = image.race_keys_[i];
     image.race_header_records_[i] = rec;
-    uint8_t* entry = &map[(pos + 1) * kChartMapEntrySize];
-    EncodeBig32(entry, key);
-    EncodeLittle32(entry + 4, static_cast<uint32_t>(rec));
+    EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &map[(pos + 1) * kChartMapEntrySize]);
 
-    uint8_t* h = &idx[static_cast<size_t>(rec) * kChartRecordSize];
-    EncodeBig32(h, key);
-    EncodeLittle16(h + 4, r.distance);
-    h[6] = r.surface;
-    h[7] = r.variant;
-    EncodeLittle16(h + 26, r.final_time);
-    h[28] = static_cast<uint8_t>(r.starters.size());
-    h[29] = r.par[0];
-    h[30] = r.par[1];
-    h[31] = r.par[2];
-    ++rec;
+    RaceHeader header;
+    header.key = key;
+    header.distance = r.distance;
+    header.surface = r.surface;
+    header.variant = r.variant;
+    header.final_time = r.final_time;
+    header.starters = static_cast<uint8_t>(r.starters.size());
+    header.par = r.par;
+    Record32 record{};
+    EncodeRaceHeader(header, record);
+    PutRecord(idx, rec++, record);
 
-    for (size_t s = 0; s < r.starters.size(); ++s, ++rec) {
+    for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
       const int line = static_cast<int>(s + 1);
-      const ChartKey own = WithLineIndex(key, line);
-      uint8_t* p = &idx[static_cast<size_t>(rec) * kChartRecordSize];
-      EncodeBig32(p, own);
-      EncodeBig32(p + 4, latest[st.horse]);
-      latest[st.horse] = own;
-      EncodeLittle32(p + 8, st.horse);
-      EncodeLittle16(p + 12, st.trainer);
-      EncodeLittle16(p + 14, st.jockey);
-      p[26] = st.finish.value_or(static_cast<uint8_t>(line));
-      p[27] = st.margin;
-      p[28] = st.partial[0];
-      p[29] = st.partial[1];
-      p[30] = st.partial[2];
-      p[31] = st.final_figure;
+      StarterRecord starter;
+      starter.key = WithLineIndex(key, line);
+      starter.previous = latest[st.horse];
+      starter.horse = st.horse;
+      starter.trainer = st.trainer;
+      starter.jockey = st.jockey;
+      starter.finish = st.finish.value_or(static_cast<uint8_t>(line));
+      starter.margin = st.margin;
+      starter.partial = st.partial;
+      starter.final_figure = st.final_figure;
+      latest[st.horse] = starter.key;
+      record = {};
+      EncodeStarterRecord(starter, record);
+      PutRecord(idx, rec++, record);
     }
 
-    uint8_t* t = &idx[static_cast<size_t>(rec) * kChartRecordSize];
-    t[8] = r.class_flags;
-    t[9] = r.class_byte;
-    EncodeLittle16(t + 10, r.price);
-    std::memcpy(t + 12, t + 8, 4);
-    ++rec;
+    record = {};
+    EncodeRaceTrailer({r.class_flags, r.class_byte, r.price}, record);
+    PutRecord(idx, rec++, record);
   }
   image.files["CHART.MAP"] = std::move(map);
   image.files["CHART.IDX"] = std::move(idx);
@@ -364,18 +340,21 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   std::sort(order.begin() + static_cast<std::ptrdiff_t>(first_horses), order.end());
 
   std::vector<uint8_t> horses((horse_count + 1) * kHorseRecordSize, 0);
-  EncodeLittle32(&horses[0], static_cast<uint32_t>(first_horses));
-  EncodeLittle32(&horses[4], static_cast<uint32_t>(draft.second_run_horses));
+  EncodeWideRunCounts({static_cast<int64_t>(first_horses), draft.second_run_horses}, &horses[0]);
   image.horse_records_.assign(size_t{highest_horse} + 1, 0);
   for (size_t r = 0; r < order.size(); ++r) {
     const HorseDraft& h = draft.horses[order[r].which];
-    uint8_t* p = &horses[(r + 1) * kHorseRecordSize];
-    std::memcpy(p, &horse_names[size_t{order[r].which} * kHorseNameBytes], kHorseNameCarrierBytes);
-    EncodeLittle32(p + 16, h.number);
-    EncodeBig32(p + 20, h.latest_start.value_or(latest[h.number]));
-    EncodeLittle16(p + 24, h.trainer);
-    EncodeLittle16(p + 26, h.jockey);
-    p[31] = h.foaling;
+    HorseRecord horse;
+    std::memcpy(horse.packed_name.data(), &horse_names[size_t{order[r].which} * kHorseNameBytes],
+                kHorseNameBytes);
+    horse.number = h.number;
+    horse.latest_start = h.latest_start.value_or(latest[h.number]);
+    horse.trainer = h.trainer;
+    horse.jockey = h.jockey;
+    horse.foaling = h.foaling;
+    Record32 record{};
+    EncodeHorseRecord(horse, record);
+    PutRecord(horses, static_cast<int64_t>(r + 1), record);
     image.horse_records_[h.number] = static_cast<int32_t>(r + 1);
   }
   std::vector<uint8_t> horse_map((size_t{highest_horse} + 1) * kHorseMapEntrySize, 0);
@@ -472,4 +451,4 @@ void DatabaseImage::WriteTo(const std::string& folder) const {
   }
 }
 
-}  // namespace turfbook::sampledata
+}  // namespace turfbook
