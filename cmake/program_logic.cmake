@@ -11,6 +11,7 @@ set(turfbook_program_logic_sources
   mainwindow/welcome_page.cpp
   sidewindows/chart_calendar_rows.cpp
   sidewindows/chart_card_rows.cpp
+  sidewindows/combo_list_file.cpp
   sidewindows/combo_table.cpp
   sidewindows/history_file.cpp
   sidewindows/named_lists.cpp

@@ -58,6 +58,13 @@ QString Describe(const QPrinter& printer) {
 
 // The page of a print to a file when no print dialog chose one: the system's default
 // paper, as a new printer has it.
+// Page rows 1..60, what every print of a page holds.
+std::vector<std::string> PrintedPageRows(const Page& page) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kPrintedRows; ++row) rows.push_back(page.Row(row));
+  return rows;
+}
+
 QPageLayout DefaultPdfLayout() {
   QPrinter printer(QPrinter::HighResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
@@ -107,10 +114,10 @@ std::string PrintedRowText(std::string_view row) {
   return text;
 }
 
-std::vector<SheetRows> PrintedSheets() {
+std::vector<SheetRows> PrintedSheets(int rows) {
   std::vector<SheetRows> sheets;
-  for (int first = 1; first <= kPrintedRows; first += kRowsPerSheet)
-    sheets.push_back({first, std::min(first + kRowsPerSheet - 1, kPrintedRows)});
+  for (int first = 1; first <= rows; first += kRowsPerSheet)
+    sheets.push_back({first, std::min(first + kRowsPerSheet - 1, rows)});
   return sheets;
 }
 
@@ -139,7 +146,7 @@ void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
     return;
   }
   if (chosen_) {
-    Draw(*printer_, printer_.get(), page, title, Describe(*printer_));
+    Draw(*printer_, printer_.get(), PrintedPageRows(page), title, Describe(*printer_));
     return;
   }
   if (!PrinterInstalled()) {
@@ -147,7 +154,7 @@ void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
-  Draw(printer, &printer, page, title, Describe(printer));
+  Draw(printer, &printer, PrintedPageRows(page), title, Describe(printer));
 }
 
 QString HardCopyPrinter::ProposedFile() const {
@@ -198,7 +205,7 @@ void HardCopyPrinter::PrintToFolder(const Page& page, const std::string& title) 
     const QString name = PrintFileName(title, time_text + " (" + QString::number(n) + ")");
     path = QString::fromStdString((folder / name.toStdString()).string());
   }
-  if (!PrintToPdf(path, DefaultPdfLayout(), page, title)) return;
+  if (!PrintToPdf(path, DefaultPdfLayout(), PrintedPageRows(page), title)) return;
   platform::ShowMessage(parent_, "No printer is installed: the print was written to the file " + path + ".");
 }
 
@@ -207,11 +214,16 @@ void HardCopyPrinter::PrintToChosenFile(const Page& page, const std::string& tit
   if (QFileInfo::exists(path) &&
       !platform::AskYesNo(parent_, "The file " + path + " exists. Replace it with this print?"))
     return;
-  if (!PrintToPdf(path, printer_->pageLayout(), page, title)) return;
+  if (!PrintToPdf(path, printer_->pageLayout(), PrintedPageRows(page), title)) return;
   platform::ShowMessage(parent_, "The print was written to the file " + path + ".");
 }
 
-bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout, const Page& page,
+bool HardCopyPrinter::PrintRowsToPdf(const QString& path, const std::vector<std::string>& rows,
+                                     const std::string& title) {
+  return PrintToPdf(path, DefaultPdfLayout(), rows, title);
+}
+
+bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout, const std::vector<std::string>& rows,
                                  const std::string& title) {
   const QString target = "the file " + path;
   QSaveFile file(path);
@@ -230,7 +242,7 @@ bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout,
     writer.setResolution(kPdfResolution);
     writer.setPageLayout(layout);
     writer.setCreator(QStringLiteral("Turfbook32"));
-    if (!Draw(writer, nullptr, page, title, target)) {
+    if (!Draw(writer, nullptr, rows, title, target)) {
       file.cancelWriting();
       return false;
     }
@@ -251,7 +263,7 @@ bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout,
   return true;
 }
 
-bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const Page& page,
+bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const std::vector<std::string>& rows,
                            const std::string& title, const QString& target) {
   QPainter painter;
   if (!painter.begin(&device)) {
@@ -262,7 +274,7 @@ bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const P
   const QFont title_font = PrintFont(kTitlePoints);
   const QFont row_font = PrintFont(kRowPoints);
   bool first_sheet = true;
-  for (const SheetRows& sheet : PrintedSheets()) {
+  for (const SheetRows& sheet : PrintedSheets(static_cast<int>(rows.size()))) {
     if (!first_sheet && !device.newPage()) {
       if (printer) printer->abort();
       painter.end();
@@ -276,7 +288,7 @@ bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const P
     painter.setFont(row_font);
     int y = geometry.first_row_y;
     for (int row = sheet.first; row <= sheet.last; ++row) {
-      DrawAt(painter, 0, y, PrintedRowText(page.Row(row)));
+      DrawAt(painter, 0, y, PrintedRowText(rows[static_cast<size_t>(row - 1)]));
       y += geometry.row_step;
     }
   }

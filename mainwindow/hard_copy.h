@@ -47,8 +47,8 @@ struct SheetRows {
   int first = 0;
   int last = 0;
 };
-// Rows 1..60 in sheets of 48: rows 1..48, then rows 49..60.
-std::vector<SheetRows> PrintedSheets();
+// Rows 1..rows in sheets of 48: for a page's 60, rows 1..48, then rows 49..60.
+std::vector<SheetRows> PrintedSheets(int rows = kPrintedRows);
 
 // What a print to a file with no printer installed is called: the title made safe as
 // a file name (no "/", no leading ".", trimmed; "Turfbook" when nothing is left) and
@@ -72,6 +72,11 @@ class HardCopyPrinter {
   // as proposed, prints keep going to new files there.
   void PrinterSetup();
 
+  // Rows of any number (code page 437) under the title, on as many sheets as they
+  // take, as a PDF file at path, as a print to a file is written: whole or not at all.
+  // False when it failed (and that was reported).
+  bool PrintRowsToPdf(const QString& path, const std::vector<std::string>& rows, const std::string& title);
+
   // Test hooks. The setup hook answers the print dialog in its place: it may set the
   // printer up and returns whether it was accepted. The printer check says whether a
   // printer is installed. Reset with an empty function.
@@ -82,11 +87,12 @@ class HardCopyPrinter {
   // Draws the sheets on device (printer, when it is one, is aborted on a failed
   // sheet); target names it in messages. False when the print failed (and the
   // failure was reported).
-  bool Draw(QPagedPaintDevice& device, QPrinter* printer, const Page& page, const std::string& title,
-            const QString& target);
+  bool Draw(QPagedPaintDevice& device, QPrinter* printer, const std::vector<std::string>& rows,
+            const std::string& title, const QString& target);
   // The sheets as the PDF file path, through a temporary file that replaces it only
   // when the whole file was written. False when it failed (and that was reported).
-  bool PrintToPdf(const QString& path, const QPageLayout& layout, const Page& page, const std::string& title);
+  bool PrintToPdf(const QString& path, const QPageLayout& layout, const std::vector<std::string>& rows,
+                  const std::string& title);
   // With no printer installed: the sheets as a new PDF file in the prints folder.
   void PrintToFolder(const Page& page, const std::string& title);
   // The file chosen in the print dialog; an existing one is replaced only when the

@@ -187,7 +187,13 @@ void MainForm::BuildControls() {
   });
 }
 
-void MainForm::SetSideWindows(SideWindows& windows) { side_ = &windows; }
+void MainForm::SetSideWindows(SideWindows& windows) {
+  side_ = &windows;
+  // Save List's PDF form is printed as the pages are; its CSV goes to the resources folder.
+  side_->combo.SetListFolder(env_.ResourcesFolder());
+  side_->combo.SetPdfWriter([this](const QString& path, const std::vector<std::string>& rows,
+                                   const std::string& title) { return printer_->PrintRowsToPdf(path, rows, title); });
+}
 
 // ---- start-up and shutdown ----
 

@@ -114,14 +114,17 @@ std::vector<std::string> LoadHistoryFile(const std::string& path) {
 }
 
 void SaveHistoryFile(const std::string& path, const HistoryList& list) {
+  std::string text;
+  for (int i = 0; i < list.Size(); ++i) text += list.Item(i) + "\r\n";
+  WriteFileWhole(path, text);
+}
+
+void WriteFileWhole(const std::string& path, const std::string& text) {
   const std::filesystem::path target(path);
   const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) WriteFailed(path, "cannot create the folder " + folder.string() + ": " + ec.message());
-
-  std::string text;
-  for (int i = 0; i < list.Size(); ++i) text += list.Item(i) + "\r\n";
 
   std::string temporary;
   int fd = -1;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 
 #include "main_fixture.h"
@@ -472,6 +473,30 @@ TEST_F(MainWindowTest, F11PicksATrainerAndAHorseFromTheCombinationsAndShowsIt) {
   const std::string trainer = LowerText(program_->Stores().trainers.PersonNameByNumber(middle)).substr(0, 14);
   EXPECT_NE(LastPage()[2].find(trainer), std::string::npos) << LastPage()[2];
   EXPECT_EQ(QApplication::focusWidget(), Field());
+}
+
+// Save List to a name ending in .pdf: the lines on a printed page, written as prints
+// are; the message names the file.
+TEST_F(MainWindowTest, SaveListAsPdfPrintsTheLines) {
+  const std::string pdf = home_->Home() + "/trainer list.pdf";
+  bool saved = false;
+  WhenModalOpens([&](QWidget* picker) {
+    WhenModalOpens([&](QWidget* combo) {
+      platform::QueueAnswer(QString::fromStdString(pdf));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+      saved = std::filesystem::exists(pdf);
+      QTest::keyClick(combo->focusWidget() ? combo->focusWidget() : combo, Qt::Key_Escape);
+    });
+    QTest::keyClick(picker->focusWidget() ? picker->focusWidget() : picker, Qt::Key_Return);
+  });
+  Key(Qt::Key_F11);
+  for (int i = 0; i < 200 && !saved; ++i) QTest::qWait(5);
+  ASSERT_TRUE(saved);
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_NE(bytes.find("%%EOF", bytes.size() - 16), std::string::npos);
+  EXPECT_EQ(messages_, std::vector<std::string>{"The list was written to the file " + pdf + "."});
 }
 
 TEST_F(MainWindowTest, F12CancelledChangesNothing) {

@@ -1,6 +1,7 @@
 // Each side window shown modally under the offscreen platform and driven with real
 // key events while it runs.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <functional>
 
@@ -19,6 +22,7 @@
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
+#include "sidewindows/combo_list_file.h"
 #include "sidewindows/horse_index.h"
 #include "sidewindows/jockey_index.h"
 #include "sidewindows/trainer_index.h"
@@ -199,6 +203,95 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
   WhenShown(&window, [&] { Keys(list, {Qt::Key_Return}); });
   EXPECT_EQ(window.ShowCombinations(ComboKind::kTrainer, {kLongNameTrainer, "ABBOTT ANN      "}),
             kLongName);
+}
+
+// The boxes clicked as a user clicks them: the lines, the statistics, RESET, Save List
+// and the pick of a filtered list.
+TEST_F(SideWindows, CombinationFiltersClickedStatisticsAndSaveList) {
+  ReportDatabase db(filters::Draft());
+  db.state.current_horse = filters::kMarked;
+  db.state.startup_day = k05Jan20;
+  TempDir dir;
+  ComboIndex window(db.stores, db.state, nullptr);
+  window.SetListFolder(dir.path().string());
+  QListWidget* list = Find<QListWidget>(&window, "ComboList");
+  QLabel* stats = Find<QLabel>(&window, "HumanStats");
+  QLabel* line = Find<QLabel>(&window, "LineStats");
+  // On the box's mark: a check box takes only clicks on its mark and caption.
+  auto click = [&](const char* box) { QTest::mouseClick(Find<QWidget>(&window, box), Qt::LeftButton, {}, QPoint(8, 10)); };
+  auto names = [&] {
+    std::vector<std::string> shown;
+    for (const std::string& row : Rows(list)) shown.push_back(QString::fromStdString(row.substr(4, 20)).trimmed().toStdString());
+    return shown;
+  };
+  QStringList messages;
+  platform::SetMessageHook([&](const QString& text) { messages << text; });
+  const std::string csv = (dir.path() / "fillies.csv").string();
+  std::ofstream(dir.path() / "a file") << "x";
+  WhenShown(&window, [&] {
+    const std::vector<std::string> all = Rows(list);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(list->currentRow(), 2) << "the marked horse";
+    // 2+1+3+3 starts with the trainer, 0+0+2+2 wins, 1+1+2+3 in the first three.
+    EXPECT_EQ(stats->text(), "9 starts,  4 wins,  44.4% wins,  77.8% in the money");
+    EXPECT_EQ(line->text(), "CHARLIE:  3 starts, 2 wins with trainer one;  2 starts, 1 win with trainer one and jockey one");
+
+    click("FilliesCheckBox");
+    EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
+    EXPECT_EQ(list->currentRow(), 0) << "the marked horse is hidden: the first line";
+    EXPECT_EQ(stats->text(), "4 starts,  2 wins,  50.0% wins,  100.0% in the money");
+    click("TurfCheckBox");  // another group: still both
+    EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
+    click("WIN1filter");
+    EXPECT_EQ(names(), std::vector<std::string>{"BRAVO"});
+    click("WIN1filter");
+    click("ColtsCheckBox");  // "or" in the group: every sex again, still turf only
+    EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
+    click("Year2CheckBox");  // no turf two-year-old
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(line->text(), "No horse passes the boxes checked: RESET shows them all.");
+    EXPECT_EQ(stats->text(), "0 starts,  0 wins,  - wins,  - in the money");
+    click("CheckAllButton");
+    EXPECT_EQ(Rows(list), all);
+    for (const char* box : {"ColtsCheckBox", "FilliesCheckBox", "Year2CheckBox", "TurfCheckBox"})
+      EXPECT_FALSE(Find<QCheckBox>(&window, box)->isChecked()) << box;
+    EXPECT_EQ(list->currentRow(), 2);
+
+    click("FilliesCheckBox");
+    // Save List: the lines shown; a folder that cannot be made names the file.
+    platform::QueueAnswer(QString::fromStdString(csv));
+    click("SaveButton");
+    platform::QueueAnswer(QString::fromStdString((dir.path() / "a file" / "x.csv").string()));
+    QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].toStdString(), "The list was written to the file " + csv + ".");
+    EXPECT_TRUE(messages[1].contains("a file/x.csv")) << messages[1].toStdString();
+    // The pick of a filtered list hands back the line's horse.
+    Keys(list, {Qt::Key_Down, Qt::Key_Return});
+  });
+  EXPECT_EQ(window.ShowCombinations(ComboKind::kTrainer, {filters::kTrainer, "TRAINER ONE     "}), PadText("DELTA", 24));
+  platform::SetMessageHook({});
+
+  std::ifstream in(csv, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  ComboTable fillies;
+  fillies.Build(db.stores, ComboKind::kTrainer, filters::kTrainer, 2020, filters::kMarked, db.state.first_chart_date);
+  ComboFilter filter;
+  filter.fillies = true;
+  fillies.Filter(filter);
+  EXPECT_EQ(written, ComboCsv(fillies.Rows()));
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"a file", "fillies.csv"})) << "no temporary file is left";
+
+  // The next opening starts with every box unchecked.
+  WhenShown(&window, [&] {
+    EXPECT_EQ(list->count(), 5);
+    EXPECT_FALSE(Find<QCheckBox>(&window, "FilliesCheckBox")->isChecked());
+    Keys(list, {Qt::Key_Escape});
+  });
+  window.ShowCombinations(ComboKind::kTrainer, {filters::kTrainer, "TRAINER ONE     "});
 }
 
 TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {
