@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Turfbook and starts it. With no real database installed it writes the demo
 # database into build/demo-home (never into a real user's folder) and uses that.
 # A real database is used when USERPROFILE (or HOME) holds AshbyDaleData/Turfbook/Data.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Turfbook and runs its tests. Usage: ./test.sh [build folder]
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the benchmarks share: running a program with its standard streams redirected,
 // and the full-scale sample database, written once into bench-data/ of the folder
 // they run in (TURFBOOK_BENCH_DATA names another).

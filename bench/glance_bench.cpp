@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pipes 10,000 names (nine in ten found) into the console look-up on the full-scale
 // sample database, output to /dev/null. The database is written once into
 // bench-data/full beside the working folder (or TURFBOOK_BENCH_DATA/full). Also

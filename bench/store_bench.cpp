@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The store on a database of benchmark size: 500,000 races (CHART.MAP entries),
 // about 4,000,000 CHART.IDX records and 450,000 horses, built with the writer into
 // a folder that is reused between runs (TURFBOOK_BENCH_DATA, or bench-data beside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a whole database framed in one input, written into a
 // memory-backed folder, and the rest of the input handed out as names and numbers.
 //

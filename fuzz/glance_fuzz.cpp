@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the console look-up: one run on a fuzzed database with fuzzed
 // names (and the names of the first horse records, so that pages get written).
 // Whatever the bytes, a look-up prints a page, prints nothing, or raises the store's

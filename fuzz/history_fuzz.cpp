@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for History.Lst: the input is the file. Reading it gives at most 30
 // names of at most 31 characters, none holding a line end or the end-of-file byte;
 // the list filled from them and saved reads back as the same 30 items. A list of raw

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the seed inputs of the fuzz targets: small databases built with the
 // database writer, and any database folders named on the command line (such as one
 // written by `sampledb --scale tiny`), each framed as the targets read them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the report pages on a fuzzed database: the horse page in all
 // four view modes (its start lines with them), with a not-found list that answers one
 // fuzzed name and then cancels; the race chart page of every listed start; and the

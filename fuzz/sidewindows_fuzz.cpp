@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for what the side windows compute, on a fuzzed database: the
 // not-found horse list around fuzzed stop positions, the trainer and jockey pickers
 // driven by a fuzzed stream of keys and typed characters, the combination table of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the data store: the four stores opened on arbitrary file
 // contents, then every search and read they offer, with keys, names and numbers taken
 // from the input and from the records themselves. A damaged database may raise the

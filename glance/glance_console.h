@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console side of the look-up: the command line, the output encoding, the
 // buffered standard output and the prompt loop.
 #pragma once

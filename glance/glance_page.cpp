@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "glance/glance_page.h"
 
 #include <algorithm>

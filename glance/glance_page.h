@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console look-up's page: a typed name is looked up in the horse index, up to
 // seven of the horse's starts are collected through the chart store, and the page is
 // written as code-page-437 lines. Kept apart from the console so that tests and the

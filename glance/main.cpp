@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Glance: prompts for horse names and prints each horse's past performances.
 #include "glance/glance_console.h"
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs at install time. Makes the folders for the user's own files and installs the
 # desktop menu entry and its icon into the user's data folder.
 #

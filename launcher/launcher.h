@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the launcher decides, apart from its windows: where it runs, which desktop
 // shortcuts it makes, what it starts and when it ends. The windows only carry it out.
 #pragma once

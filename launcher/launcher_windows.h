@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher's two windows: the start-up window and the small main window whose
 // timer starts the main program and then ends the launcher.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A label of the main window that acts on a click: a press and a release of the
 // left button over it.
 #pragma once

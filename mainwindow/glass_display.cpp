@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/glass_display.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GLASS: the read-only display in which every page is shown. It holds the lines of
 // GlassLines and paints only those in view, code page 437 shown as its Unicode
 // characters, so that a look-up costs the same with 1,000 pages held as with none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/glass_lines.h"
 
 #include "reports/cp437.h"

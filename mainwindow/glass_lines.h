@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of GLASS: the lines of the pages shown, oldest first, in code page 437.
 // Earlier pages stay above the newest one, but only the latest 1,000 pages (24,000
 // lines) are kept, so that a day of use neither slows the display down nor grows

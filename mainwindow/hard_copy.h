@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Hard copy: page rows 1 to 60 under the print title, 48 rows to a sheet, in a
 // fixed-pitch font, on the current printer (or, with none installed, into a PDF file).
 // A PDF file is written whole or not at all, always at the same resolution, so that
 // the sheets look the same on every path.
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 
 class QPageLayout;
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -67,15 +70,21 @@ class HardCopyPrinter {
   // reported in a message box that names the printer or file and what failed.
   void HardCopy(const Page& page, const std::string& title);
 
+  // Prints a picture on one sheet under the title, on the same paths and with the same
+  // messages as HardCopy: draw paints it into the sheet's rectangle below the title,
+  // in the device's pixels.
+  void PrintPicture(const std::string& title,
+                    const std::function<void(QPainter&, const QRectF&)>& draw);
+
+  // Rows of any number (code page 437) under the title, on as many sheets as they
+  // take, as the PDF file path, written as a print to a file is: whole or not at all.
+  // False when it failed (and that was reported).
+  bool PrintRowsToPdf(const QString& path, const std::vector<std::string>& rows, const std::string& title);
+
   // The system's print dialog; a printer or file chosen there takes every later print.
   // With no printer installed the dialog proposes a file in the prints folder; left
   // as proposed, prints keep going to new files there.
   void PrinterSetup();
-
-  // Rows of any number (code page 437) under the title, on as many sheets as they
-  // take, as a PDF file at path, as a print to a file is written: whole or not at all.
-  // False when it failed (and that was reported).
-  bool PrintRowsToPdf(const QString& path, const std::vector<std::string>& rows, const std::string& title);
 
   // Test hooks. The setup hook answers the print dialog in its place: it may set the
   // printer up and returns whether it was accepted. The printer check says whether a
@@ -84,20 +93,27 @@ class HardCopyPrinter {
   static void SetPrinterCheckHook(std::function<bool()> hook);
 
  private:
-  // Draws the sheets on device (printer, when it is one, is aborted on a failed
-  // sheet); target names it in messages. False when the print failed (and the
-  // failure was reported).
-  bool Draw(QPagedPaintDevice& device, QPrinter* printer, const std::vector<std::string>& rows,
-            const std::string& title, const QString& target);
+  // Draws the sheets of one print on a begun painter of device (printer, when it is
+  // one, is aborted on a failed sheet); target names it in messages. False when the
+  // print failed (and the failure was reported).
+  using Sheets = std::function<bool(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer,
+                                    const QString& target)>;
+
+  // On the printer or file chosen, the printer installed, or into the prints folder.
+  void PrintSheets(const std::string& title, const Sheets& sheets);
+  // Begins the job on device, draws the sheets, ends it.
+  bool Draw(QPagedPaintDevice& device, QPrinter* printer, const Sheets& sheets, const QString& target);
+  // The rows (a page's 1..60, or any others), 48 to a sheet, each sheet under the title.
+  bool DrawRowSheets(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer,
+                     const std::vector<std::string>& rows, const std::string& title, const QString& target);
   // The sheets as the PDF file path, through a temporary file that replaces it only
   // when the whole file was written. False when it failed (and that was reported).
-  bool PrintToPdf(const QString& path, const QPageLayout& layout, const std::vector<std::string>& rows,
-                  const std::string& title);
+  bool PrintToPdf(const QString& path, const QPageLayout& layout, const Sheets& sheets);
   // With no printer installed: the sheets as a new PDF file in the prints folder.
-  void PrintToFolder(const Page& page, const std::string& title);
+  void PrintToFolder(const std::string& title, const Sheets& sheets);
   // The file chosen in the print dialog; an existing one is replaced only when the
   // user says so.
-  void PrintToChosenFile(const Page& page, const std::string& title);
+  void PrintToChosenFile(const Sheets& sheets);
   // What the print dialog proposes when no printer is installed.
   QString ProposedFile() const;
 

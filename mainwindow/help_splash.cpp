@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/help_splash.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // THelpForm: the "HELP" window shown while a mouse button is held on GLASS.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TMainForm, the main window of Turfbook32: the name field, GLASS, the labels that
 // open the side windows, the display and print labels. The window holds the
 // handlers; what they decide without a window is in navigation.h, the welcome page
@@ -101,6 +102,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // so that it reaches the field and not the window that has just closed.
   void SynthesiseEnter();
   void ShowCombinations(ComboKind kind);
+  // F4: the form chart of the start list's horse.
+  void ShowFormChart();
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;

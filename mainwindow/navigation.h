@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the name field's keys decide, without any window: the character filter, the
 // walk through the history list, the moves through the start list and the races of
 // a card.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/program.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include "mainwindow/startup.h"
 #include "mainwindow/welcome_page.h"
 #include "platform/dialogs.h"
+#include "platform/identity.h"
 #include "platform/instance_lock.h"
 #include "platform/termination.h"
 #include "platform/windows.h"
@@ -36,6 +38,7 @@ int RunTurfbook(int argc, char** argv) {
   platform::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   platform::SetMessageTitle("Turfbook32");
+  platform::SetProgramIdentity();
   const UserEnvironment env = ReadUserEnvironment();
 
   // The store opens before the one-copy check: a second copy on a broken data folder
@@ -51,7 +54,9 @@ int RunTurfbook(int argc, char** argv) {
   // Held until the process ends.
   static platform::InstanceLock lock(kInstanceLockName);
   if (!lock.Acquire(0)) {
-    platform::ShowMessage(nullptr, kSecondCopyMessage);
+    platform::ShowMessage(nullptr, lock.Problem().empty()
+                                       ? QString(kSecondCopyMessage)
+                                       : QString::fromLocal8Bit(lock.NoLockMessage("Turfbook32")));
     return 1;
   }
 

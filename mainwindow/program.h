@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32 from start to end: the store opened before any window exists, the one
 // copy check, the start-up window, every window created once in a fixed order, the
 // message loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Settings of the main program: the maker's contact lines on the welcome page and the
 // addresses of the web link list. They are fixed when the program is built.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/welcome_page.h"
 
 #include "mainwindow/settings.h"

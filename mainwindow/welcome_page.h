@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The welcome page that GLASS shows at start-up: the notice about the surface marks,
 // the maker's contact block and the date the data run to.
 #pragma once

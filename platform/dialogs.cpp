@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "platform/dialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -38,16 +38,10 @@ std::deque<bool>& YesNoAnswers() {
   return answers;
 }
 
-std::optional<std::optional<QString>> QueuedAnswer() {
-  if (Answers().empty()) return std::nullopt;
+std::optional<QString> TakeAnswer() {
   std::optional<QString> answer = Answers().front();
   Answers().pop_front();
   return answer;
-}
-
-QStringList& Shown() {
-  static QStringList shown;
-  return shown;
 }
 
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
@@ -66,10 +60,8 @@ bool LogToFile(const QString& text) {
 }  // namespace
 
 void SetMessageTitle(const QString& title) { Title() = title; }
-const QString& MessageTitle() { return Title(); }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-  Shown().append(text);
   std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), text.toLocal8Bit().constData());
   std::fflush(stderr);
   if (Hook()) {
@@ -84,7 +76,6 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {
-  Shown().append(text);
   if (!YesNoAnswers().empty()) {
     const bool yes = YesNoAnswers().front();
     YesNoAnswers().pop_front();
@@ -106,7 +97,7 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
-  if (auto queued = QueuedAnswer()) return *queued;
+  if (!Answers().empty()) return TakeAnswer();
   QInputDialog dialog(parent);
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
@@ -119,9 +110,26 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
   return dialog.textValue();
 }
 
+std::optional<QString> AskSaveFile(QWidget* parent, const QString& caption, const QString& initial_path,
+                                   const QString& filters) {
+  if (!Answers().empty()) return TakeAnswer();
+  QFileDialog dialog(parent, caption, initial_path, filters);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(initial_path);
+  InstallCopyShortcut(&dialog, [&dialog] {
+    const QStringList files = dialog.selectedFiles();
+    return dialog.windowTitle() + "\n" + (files.isEmpty() ? QString() : files.front()) + "\n";
+  });
+  // The toolkit's own dialog has its file name field: it takes the keyboard focus.
+  QWidget* name_field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (RunModal(&dialog, name_field) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
 std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const QString& prompt,
                                  const QStringList& choices) {
-  if (auto queued = QueuedAnswer()) return *queued;
+  if (!Answers().empty()) return TakeAnswer();
   QInputDialog dialog(parent);
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
@@ -135,30 +143,8 @@ std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const 
   return dialog.textValue();
 }
 
-std::optional<QString> AskSaveFileName(QWidget* parent, const QString& caption, const QString& initial_path,
-                                       const QString& filter) {
-  if (auto queued = QueuedAnswer()) return *queued;
-  QFileDialog dialog(parent, caption, QFileInfo(initial_path).absolutePath(), filter);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  // The dialog of this toolkit, on every desktop, so that its name field can be given
-  // the focus; the question about an existing file is the caller's.
-  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-  dialog.selectFile(QFileInfo(initial_path).fileName());
-  QWidget* name_field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  InstallCopyShortcut(&dialog, [&dialog] {
-    const QStringList files = dialog.selectedFiles();
-    return dialog.windowTitle() + "\n" + (files.isEmpty() ? QString() : files.front()) + "\n";
-  });
-  if (RunModal(&dialog, name_field) != QDialog::Accepted) return std::nullopt;
-  const QStringList files = dialog.selectedFiles();
-  if (files.isEmpty()) return std::nullopt;
-  return files.front();
-}
-
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
 void QueueYesNo(bool yes) { YesNoAnswers().push_back(yes); }
-const QStringList& MessagesShown() { return Shown(); }
 
 }  // namespace turfbook::platform

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keystrokes the program types itself. They are queued: each press and release is
 // delivered after the running handler has returned, to the widget that has the
 // keyboard focus at that moment (when no widget has it, once one has), and goes

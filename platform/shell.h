@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Handing things to the desktop: addresses and documents to their default programs,
 // programs started by themselves. Nothing here goes through a shell command line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a desktop session ends a program: SIGTERM, SIGINT or SIGHUP. The signal only
 // writes a byte to a pipe; the event loop reads it and closes the main window the
 // normal way, so that what its close handler saves is saved and the stores are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every window of the programs does alike, so that they work the same with or
 // without a window manager and can be read from outside:
 // - a window that opens raises itself and takes the keyboard focus;

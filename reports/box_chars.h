@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code-page-437 bytes of the figure box, shared by the start lines of the pages
 // and of the console look-up.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/cp437.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pages are code-page-437 bytes; screens, logs and test messages want UTF-8.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Figure conversions, the class code and the margin amount shared by the start
 // line, the race chart page and the console look-up.
 #pragma once

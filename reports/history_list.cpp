@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/history_list.h"
 
 namespace turfbook {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The horse history list: the 30 horses shown last, newest first. The history window
 // shows it, Left and Right walk it, the horse page puts each horse it shows on top.
 #pragma once

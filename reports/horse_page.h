@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The horse page: a typed name resolved through the horse index, a header line, the
 // horse's latest seven starts as start lines inside the figure box with trainer-change
 // and layoff lines, and the closing line. Building it also leaves the start list and

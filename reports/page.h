@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page: the 64-row text buffer that the report pages write and of which the main
 // window shows rows 1 to 24 and prints rows 1 to 60. Rows hold code-page-437 bytes.
 #pragma once

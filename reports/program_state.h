@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program-wide values that the report pages read and set: the start-up values
 // and the navigation state. One object of this kind lives in the main program and is
 // handed to every page build, so that tests can set "today" and every flag.

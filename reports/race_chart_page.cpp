@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/race_chart_page.h"
 
 #include <algorithm>

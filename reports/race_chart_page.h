@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The race chart page: the full result chart of one race of the start list, with the
 // race's date, track, number, class, distance and surface, condition and variant,
 // final time, and one line per finisher.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sampledata/generator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulation behind the sample database: tracks race their cards day by day, the
 // racing secretary writes each race for the horses on the grounds, the horses run to
 // their ability of the day, and the results become a DatabaseDraft for the writer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names for the sample database: horse names of one to three words as a registry
 // would accept them (unique, at most 18 characters, apostrophes, hyphens and full
 // stops where such names carry them) and people's names as "LASTNAME FIRSTNAME",

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sample database's own random numbers. Every draw is integer arithmetic on a
 // xoshiro256** stream seeded through splitmix64, so that the same seed gives the same
 // database on every machine and with every standard library (the library's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sampledb: writes a complete sample racing database into a folder.
 //
 //   sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR
@@ -39,6 +40,7 @@ constexpr const char* kHelp =
     "  --seed N       another seed gives another database (default 1)\n"
     "  --today DATE   the data end on the day before DATE (default: today)\n"
     "  --force        overwrite database files already in OUTDIR\n"
+    "  --version      print the version and end\n"
     "\n"
     "The same options give byte-identical files on every run and machine.\n";
 
@@ -127,6 +129,9 @@ int main(int argc, char** argv) {
     }
     if (arg == "--help" || arg == "-h") {
       std::printf("usage: %s\n\n%s", kUsage, kHelp);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("sampledb %s\n", TURFBOOK_VERSION);
       return 0;
     } else if (arg == "--force") {
       force = true;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sampledata/track_plans.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where and when the sample database races: a profile for every track of the track
 // table (circuit, quality, surfaces, season, racing weekdays, claiming prices), the
 // choice of tracks for each scale, the calendar of racing days and the going of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Condition Book Resource Files": the PDF files of the resources folder.
 #pragma once
 

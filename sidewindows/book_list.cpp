@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/book_list.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PDF files of the resources folder, as the resource window lists them.
 #pragma once
 

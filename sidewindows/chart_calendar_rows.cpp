@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/chart_calendar_rows.h"
 
 #include "store/text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rows of the chart browser: one date per race calendar row, newest day first,
 // and the tracks that raced on a chosen day.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/chart_viewer.h"
 
 #include <QAbstractListModel>

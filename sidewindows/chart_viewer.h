@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "ChartBrowser": the days the chart store covers, the tracks that raced on each, and
 // the races of a chosen card, one of which can be picked to see its chart.
 #pragma once

@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/combo_index.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -235,14 +235,11 @@ void ComboIndex::SaveButtonClick() {
   if (!isVisible()) return;
   const QString proposed = QString::fromStdString(
       list_folder_ + "/" + ComboListFileName(person_name_, state_.startup_day));
-  const std::optional<QString> chosen =
-      platform::AskSaveFileName(this, QStringLiteral("Save List"), proposed,
-                                QStringLiteral("CSV files (*.csv);;PDF files (*.pdf);;All files (*)"));
+  // The dialog itself asks before an existing file is replaced.
+  const std::optional<QString> chosen = platform::AskSaveFile(
+      this, QStringLiteral("Save List"), proposed, QStringLiteral("CSV file (*.csv);;PDF document (*.pdf)"));
   combo_list_->setFocus(Qt::OtherFocusReason);
   if (!chosen || chosen->isEmpty()) return;
-  if (QFileInfo::exists(*chosen) &&
-      !platform::AskYesNo(this, "The file " + *chosen + " exists. Replace it with this list?"))
-    return;
   if (chosen->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
     if (!pdf_writer_) {
       platform::ShowMessage(this, "Cannot write " + *chosen + ": no printing is set up for lists.");

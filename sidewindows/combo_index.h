@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The combination index: every horse of one trainer or jockey with its partner and
 // latest start, sortable four ways.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The combination table: one line per horse of a trainer or jockey, with the partner
 // and the latest start, and the four sorts of the list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/horse_history.h"
 
 #include <QApplication>

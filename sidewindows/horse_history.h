@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Horse History": the window of the history list, the last 30 horses shown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/horse_index.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "NoSuchHORSE": the names that stand around the place where a typed name would be.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/jockey_index.h"
 
 namespace turfbook {

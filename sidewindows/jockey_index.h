@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "NoSuchJockey": the jockey picker, the jockeys in name order with type-ahead.
 #pragma once
 

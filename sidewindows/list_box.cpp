@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/list_box.h"
 
 #include <QKeyEvent>

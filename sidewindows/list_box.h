@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the list windows share: list boxes of fixed row height showing code page 437
 // rows, the keys they act on, the copy text, and the message for a failed store read.
 #pragma once

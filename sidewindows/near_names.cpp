@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/near_names.h"
 
 #include <cstdlib>

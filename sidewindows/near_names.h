@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The near-name lists: a table of names that stand next to each other in name order,
 // of which 15 rows are shown, moved through the table by a signed window offset.
 // The horse list is filled around the place where a missing name would stand; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A trainer or jockey picked in the name list.
 #pragma once
 

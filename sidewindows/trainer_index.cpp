@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/trainer_index.h"
 
 namespace turfbook {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "NoSuchTRAINER": the trainer picker, the trainers in name order with type-ahead.
 #pragma once
 

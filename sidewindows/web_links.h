@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "WebLinkForm": the three web sites.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The chart store: CHART.MAP, a sorted index of race keys in two runs, and CHART.IDX,
 // the race blocks (header record, starter records in finish order, trailer record).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte-order helpers for every on-disk field. Chart keys and the day numbers inside
 // them are big-endian (so that comparing key bytes in order sorts by date); every
 // other number in the data files is little-endian. No struct is ever cast over bytes.

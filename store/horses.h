@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The horse index: HORSE.IDX, horse records sorted by name in two runs, and
 // HORSE.MAP, from horse number to HORSE.IDX record number.
 #pragma once

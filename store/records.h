@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record kinds of the racing database, each with its encoded size, one decode
 // function and, beside it, the encode function that writes the same layout. Encoders
 // write only the bytes of their fields; the other bytes of the record stay as they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "registries.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The jockey and trainer registries: names by number, prefix search, horse lists.
 // One design, two widths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the halving searches of the index files share: the bounds of a run and the
 // first probe position.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one error type of the store. Every failed open or read raises it at once; its
 // message names the file's full path and what failed, in plain words. The store
 // never catches it: callers let it reach the top of the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "stores.h"
 
 namespace turfbook {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four stores of a program, and the orders in which each program opens and
 // closes them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dates, chart-key pieces and the small text helpers every page uses. Texts are 8-bit
 // code-page-437 strings held in std::string. All are pure functions except
 // TodayDayNumber, which reads the local clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The track table: the three-letter code and the name of every track number a chart
 // key can carry. A constant of the program, not a data file.
 #pragma once

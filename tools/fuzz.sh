@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (fuzz/, with clang, in build-fuzz) and runs them, all at
 # once, each on a work copy of its checked-in seeds (fuzz/corpus/<target>).
 #

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what Turfbook needs to build and test on Debian 12. Safe to run again:
 # it asks apt only for what is missing.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   poppler-utils desktop-file-utils libglib2.0-bin
   clang libfuzzer-14-dev libclang-rt-14-dev
 )

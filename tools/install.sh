@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs Turfbook for the current user: builds it (in build/ unless a build folder is
 # given) and installs it into "$HOME/AshbyDaleData/Turfbook" (or TURFBOOK_PREFIX),
 # with a desktop menu entry in "${XDG_DATA_HOME:-$HOME/.local/share}/applications".

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Removes what tools/install.sh (cmake --install) put in place: the programs in the
 # installation folder, the desktop menu entry and its icon. Data/ and Resources/ and
 # everything in them stay, and so does the installation folder that holds them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look-up's small rules, called in process: the name as looked up, the rounding
 // of the reference par and the typical distance.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Databases for the console look-up's tests, and the expected output written as
 // readable text: lines in UTF-8 (box characters as they show), padded to the width
 // their layout builds, turned into code page 437 by a small table of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console look-up's pages, shown by running the built program on databases
 // made with the writer; today is 26 January 2020 in every run.
 #include <gtest/gtest.h>

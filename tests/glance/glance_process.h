@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the built Glance program as a child process: its standard input is a pipe
 // (or a terminal), its standard output a pipe or a pseudo-terminal in raw mode (so
 // the bytes arrive as written), its standard error a pipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kinds of damage that a failed download, a full disk or a copy in progress leave in
 // a database, made on the writer's image of it before it is written out.
 #pragma once

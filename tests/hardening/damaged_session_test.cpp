@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real main window, built as start-up builds it, while its database is damaged
 // under it: a file cut short, emptied or overwritten while the program runs, or a
 // damaged record met while paging and browsing. Every failure is a message naming the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32 started on a database with one file damaged: it either stops at start-up
 // with a message naming a database file and what failed (exit code 1), or it comes up
 // and then closes normally when the session ends it (exit code 0). Never a signal,

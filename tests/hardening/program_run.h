@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32 run as the user runs it, in a home folder of its own: its message boxes
 // go to a file, its lock to a runtime folder of its own, its output to a file. A
 // program that is up is closed from outside the way a desktop session closes it, with

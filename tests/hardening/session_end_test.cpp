@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of a session as the desktop ends a program: SIGTERM, SIGINT or SIGHUP close
 // Turfbook32 the normal way; a SIGKILL that follows at any moment of that close leaves
 // the history list whole, the old one or the new one.

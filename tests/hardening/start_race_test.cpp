@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copies of the programs started at the same moment on one home folder: one copy of
 // Turfbook32 runs and every other refuses; launchers take their turns and never run
 // side by side.

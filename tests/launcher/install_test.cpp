@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installation a user makes: cmake --install into a prefix under a temporary home,
 // then tools/uninstall.sh.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The launcher as the user starts it: a copy of the built program in an installation
 // folder under a temporary home, with stand-ins for the programs it starts that note
 // where they ran and with which arguments.

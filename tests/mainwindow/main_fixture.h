@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A user's home folder holding a racing database written with the project's writer,
 // as Turfbook32 finds it: home + "/AshbyDaleData/Turfbook/Data/".
 #pragma once

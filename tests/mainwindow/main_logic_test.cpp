@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the main window decides without a window: the welcome page, the character
 // filter, the history walk, the moves through the starts and the card, GLASS's
 // page limit and the start-up values.

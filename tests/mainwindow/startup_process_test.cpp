@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turfbook32 as the user starts it: a process with its own home folder, its message
 // boxes written to a file (TURFBOOK_MESSAGE_LOG), its lock in a runtime folder of
 // its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run as a child process with an environment of the test's choosing. Its
 // standard output and error go to a file; a child still running when the object goes
 // is killed.

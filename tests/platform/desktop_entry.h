@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading Desktop Entry files back in tests: a key's value, the program and arguments
 // its Exec line stands for, and what desktop-file-validate says of the file.
 #pragma once

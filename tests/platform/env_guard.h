@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sets or clears environment variables for one test and puts them back afterwards.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/system64.h"
 
 #include <sys/utsname.h>

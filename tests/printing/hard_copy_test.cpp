@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "mainwindow/hard_copy.h"
 
 #include <gtest/gtest.h>

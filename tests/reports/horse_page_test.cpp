@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/horse_page.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Databases, program state, a scripted stand-in for the horse page's windows and row
 // comparisons for the report pages' tests.
 #pragma once
@@ -117,6 +118,8 @@ class ReportDatabase {
   explicit ReportDatabase(DatabaseImage image) : image_(std::move(image)) { Open(); }
 
   const DatabaseImage& image() const { return image_; }
+  // The folder the files were written to, with a trailing "/".
+  std::string folder() const { return dir_.prefix(); }
 
  private:
   // The folder outlives the stores that read from it.

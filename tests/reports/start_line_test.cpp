@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "reports/start_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo database as people will judge it: cards, fields, classes, going, careers
 // and figures that read like real racing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The namers at the size of the full database: every name unique and well formed.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sampledb program as a user runs it: its files, its refusals and its messages.
 
 #include <gtest/gtest.h>

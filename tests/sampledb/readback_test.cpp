@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A tiny sample database written by the real program and read back through the
 // store: every record is where the pages will look for it.
 

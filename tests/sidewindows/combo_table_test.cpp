@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sidewindows/combo_table.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A racing database for the side windows' tests: trainers and jockeys with names for
 // the type-ahead, horse lists of 60, 9 and 300 horses, a list with numbers the horse
 // index does not hold, and a small set for the sorts.

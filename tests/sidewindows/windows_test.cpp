@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each side window shown modally under the offscreen platform and driven with real
 // key events while it runs.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/charts.h"
 
 #include <gtest/gtest.h>

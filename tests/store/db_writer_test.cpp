@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The database writer: packed names, and the bytes of every file of a small
 // database read back record by record.
 #include "store/db_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small databases for the store's tests, written by the project's writer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The index searches probe by probe: each search is run against a plain step-by-step
 // halving over the raw file bytes, and must give the same value, miss or hit, as the
 // store. A search that finds the right record by another road (a std::lower_bound, a

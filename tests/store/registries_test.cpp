@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "store/registries.h"
 
 #include <gtest/gtest.h>

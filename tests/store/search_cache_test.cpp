@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The searches read a mapped file in place and keep what their first probes meet. A
 // file cut short under a search must raise the store's error, not kill the program,
 // and a file rewritten while open must be searched anew once revalidated, never

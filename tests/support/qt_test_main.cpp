@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of the tests that need widgets: the application object lives for the whole
 // run, on the offscreen platform unless the environment names another (listing the
 // tests at build time runs this too, outside the tests' environment).

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "platform/command_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace turfbook::platform {
+namespace {
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+// xcb and wayland (with their options, "xcb:...") talk to a display server; offscreen,
+// minimal, vnc, eglfs and the like do not.
+bool PlatformNeedsDisplay(std::string_view platform) {
+  const std::string_view base = platform.substr(0, platform.find(':'));
+  return base.empty() || base == "xcb" || base.rfind("wayland", 0) == 0;
+}
+
+}  // namespace
+
+std::string ProjectVersion() { return TURFBOOK_VERSION; }
+
+std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
+                                    const ProgramDescription& program) {
+  std::string_view platform;
+  if (const char* chosen = std::getenv("QT_QPA_PLATFORM")) platform = chosen;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::printf(
+          "usage: %s [Qt options]\n"
+          "%s\n"
+          "\n"
+          "  --help     print this and end\n"
+          "  --version  print the version and end\n"
+          "\n"
+          "The racing database is read from the folder AshbyDaleData/Turfbook/Data/ of\n"
+          "USERPROFILE, or of HOME when USERPROFILE is not set. TURFBOOK_TODAY=YYYY-MM-DD\n"
+          "fixes the day the programs take as today.\n",
+          program.name, program.summary);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("%s %s\n", program.name, TURFBOOK_VERSION);
+      return 0;
+    }
+    if ((arg == "-platform" || arg == "--platform") && i + 1 < argc) platform = argv[i + 1];
+  }
+  if (PlatformNeedsDisplay(platform) && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "%s: %s\n", program.name, kNoDisplayMessage);
+    return 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace turfbook::platform

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// What the windowed programs do with their command line before the application object
+// exists: --help and --version answer without a display, and a missing display is
+// said plainly instead of ending in the toolkit's abort.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace turfbook::platform {
+
+struct ProgramDescription {
+  const char* name;     // "Turfbook32"
+  const char* summary;  // one line: what the program is
+};
+
+// The program's exit code when it is to end now: 0 after printing --help or --version
+// on standard output, 1 after saying on standard error that there is no display.
+// Nothing when it goes on to make its windows. A platform chosen with QT_QPA_PLATFORM
+// or -platform other than xcb or wayland needs no display.
+std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
+                                    const ProgramDescription& program);
+
+// The text of the missing display, for the programs and their tests.
+inline constexpr char kNoDisplayMessage[] =
+    "needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)";
+
+// The version of every program of the project.
+std::string ProjectVersion();
+
+}  // namespace turfbook::platform
