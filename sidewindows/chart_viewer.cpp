@@ -73,7 +73,7 @@ ChartViewer::ChartViewer(RacingStores& stores, QWidget* main_window)
   race_list_ = new QListWidget(this);
   PlaceList(race_list_, "RaceListBox", 632, kRaceListWidth, false);
   ClearListSelection(date_list_);
-  SetListRows(track_list_, DesignTrackRows());
+  SetListRows(track_list_, PlaceholderTrackRows());
 
   connect(date_list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &ChartViewer::DateListBoxClick);
