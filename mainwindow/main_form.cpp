@@ -557,7 +557,7 @@ void MainForm::ChartLabelClick() {
   if (!side_) return;
   const std::optional<std::string> book = side_->books.PickBook();
   if (!book) return;
-  platform::OpenDocument(QString::fromStdString(env_.ResourcesFolder() + "/" + *book));
+  platform::OpenDocument(env_.ResourcesFolder() + "/" + *book);
 }
 
 void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }

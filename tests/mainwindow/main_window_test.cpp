@@ -555,6 +555,22 @@ TEST_F(OpenedAddresses, APdfResourceOpensFromTheResourcesFolder) {
             home_->ResourcesFolder() + "/b.pdf");
 }
 
+// A name that is not UTF-8 reaches the opener as the same bytes, so the file opened
+// is the one listed.
+TEST_F(OpenedAddresses, APdfNameThatIsNotUtf8OpensThatFile) {
+  const std::string name = "R\xe9sum\xe9 \xff%.pdf";
+  std::ofstream(home_->ResourcesFolder() + "/" + name) << "%PDF";
+  std::vector<QString> titles;
+  AnswerModals({{"Condition Book Resource Files", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Return}}}, &titles);
+  Key(Qt::Key_F10);
+  Settle();
+  ASSERT_EQ(opened_.size(), 1u);
+  const QUrl url(QString::fromStdString(opened_[0]));
+  EXPECT_TRUE(url.isLocalFile()) << opened_[0];
+  EXPECT_EQ(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString(),
+            home_->ResourcesFolder() + "/" + name);
+}
+
 TEST_F(MainWindowTest, F5ShowsTheChartBrowser) {
   std::vector<QString> titles;
   WhenModalOpens([&](QWidget* modal) {
