@@ -244,6 +244,7 @@ TEST_F(SideWindows, CombinationFiltersClickedStatisticsAndSaveList) {
     EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
     EXPECT_EQ(list->currentRow(), 0) << "the marked horse is hidden: the first line";
     EXPECT_EQ(stats->text(), "4 starts,  2 wins,  50.0% wins,  100.0% in the money");
+    EXPECT_EQ(Copied(list), QString::fromStdString(all[1] + "\n" + all[3] + "\n")) << "the lines shown";
     click("TurfCheckBox");  // another group: still both
     EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
     click("WIN1filter");
