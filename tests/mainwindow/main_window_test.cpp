@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
       "turfbook::MainForm",   "turfbook::ComboIndex",    "turfbook::HorseIndex",
       "turfbook::TrainerIndex", "turfbook::JockeyIndex", "turfbook::HorseHistory",
       "turfbook::BookDirectory", "turfbook::HelpSplash", "turfbook::WebLinks",
-      "turfbook::ChartViewer", "turfbook::FormChartWindow"};
+      "turfbook::ChartViewer", "turfbook::FormChartWindow", "turfbook::FindHorse"};
   EXPECT_EQ(classes, want);
   for (size_t i = 1; i < program_->Windows().size(); ++i)
     EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
@@ -555,6 +555,22 @@ TEST_F(OpenedAddresses, APdfResourceOpensFromTheResourcesFolder) {
             home_->ResourcesFolder() + "/b.pdf");
 }
 
+// A name that is not UTF-8 reaches the opener as the same bytes, so the file opened
+// is the one listed.
+TEST_F(OpenedAddresses, APdfNameThatIsNotUtf8OpensThatFile) {
+  const std::string name = "R\xe9sum\xe9 \xff%.pdf";
+  std::ofstream(home_->ResourcesFolder() + "/" + name) << "%PDF";
+  std::vector<QString> titles;
+  AnswerModals({{"Condition Book Resource Files", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Return}}}, &titles);
+  Key(Qt::Key_F10);
+  Settle();
+  ASSERT_EQ(opened_.size(), 1u);
+  const QUrl url(QString::fromStdString(opened_[0]));
+  EXPECT_TRUE(url.isLocalFile()) << opened_[0];
+  EXPECT_EQ(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString(),
+            home_->ResourcesFolder() + "/" + name);
+}
+
 TEST_F(MainWindowTest, F5ShowsTheChartBrowser) {
   std::vector<QString> titles;
   WhenModalOpens([&](QWidget* modal) {
@@ -798,6 +814,30 @@ TEST_F(MainWindowTest, AHistoryFileThatCannotBeWrittenIsReportedAndTheStoresClos
   EXPECT_NE(messages_[0].find("History.Lst"), std::string::npos) << messages_[0];
   EXPECT_TRUE(Main().StoresClosed());
   EXPECT_FALSE(program_->Stores().horses.IsOpen());
+}
+
+// ---- F3: a horse by any part of its name ----
+
+TEST_F(MainWindowTest, F3FindsByAnyPartOfTheNameAndShowsThePickedHorse) {
+  std::string title;
+  WhenModalOpens([&title](QWidget* modal) {
+    title = modal->windowTitle().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), "horse");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  Key(Qt::Key_F3);
+  Settle();
+  EXPECT_EQ(title, "Find");
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE")) << "NEW HORSE and OTHER HORSE hold it";
+
+  const std::vector<std::string> shown = Shown();
+  WhenModalOpens([](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+  Key(Qt::Key_F3);
+  Settle();
+  EXPECT_EQ(Shown(), shown) << "Esc picks nothing";
+  EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 
 // ---- a race of more than 14 starters ----

@@ -66,10 +66,15 @@ TEST(BookList, PdfNamesInAnyCaseSortedWithoutRegardToCase) {
   TempDir dir;
   for (const char* name : {"b.pdf", "A.pdf", "notes.txt", "C.PDF", ".hidden.pdf", "pdf"})
     Touch(dir.path() / name);
+  // Only files can be opened: a folder and a link to nothing are not listed; a link
+  // to a file is. A name that is not UTF-8 keeps its bytes.
   std::filesystem::create_directory(dir.path() / "folder.Pdf");
+  std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling.pdf");
+  std::filesystem::create_symlink(dir.path() / "A.pdf", dir.path() / "link.pdf");
+  Touch(dir.path() / "Z\xe9\xff.pdf");
   std::string error;
   EXPECT_EQ(ListPdfBooks(dir.path().string(), &error),
-            (std::vector<std::string>{".hidden.pdf", "A.pdf", "b.pdf", "C.PDF", "folder.Pdf"}));
+            (std::vector<std::string>{".hidden.pdf", "A.pdf", "b.pdf", "C.PDF", "link.pdf", "Z\xe9\xff.pdf"}));
   EXPECT_EQ(error, "");
 }
 
