@@ -40,8 +40,9 @@ DatabaseDraft CalendarDraft() {
 
 TEST(ChartCalendarRows, DatesNewestFirstAndTheTracksOfADay) {
   ReportDatabase db(CalendarDraft());
-  EXPECT_EQ(CalendarDateRows(db.stores.calendar),
-            (std::vector<std::string>{"Sun 26-Jan-2020", "Sun 05-Jan-2020"}));
+  EXPECT_EQ(CalendarDateRow(db.stores.calendar, 0), "Sun 26-Jan-2020");
+  EXPECT_EQ(CalendarDateRow(db.stores.calendar, 1), "Sun 05-Jan-2020");
+  EXPECT_EQ(CalendarDateRow(db.stores.calendar, 2), "");
 
   const std::vector<std::string> three = CalendarTrackRows(db.stores.calendar, 1);
   ASSERT_EQ(three.size(), 30u);
@@ -57,7 +58,7 @@ TEST(ChartCalendarRows, DatesNewestFirstAndTheTracksOfADay) {
 
   EXPECT_EQ(PlaceholderTrackRows().front(), "1");
   EXPECT_EQ(PlaceholderTrackRows().back(), "30");
-  EXPECT_TRUE(CalendarDateRows(RaceCalendar{}).empty());
+  EXPECT_EQ(CalendarDateRow(RaceCalendar{}, 0), "");
 }
 
 void Touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
