@@ -126,6 +126,15 @@ void GlassDisplay::mouseReleaseEvent(QMouseEvent* event) {
   if (on_mouse_up) on_mouse_up();
 }
 
+void GlassDisplay::keyPressEvent(QKeyEvent* event) {
+  if (!on_key) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  on_key(event);
+}
+
 void GlassDisplay::mouseDoubleClickEvent(QMouseEvent* event) {
   // The second press of a double click shows the help window as any press does.
   mousePressEvent(event);

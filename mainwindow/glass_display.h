@@ -38,6 +38,8 @@ class GlassDisplay : public QAbstractScrollArea {
   // Mouse button pressed or released over the display.
   std::function<void()> on_mouse_down;
   std::function<void()> on_mouse_up;
+  // A key pressed while the display has the focus.
+  std::function<void(QKeyEvent*)> on_key;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -46,6 +48,7 @@ class GlassDisplay : public QAbstractScrollArea {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Scroll ranges for the lines held and the view's size; `to_end` scrolls to the

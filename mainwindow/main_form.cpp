@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
@@ -124,6 +125,14 @@ void MainForm::BuildControls() {
   glass_->SetColours(kGlassBackground, kGlassText);
   glass_->on_mouse_down = [this] { GLASSMouseDown(); };
   glass_->on_mouse_up = [this] { GLASSMouseUp(); };
+  // GLASS holds the focus only while a press lasts: a key that reaches it belongs to
+  // the name field.
+  glass_->on_key = [this](QKeyEvent* event) {
+    name_edit_->setFocus(Qt::OtherFocusReason);
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<ushort>(event->count()));
+    QApplication::sendEvent(name_edit_, &copy);
+  };
 
   orient_ = new ClickLabel("[orient]", this);
   orient_->setObjectName("ORIENT");
@@ -374,9 +383,15 @@ bool MainForm::NameEditKeyDown(int key) {
 std::optional<QChar> MainForm::NameEditKeyPress(QChar ch) {
   const FilteredChar f = FilterNameChar(ch.unicode());
   switch (f.action) {
-    case NameCharAction::kEnter:
+    case NameCharAction::kEnter: {
+      // In a window that is not active (its activation still on its way after a side
+      // window closed) the move gives no focus events: the exit would not run and the
+      // focus would stay on GLASS, deaf to every key. The exit then runs here.
+      const int exits = exits_;
       glass_->setFocus(Qt::OtherFocusReason);
+      if (exits_ == exits) NameEditExit();
       return std::nullopt;
+    }
     case NameCharAction::kEscape:
       close();
       return std::nullopt;
@@ -396,6 +411,7 @@ void MainForm::NameEditKeyUp(int) {}
 void MainForm::NameEditExit() {
   if (in_exit_ || closed_) return;
   in_exit_ = true;
+  ++exits_;
   QPalette field = name_edit_->palette();
   field.setColor(QPalette::Base, Qt::black);
   name_edit_->setPalette(field);

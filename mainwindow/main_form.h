@@ -141,6 +141,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool shown_ = false;
   bool closed_ = false;
   bool in_exit_ = false;
+  int exits_ = 0;  // NameEditExit runs so far
   int chart_starters_ = 0;  // the field size of the race chart shown; 0 on any other page
   int chart_part_ = 0;
 };

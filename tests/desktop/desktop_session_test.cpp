@@ -152,5 +152,45 @@ TEST_F(DesktopSession, UnderAFileSizeLimitAFailedPrintIsReportedAndTheHistoryIsS
   EXPECT_EQ(ReadLines(home_.HistoryFile()).size(), 30u);
 }
 
+// Left, Left, Right through a full history list, many times over: after each turn
+// the field answers Home, and Enter on the empty field opens the history window.
+class HistoryCycling : public DesktopSession, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override { StartServer(GetParam()); }
+};
+
+TEST_P(HistoryCycling, EveryKeyIsHandled) {
+  if (!x_) return;
+  std::filesystem::create_directories(home_.ResourcesFolder());
+  {
+    std::ofstream history(home_.HistoryFile(), std::ios::binary);
+    const char* names[] = {"SAMPLE NAME", "OTHER HORSE", "NEW HORSE"};
+    for (int i = 0; i < 30; ++i) history << names[i % 3] << "\r\n";
+  }
+  Launch();
+  auto homes = [this] {
+    int n = 0;
+    for (const std::string& line : Messages()) n += line == "[HOME]";
+    return n;
+  };
+  for (int turn = 0; turn < 40; ++turn) {
+    const int before = homes();
+    Keys({"Left", "Left", "Right", "Home"});
+    const auto deadline = Clock::now() + 5s;
+    while (homes() == before && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(homes(), before + 1) << "turn " << turn << ": the field did not answer Home";
+    if (turn % 5 == 4) {
+      Keys({"Return"});
+      ASSERT_TRUE(x_->WaitForWindow("Horse History", 5s)) << "turn " << turn << ": Enter opened no history window";
+      Keys({"Escape"});
+    }
+  }
+  Keys({"Escape"});
+  EXPECT_TRUE(EndsWithin(5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, HistoryCycling, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Openbox" : "NoWindowManager"; });
+
 }  // namespace
 }  // namespace turfbook

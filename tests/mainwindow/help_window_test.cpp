@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "main_window_fixture.h"
@@ -81,6 +82,49 @@ TEST_F(HelpWindowTest, ClosingTheMainWindowClosesTheHelpWindowAndEndsTheProgram)
   EXPECT_TRUE(closed) << "the program's loop ends on this signal";
   EXPECT_FALSE(help.isVisible());
   EXPECT_TRUE(Main().StoresClosed());
+}
+
+// A modal side window offers no minimise box, belongs to the main window for the
+// window manager, and comes back at once when it is minimised all the same.
+TEST_F(MainWindowTest, AModalWindowCannotBeLeftMinimised) {
+  Qt::WindowFlags flags;
+  bool transient = false;
+  bool back = false;
+  WhenModalOpens([&](QWidget* modal) {
+    flags = modal->windowFlags();
+    transient = modal->windowHandle() && modal->windowHandle()->transientParent() == Main().windowHandle();
+    modal->showMinimized();
+    QTimer::singleShot(100, modal, [&, modal] {
+      back = modal->isVisible() && !modal->isMinimized();
+      QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+      if (modal->isVisible()) modal->close();
+    });
+  });
+  Key(Qt::Key_F9);
+  Settle();
+  EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "the window manager is told, not left to its defaults";
+  EXPECT_TRUE(transient);
+  EXPECT_TRUE(back) << "the minimised window was shown again";
+  QTest::qWait(80);
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+}
+
+// The help window has a caption and no box to minimise, maximise or close it.
+TEST_F(HelpWindowTest, TheHelpWindowHasNoBorderIcons) {
+  HelpSplash& help = program_->Help();
+  Press();
+  Settle();
+  ASSERT_TRUE(help.isVisible());
+  const Qt::WindowFlags flags = help.windowFlags();
+  EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
+  EXPECT_TRUE(flags & Qt::WindowTitleHint);
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                        Qt::WindowSystemMenuHint));
+  EXPECT_EQ((flags & Qt::WindowType_Mask), Qt::Tool) << "a window of the program's, with no entry of its own";
+  Release();
+  Settle();
 }
 
 }  // namespace

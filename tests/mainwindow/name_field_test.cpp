@@ -2,6 +2,7 @@
 // The name field: pasted text and the width of the field's font.
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,39 @@ TEST_F(MainWindowTest, AllTwentyFourCharactersOfTheFieldShow) {
   EXPECT_EQ(Field()->cursorPositionAt(QPoint(3, middle)), 0) << "the first character scrolled out of view";
   Field()->setCursorPosition(0);
   EXPECT_EQ(Field()->cursorPositionAt(QPoint(Field()->width() - 3, middle)), 24) << "nor the last";
+}
+
+// Without a window manager a key can reach the field while its window is not yet the
+// active one again (a side window has just closed). Enter then shows the page all the
+// same, and the field keeps the keyboard: nothing is left on GLASS, deaf to keys.
+TEST_F(MainWindowTest, EnterReachingTheFieldOfAWindowNotYetActiveShowsThePage) {
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  Field()->setText("SAMPLE NAME");
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(Field(), &press);
+  Settle();
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  EXPECT_EQ(Main().focusWidget(), Field());
+  other.hide();
+  platform::TakeFocus(&Main(), Field());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
+  Settle();
+  Type("other horse");
+  Enter();
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE"));
+}
+
+// A key that reaches GLASS all the same goes on to the field.
+TEST_F(MainWindowTest, AKeyThatReachesGlassGoesToTheField) {
+  Glass()->setFocus(Qt::OtherFocusReason);
+  Settle();
+  Field()->clear();
+  QTest::keyClicks(Glass(), "sam");
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+  EXPECT_EQ(Field()->text(), "SAM");
 }
 
 }  // namespace
