@@ -93,6 +93,7 @@ class FormChartWindowTest : public ::testing::Test {
   // window's title, or nothing when no window opened.
   std::optional<QString> WithFormChart(std::function<void(QDialog*, FormChartView*)> inside) {
     std::optional<QString> title;
+    QObject looking;  // ends the look for a window when none opened
     WhenModalOpens([&](QWidget* modal) {
       title = modal->windowTitle();
       auto* dialog = qobject_cast<QDialog*>(modal);
@@ -100,7 +101,7 @@ class FormChartWindowTest : public ::testing::Test {
       EXPECT_EQ(QApplication::focusWidget(), view) << "the chart has the keyboard";
       inside(dialog, view);
       if (modal->isVisible()) dialog->done(2);
-    }, 200);
+    }, 20000, &looking);
     Key(Qt::Key_F4);
     for (int i = 0; i < 40 && QApplication::activeModalWidget(); ++i) QTest::qWait(5);
     Settle();
