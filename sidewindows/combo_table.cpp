@@ -32,7 +32,7 @@ std::string PartnerName(const Registry& registry, uint16_t number) {
 }  // namespace
 
 std::string ComboLine(const HorseRecord& horse, std::string_view partner_name, int current_year) {
-  const int age = (current_year - 1980 - horse.FoalingYearOffset()) & 0xFF;
+  const int age = horse.AgeIn(current_year) & 0xFF;
   std::string line = RightAligned(age, 2);
   line += horse.Marked() ? "+ " : "^ ";
   line += UnpackName(horse.packed_name, 20);
