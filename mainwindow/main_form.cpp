@@ -192,6 +192,10 @@ void MainForm::BuildControls() {
 
 void MainForm::SetSideWindows(SideWindows& windows) {
   side_ = &windows;
+  // Save List's PDF form is printed as the pages are; its CSV goes to the resources folder.
+  side_->combo.SetListFolder(env_.ResourcesFolder());
+  side_->combo.SetPdfWriter([this](const QString& path, const std::vector<std::string>& rows,
+                                   const std::string& title) { return printer_->PrintRowsToPdf(path, rows, title); });
   side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
     printer_->PrintPicture(title, draw);
   });
@@ -335,11 +339,14 @@ bool MainForm::NameEditKeyDown(int key) {
     case Qt::Key_F2:
       printer_->HardCopy(page_, state_.print_title);
       break;
+    case Qt::Key_F3:
+      FindHorseByPart();
+      break;
     case Qt::Key_F4:
       ShowFormChart();
       break;
     case Qt::Key_F5:
-      if (side_) side_->chart_browser.Browse();
+      BrowseCharts();
       break;
     case Qt::Key_F9:
       WebLinkLabelClick();
@@ -434,6 +441,8 @@ void MainForm::OpenHistoryList() {
     history_primed_ = true;
   }
   side_->history.ShowHistory();
+  // After CLEAR (or a LOAD of such a list) item 0 holds no horse to look up.
+  if (HistoryList::IsEmptyItem(History().Item(0))) return;
   LookUpHistoryItem(0);
 }
 
@@ -478,6 +487,18 @@ void MainForm::ShowCardNeighbour(CardSide side) {
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+// The chart browser; a race picked there is shown as a neighbour race is, so that
+// Left and Right then walk its card.
+void MainForm::BrowseCharts() {
+  if (closed_ || !side_) return;
+  const std::optional<CardRaceRow> race = side_->chart_browser.Browse();
+  if (!race) return;
+  state_.start_list.keys[0] = race->key;
+  state_.start_list.records[0] = race->first_record;
+  state_.neighbour_race = true;
+  ChartButtonClick();
 }
 
 // ---- labels ----
@@ -554,15 +575,14 @@ void MainForm::ChartLabelClick() {
   if (!side_) return;
   const std::optional<std::string> book = side_->books.PickBook();
   if (!book) return;
-  platform::OpenDocument(QString::fromStdString(env_.ResourcesFolder() + "/" + *book));
+  platform::OpenDocument(env_.ResourcesFolder() + "/" + *book);
 }
 
 void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }
 
 void MainForm::JockeyLabelClick() { ShowCombinations(ComboKind::kJockey); }
 
-// The picker, then the picked person's horses; a horse picked there is handed to the
-// name field as the pending name with an Enter.
+// The picker, then the picked person's horses, of which one may be picked.
 void MainForm::ShowCombinations(ComboKind kind) {
   const bool trainers = kind == ComboKind::kTrainer;
   if (closed_ || !side_) return;
@@ -574,13 +594,29 @@ void MainForm::ShowCombinations(ComboKind kind) {
     if (!pick) return;
     (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
     const std::optional<std::string> horse = side_->combo.ShowCombinations(kind, *pick);
-    if (!horse) return;
-    state_.pending_name = horse->substr(0, kPendingNameChars);
-    state_.pending_name_set = true;
-    SynthesiseEnter();
+    if (horse) ShowPickedHorse(*horse);
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+void MainForm::FindHorseByPart() {
+  if (closed_ || !side_) return;
+  try {
+    stores_.Revalidate();
+    const std::optional<std::string> horse = side_->find.FindByPart();
+    if (horse) ShowPickedHorse(*horse);
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+  }
+}
+
+// A horse picked in a side window reaches the name field as the pending name, whose
+// page an Enter of its own then shows.
+void MainForm::ShowPickedHorse(const std::string& name) {
+  state_.pending_name = name.substr(0, kPendingNameChars);
+  state_.pending_name_set = true;
+  SynthesiseEnter();
 }
 
 // A point picked on the chart shows its race's chart page, as Down would.
