@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "glance/glance_console.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +13,8 @@
 #include <string_view>
 
 #include "glance/glance_page.h"
+#include "platform/console.h"
+#include "platform/folders.h"
 #include "reports/cp437.h"
 #include "store/stores.h"
 #include "store/text.h"
@@ -52,15 +50,9 @@ constexpr size_t kMaxInputLine = 255;
 constexpr size_t kFlushAt = 1 << 16;
 
 void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error(std::string("cannot write to standard output: ") +
-                               std::strerror(errno));
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  std::string reason;
+  if (!platform::WriteAll(fd, bytes, &reason))
+    throw std::runtime_error("cannot write to standard output: " + reason);
 }
 
 // Standard output, buffered: pages are written in large pieces, not line by line.
@@ -127,15 +119,12 @@ class LineReader {
  private:
   bool Fill() {
     if (before_wait_) before_wait_();
-    while (true) {
-      ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-      if (n < 0 && errno == EINTR) continue;
-      // A failing standard input counts as its end.
-      if (n <= 0) return false;
-      pos_ = 0;
-      end_ = static_cast<size_t>(n);
-      return true;
-    }
+    const long n = platform::ReadSome(fd_, buffer_, sizeof buffer_);
+    // A failing standard input counts as its end.
+    if (n <= 0) return false;
+    pos_ = 0;
+    end_ = static_cast<size_t>(n);
+    return true;
   }
 
   int fd_;
@@ -185,9 +174,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string DataFolderPrefix(const std::string& prefix) {
   if (prefix.empty() || prefix.back() == '/') return prefix;
-  struct stat st {};
-  if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return prefix + "/";
-  return prefix;
+  return platform::IsFolder(prefix) ? prefix + "/" : prefix;
 }
 
 bool LocaleIsUtf8() {
@@ -214,12 +201,13 @@ int RunGlance(int argc, char** argv) {
   }
 
   const bool utf8 = cl.encoding == OutputEncoding::kUtf8 ||
-                    (cl.encoding == OutputEncoding::kAuto && ::isatty(STDOUT_FILENO) &&
+                    (cl.encoding == OutputEncoding::kAuto && platform::IsTerminal(platform::kStandardOutput) &&
                      LocaleIsUtf8());
   // Someone is watching: the prompt must show before the program waits for a name.
-  const bool interactive = ::isatty(STDIN_FILENO) || ::isatty(STDOUT_FILENO);
+  const bool interactive =
+      platform::IsTerminal(platform::kStandardInput) || platform::IsTerminal(platform::kStandardOutput);
 
-  ConsoleOutput out(STDOUT_FILENO, utf8);
+  ConsoleOutput out(platform::kStandardOutput, utf8);
   try {
     RacingStores stores;
     stores.OpenForGlance(DataFolderPrefix(cl.prefix), [&](const ChartDateRange& dates) {
@@ -227,7 +215,7 @@ int RunGlance(int argc, char** argv) {
     });
     // What is written so far goes out before Glance waits for more names, so that a
     // program feeding it one name at a time through a pipe gets each page.
-    auto reader = std::make_unique<LineReader>(STDIN_FILENO, [&] { out.Flush(); });
+    auto reader = std::make_unique<LineReader>(platform::kStandardInput, [&] { out.Flush(); });
     std::string line;
     std::string page;
     auto last_check = std::chrono::steady_clock::now();

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "launcher/launcher.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <utility>
 
-#include "mainwindow/shortcut.h"
+#include "platform/desktop_shortcut.h"
+#include "platform/folders.h"
 #include "store/environ.h"
 
 namespace turfbook::launcher {
@@ -59,10 +56,11 @@ ProgramStart Launcher::Start() const {
 }
 
 bool Launcher::EnterInstallationFolder(std::string* message) const {
-  if (::chdir(installation_folder_.c_str()) == 0) return true;
+  std::string reason;
+  if (platform::EnterFolder(installation_folder_, &reason)) return true;
   if (message) {
     *message = "Cannot make the installation folder " + installation_folder_ +
-               " the working folder: " + std::strerror(errno) + ".";
+               " the working folder: " + reason + ".";
   }
   return false;
 }
@@ -70,7 +68,7 @@ bool Launcher::EnterInstallationFolder(std::string* message) const {
 bool Launcher::Create(const std::string& desktop_folder, std::string* message) const {
   if (!EnterInstallationFolder(message)) return false;
   for (const ShortcutRequest& shortcut : Shortcuts())
-    CreateDesktopShortcut(shortcut.target, shortcut.link_name, desktop_folder);
+    platform::CreateDesktopShortcut(shortcut.target, shortcut.link_name, desktop_folder);
   return true;
 }
 

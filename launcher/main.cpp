@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
 
   platform::InstanceLock lock(launcher::kLockName);
   if (!lock.Acquire(launcher::kLockWaitMs)) {
-    platform::ShowMessage(nullptr, QString::fromLatin1(launcher::kOnlyOneMessage));
+    platform::ShowMessage(nullptr, lock.Problem().empty()
+                                       ? QString::fromLatin1(launcher::kOnlyOneMessage)
+                                       : QString::fromLocal8Bit(lock.NoLockMessage("Turfbook16")));
     return 1;
   }
 

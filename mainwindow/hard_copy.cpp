@@ -135,20 +135,38 @@ void HardCopyPrinter::SetSetupHook(std::function<bool(QPrinter&)> hook) { SetupH
 void HardCopyPrinter::SetPrinterCheckHook(std::function<bool()> hook) { PrinterCheckHook() = std::move(hook); }
 
 void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
+  PrintSheets(title, [&](QPainter& painter, QPagedPaintDevice& device, QPrinter* printer, const QString& target) {
+    return DrawPageSheets(painter, device, printer, page, title, target);
+  });
+}
+
+void HardCopyPrinter::PrintPicture(const std::string& title,
+                                   const std::function<void(QPainter&, const QRectF&)>& draw) {
+  PrintSheets(title, [&](QPainter& painter, QPagedPaintDevice& device, QPrinter*, const QString&) {
+    painter.setFont(PrintFont(kTitlePoints));
+    DrawAt(painter, kTitleX, kTitleY, title);
+    // The picture stands where a page's first row would.
+    const int top = SheetGeometryFor(device.height()).first_row_y;
+    draw(painter, QRectF(0, top, device.width(), std::max(device.height() - top, 1)));
+    return true;
+  });
+}
+
+void HardCopyPrinter::PrintSheets(const std::string& title, const Sheets& sheets) {
   if (chosen_ && printer_->outputFormat() == QPrinter::PdfFormat) {
-    PrintToChosenFile(page, title);
+    PrintToChosenFile(sheets);
     return;
   }
   if (chosen_) {
-    Draw(*printer_, printer_.get(), page, title, Describe(*printer_));
+    Draw(*printer_, printer_.get(), sheets, Describe(*printer_));
     return;
   }
   if (!PrinterInstalled()) {
-    PrintToFolder(page, title);
+    PrintToFolder(title, sheets);
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
-  Draw(printer, &printer, page, title, Describe(printer));
+  Draw(printer, &printer, sheets, Describe(printer));
 }
 
 QString HardCopyPrinter::ProposedFile() const {
@@ -184,7 +202,7 @@ void HardCopyPrinter::PrinterSetup() {
   chosen_ = true;
 }
 
-void HardCopyPrinter::PrintToFolder(const Page& page, const std::string& title) {
+void HardCopyPrinter::PrintToFolder(const std::string& title, const Sheets& sheets) {
   const std::filesystem::path folder(prints_folder_);
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
@@ -199,21 +217,20 @@ void HardCopyPrinter::PrintToFolder(const Page& page, const std::string& title) 
     const QString name = PrintFileName(title, time_text + " (" + QString::number(n) + ")");
     path = QString::fromStdString((folder / name.toStdString()).string());
   }
-  if (!PrintToPdf(path, DefaultPdfLayout(), page, title)) return;
+  if (!PrintToPdf(path, DefaultPdfLayout(), sheets)) return;
   platform::ShowMessage(parent_, "No printer is installed: the print was written to the file " + path + ".");
 }
 
-void HardCopyPrinter::PrintToChosenFile(const Page& page, const std::string& title) {
+void HardCopyPrinter::PrintToChosenFile(const Sheets& sheets) {
   const QString path = printer_->outputFileName();
   if (QFileInfo::exists(path) &&
       !platform::AskYesNo(parent_, "The file " + path + " exists. Replace it with this print?"))
     return;
-  if (!PrintToPdf(path, printer_->pageLayout(), page, title)) return;
+  if (!PrintToPdf(path, printer_->pageLayout(), sheets)) return;
   platform::ShowMessage(parent_, "The print was written to the file " + path + ".");
 }
 
-bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout, const Page& page,
-                                 const std::string& title) {
+bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout, const Sheets& sheets) {
   const QString target = "the file " + path;
   QSaveFile file(path);
   // Never written in place: a print that fails leaves the file as it was.
@@ -231,7 +248,7 @@ bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout,
     writer.setResolution(kPdfResolution);
     writer.setPageLayout(layout);
     writer.setCreator(QStringLiteral("Turfbook32"));
-    if (!Draw(writer, nullptr, page, title, target)) {
+    if (!Draw(writer, nullptr, sheets, target)) {
       file.cancelWriting();
       return false;
     }
@@ -252,13 +269,23 @@ bool HardCopyPrinter::PrintToPdf(const QString& path, const QPageLayout& layout,
   return true;
 }
 
-bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const Page& page,
-                           const std::string& title, const QString& target) {
+bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const Sheets& sheets,
+                           const QString& target) {
   QPainter painter;
   if (!painter.begin(&device)) {
     platform::ShowMessage(parent_, "Cannot print to " + target + ": the print job could not be started.");
     return false;
   }
+  if (!sheets(painter, device, printer, target)) return false;
+  if (!painter.end()) {
+    platform::ShowMessage(parent_, "Cannot print to " + target + ": the print job could not be finished.");
+    return false;
+  }
+  return true;
+}
+
+bool HardCopyPrinter::DrawPageSheets(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer,
+                                     const Page& page, const std::string& title, const QString& target) {
   const SheetGeometry geometry = SheetGeometryFor(device.height());
   const QFont title_font = PrintFont(kTitlePoints);
   const QFont row_font = PrintFont(kRowPoints);
@@ -280,10 +307,6 @@ bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const P
       DrawAt(painter, 0, y, PrintedRowText(page.Row(row)));
       y += geometry.row_step;
     }
-  }
-  if (!painter.end()) {
-    platform::ShowMessage(parent_, "Cannot print to " + target + ": the print job could not be finished.");
-    return false;
   }
   return true;
 }

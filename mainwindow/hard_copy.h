@@ -5,6 +5,7 @@
 // the sheets look the same on every path.
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,7 @@
 
 class QPageLayout;
 class QPagedPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -68,6 +70,12 @@ class HardCopyPrinter {
   // reported in a message box that names the printer or file and what failed.
   void HardCopy(const Page& page, const std::string& title);
 
+  // Prints a picture on one sheet under the title, on the same paths and with the same
+  // messages as HardCopy: draw paints it into the sheet's rectangle below the title,
+  // in the device's pixels.
+  void PrintPicture(const std::string& title,
+                    const std::function<void(QPainter&, const QRectF&)>& draw);
+
   // The system's print dialog; a printer or file chosen there takes every later print.
   // With no printer installed the dialog proposes a file in the prints folder; left
   // as proposed, prints keep going to new files there.
@@ -80,19 +88,27 @@ class HardCopyPrinter {
   static void SetPrinterCheckHook(std::function<bool()> hook);
 
  private:
-  // Draws the sheets on device (printer, when it is one, is aborted on a failed
-  // sheet); target names it in messages. False when the print failed (and the
-  // failure was reported).
-  bool Draw(QPagedPaintDevice& device, QPrinter* printer, const Page& page, const std::string& title,
-            const QString& target);
+  // Draws the sheets of one print on a begun painter of device (printer, when it is
+  // one, is aborted on a failed sheet); target names it in messages. False when the
+  // print failed (and the failure was reported).
+  using Sheets = std::function<bool(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer,
+                                    const QString& target)>;
+
+  // On the printer or file chosen, the printer installed, or into the prints folder.
+  void PrintSheets(const std::string& title, const Sheets& sheets);
+  // Begins the job on device, draws the sheets, ends it.
+  bool Draw(QPagedPaintDevice& device, QPrinter* printer, const Sheets& sheets, const QString& target);
+  // The page's rows, 48 to a sheet, each sheet under the title.
+  bool DrawPageSheets(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer, const Page& page,
+                      const std::string& title, const QString& target);
   // The sheets as the PDF file path, through a temporary file that replaces it only
   // when the whole file was written. False when it failed (and that was reported).
-  bool PrintToPdf(const QString& path, const QPageLayout& layout, const Page& page, const std::string& title);
+  bool PrintToPdf(const QString& path, const QPageLayout& layout, const Sheets& sheets);
   // With no printer installed: the sheets as a new PDF file in the prints folder.
-  void PrintToFolder(const Page& page, const std::string& title);
+  void PrintToFolder(const std::string& title, const Sheets& sheets);
   // The file chosen in the print dialog; an existing one is replaced only when the
   // user says so.
-  void PrintToChosenFile(const Page& page, const std::string& title);
+  void PrintToChosenFile(const Sheets& sheets);
   // What the print dialog proposes when no printer is installed.
   QString ProposedFile() const;
 

@@ -12,15 +12,17 @@
 #include "mainwindow/glass_display.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/side_windows.h"
-#include "mainwindow/shortcut.h"
 #include "mainwindow/welcome_page.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
 #include "platform/system64.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
+#include "reports/form_chart.h"
 #include "reports/race_chart_page.h"
 #include "sidewindows/history_file.h"
 #include "store/store_error.h"
@@ -188,7 +190,12 @@ void MainForm::BuildControls() {
   });
 }
 
-void MainForm::SetSideWindows(SideWindows& windows) { side_ = &windows; }
+void MainForm::SetSideWindows(SideWindows& windows) {
+  side_ = &windows;
+  side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
+    printer_->PrintPicture(title, draw);
+  });
+}
 
 // ---- start-up and shutdown ----
 
@@ -199,12 +206,12 @@ void MainForm::FormCreate() {
   setAutoFillBackground(true);
 
   const std::string desktop = platform::DesktopFolder(env_.home);
-  CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
+  platform::CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
   // The launcher's own shortcut is not wanted on a 64-bit system; a file that cannot
   // be removed stays, silently, as the shortcut step reports nothing.
   if (platform::Is64BitSystem()) {
     std::error_code ec;
-    const std::filesystem::path launcher = DesktopShortcutPath(kLauncherShortcut, desktop);
+    const std::filesystem::path launcher = platform::DesktopShortcutPath(kLauncherShortcut, desktop);
     if (std::filesystem::is_regular_file(launcher, ec)) std::filesystem::remove(launcher, ec);
   }
 
@@ -233,6 +240,8 @@ void MainForm::showEvent(QShowEvent* event) {
 void MainForm::FormShow() {
   ApplyLayout(layout_mode_);
   PrepareResourcesFolder(env_.ResourcesFolder());
+  // Saves of a run that was killed before their rename left their temporaries here.
+  platform::RemoveLeftoverTemporaries(env_.ResourcesFolder());
   try {
     const std::vector<std::string> names = LoadHistoryFile(HistoryPath());
     for (size_t k = 0; k < names.size() && k < static_cast<size_t>(HistoryList::kItems); ++k)
@@ -325,6 +334,9 @@ bool MainForm::NameEditKeyDown(int key) {
       break;
     case Qt::Key_F2:
       printer_->HardCopy(page_, state_.print_title);
+      break;
+    case Qt::Key_F4:
+      ShowFormChart();
       break;
     case Qt::Key_F5:
       if (side_) side_->chart_browser.Browse();
@@ -569,6 +581,27 @@ void MainForm::ShowCombinations(ComboKind kind) {
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+// A point picked on the chart shows its race's chart page, as Down would.
+void MainForm::ShowFormChart() {
+  if (closed_ || !side_) return;
+  std::optional<FormChart> chart;
+  try {
+    stores_.Revalidate();
+    chart = FormChart::Collect(stores_, state_);
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  if (chart->Empty()) {
+    platform::ShowMessage(this, kNoStartsToChart);
+    return;
+  }
+  const std::optional<int> entry = side_->form_chart.ShowForm(*chart);
+  if (!entry) return;
+  state_.start_list.selected = *entry;
+  ChartButtonClick();
 }
 
 void MainForm::TrainerButtonClick() { TrainerLabelClick(); }

@@ -101,6 +101,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // so that it reaches the field and not the window that has just closed.
   void SynthesiseEnter();
   void ShowCombinations(ComboKind kind);
+  // F4: the form chart of the start list's horse.
+  void ShowFormChart();
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;

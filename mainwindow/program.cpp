@@ -54,7 +54,9 @@ int RunTurfbook(int argc, char** argv) {
   // Held until the process ends.
   static platform::InstanceLock lock(kInstanceLockName);
   if (!lock.Acquire(0)) {
-    platform::ShowMessage(nullptr, kSecondCopyMessage);
+    platform::ShowMessage(nullptr, lock.Problem().empty()
+                                       ? QString(kSecondCopyMessage)
+                                       : QString::fromLocal8Bit(lock.NoLockMessage("Turfbook32")));
     return 1;
   }
 

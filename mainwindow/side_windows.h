@@ -14,6 +14,7 @@
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
+#include "sidewindows/form_chart_window.h"
 #include "sidewindows/horse_history.h"
 #include "sidewindows/horse_index.h"
 #include "sidewindows/jockey_index.h"
@@ -66,6 +67,7 @@ class SideWindows {
   HelpSplash& help = Add<HelpSplash>(main_);
   WebLinks& web_links = Add<WebLinks>(main_);
   ChartViewer& chart_browser = Add<ChartViewer>(stores_.calendar, main_);
+  FormChartWindow& form_chart = Add<FormChartWindow>(stores_, env_.ResourcesFolder(), main_);
 };
 
 }  // namespace turfbook

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -36,11 +37,20 @@ std::deque<bool>& YesNoAnswers() {
   return answers;
 }
 
+<<<<<<< HEAD
+=======
 QStringList& Shown() {
   static QStringList shown;
   return shown;
 }
 
+std::optional<QString> TakeAnswer() {
+  std::optional<QString> answer = Answers().front();
+  Answers().pop_front();
+  return answer;
+}
+
+>>>>>>> main
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
 bool LogToFile(const QString& text) {
   const QByteArray path = qgetenv("TURFBOOK_MESSAGE_LOG");
@@ -57,10 +67,8 @@ bool LogToFile(const QString& text) {
 }  // namespace
 
 void SetMessageTitle(const QString& title) { Title() = title; }
-const QString& MessageTitle() { return Title(); }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-  Shown().append(text);
   std::fprintf(stderr, "%s: %s\n", qPrintable(Title()), text.toLocal8Bit().constData());
   std::fflush(stderr);
   if (Hook()) {
@@ -75,7 +83,6 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 bool AskYesNo(QWidget* parent, const QString& text) {
-  Shown().append(text);
   if (!YesNoAnswers().empty()) {
     const bool yes = YesNoAnswers().front();
     YesNoAnswers().pop_front();
@@ -97,11 +104,7 @@ bool AskYesNo(QWidget* parent, const QString& text) {
 
 std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial) {
-  if (!Answers().empty()) {
-    std::optional<QString> answer = Answers().front();
-    Answers().pop_front();
-    return answer;
-  }
+  if (!Answers().empty()) return TakeAnswer();
   QInputDialog dialog(parent);
   dialog.setWindowTitle(caption);
   dialog.setLabelText(prompt);
@@ -114,9 +117,23 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
   return dialog.textValue();
 }
 
+std::optional<QString> AskSaveFile(QWidget* parent, const QString& caption, const QString& initial_path,
+                                   const QString& filters) {
+  if (!Answers().empty()) return TakeAnswer();
+  QFileDialog dialog(parent, caption, initial_path, filters);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.selectFile(initial_path);
+  InstallCopyShortcut(&dialog, [&dialog] {
+    const QStringList files = dialog.selectedFiles();
+    return dialog.windowTitle() + "\n" + (files.isEmpty() ? QString() : files.front()) + "\n";
+  });
+  if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front();
+}
+
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }
 void QueueAnswer(std::optional<QString> answer) { Answers().push_back(std::move(answer)); }
 void QueueYesNo(bool yes) { YesNoAnswers().push_back(yes); }
-const QStringList& MessagesShown() { return Shown(); }
 
 }  // namespace turfbook::platform

@@ -27,12 +27,6 @@ constexpr int kJockeyColumn = 61;
 constexpr int kClassColumn = 77;
 constexpr int kCellLastStart = 56;  // a cell of 4 characters ends at column 59
 
-// The 0-60 figure of a start, or nothing when its final figure is missing.
-std::optional<int> ShownFigure(const StartFacts& f) {
-  if (IsExcessMissing(f.starter.final_figure)) return std::nullopt;
-  return Scale60(RawFigure(f.starter.final_figure) + RawPar(f.header.par[0]));
-}
-
 std::string FigureDigits(std::optional<int> figure) {
   return figure ? TwoDigitText(*figure) : kMissingDigits;
 }
@@ -69,17 +63,22 @@ std::string ScaleField(std::optional<int> raw_figure, int view_mode) {
   return RightAligned(view_mode == 2 ? Scale120(*raw_figure) : Scale240(*raw_figure), 3);
 }
 
-std::string MarginField(const StartFacts& f) {
-  if (f.starter.FinishPosition() == 1)
-    return "+" + (f.shown_margin > 240 ? std::string("60.0") : MarginAmount(f.shown_margin));
-  return "-" + MarginAmount(f.shown_margin);
-}
-
 std::string FinishField(int position) {
   return position >= 1 && position <= 30 ? RightAligned(position, 2) : " -";
 }
 
 }  // namespace
+
+std::optional<int> ShownFigure(const RaceHeader& header, const StarterRecord& starter) {
+  if (IsExcessMissing(starter.final_figure)) return std::nullopt;
+  return Scale60(RawFigure(starter.final_figure) + RawPar(header.par[0]));
+}
+
+std::string MarginField(const StartFacts& f) {
+  if (f.starter.FinishPosition() == 1)
+    return "+" + (f.shown_margin > 240 ? std::string("60.0") : MarginAmount(f.shown_margin));
+  return "-" + MarginAmount(f.shown_margin);
+}
 
 void PlaceText(std::string& line, int column, std::string_view text) {
   if (column < 1) return;
@@ -136,7 +135,7 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
   PlaceText(line, kFinishColumn, FinishField(f.starter.FinishPosition()));
   PlaceText(line, kMarginColumn, MarginField(f));
 
-  const std::optional<int> figure = ShownFigure(f);
+  const std::optional<int> figure = ShownFigure(f.header, f.starter);
   std::string inside(kBoxRightColumn - kBoxInsideColumn, ' ');
   auto put_inside = [&](int column, std::string_view text) {
     PlaceText(inside, column - kBoxInsideColumn + 1, text);

@@ -40,6 +40,14 @@ StartFacts ReadStartFacts(RacingStores& stores, ChartKey key, int32_t starter_re
 // counts as 0).
 int ReferencePar(const RaceHeader& header);
 
+// The start's figure on the 0-60 scale (its final figure plus its race's par), or
+// nothing when its final figure is missing.
+std::optional<int> ShownFigure(const RaceHeader& header, const StarterRecord& starter);
+
+// The 5-character margin field: "-" and the starter's own amount, or for a winner "+"
+// and the runner-up's ("60.0" when the runner-up has none).
+std::string MarginField(const StartFacts& facts);
+
 // Days from the previous start to this one, at most 999; nothing when there is no
 // previous start (its date word is FFFF hex).
 std::optional<int> DayGap(ChartKey key, ChartKey previous);

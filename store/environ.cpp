@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "platform/folders.h"
+
 namespace turfbook {
 
 UserEnvironment ReadUserEnvironment() {
@@ -10,8 +12,8 @@ UserEnvironment ReadUserEnvironment() {
   const char* profile = std::getenv("USERPROFILE");
   if (profile && *profile) {
     env.home = profile;
-  } else if (const char* home = std::getenv("HOME")) {
-    env.home = home;
+  } else {
+    env.home = platform::UserHomeFolder();
   }
   return env;
 }

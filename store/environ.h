@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where the user's data lives. The home folder value is USERPROFILE when it is set
-// and not empty, otherwise HOME; folders below it use "/".
+// and not empty, otherwise the user's home folder (HOME, or the user database's entry
+// when HOME is unset or empty); folders below it use "/".
 #pragma once
 
 #include <string>

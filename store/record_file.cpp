@@ -1,90 +1,30 @@
 // SPDX-License-Identifier: MIT
 #include "record_file.h"
 
-#include <fcntl.h>
-#include <setjmp.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "platform/files.h"
 #include "store_error.h"
 
 namespace turfbook {
 
 namespace {
 
-// Reading a mapped page that lies beyond the end of a file that shrank raises SIGBUS.
-// Copies from a mapping run under a guard that turns that fault into a failed copy;
-// any other SIGBUS keeps its default action. The programs have one thread.
-sigjmp_buf* volatile g_copy_guard = nullptr;
-
-void OnBusError(int sig, siginfo_t*, void*) {
-  if (sigjmp_buf* guard = g_copy_guard) siglongjmp(*guard, 1);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-void InstallBusErrorGuard() {
-  static const bool installed = [] {
-    struct sigaction sa {};
-    sa.sa_sigaction = OnBusError;
-    // SA_NODEFER: leaving the handler by siglongjmp must not leave SIGBUS blocked.
-    sa.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&sa.sa_mask);
-    return ::sigaction(SIGBUS, &sa, nullptr) == 0;
-  }();
-  (void)installed;
-}
-
-bool GuardedCopy(uint8_t* out, const uint8_t* from, size_t n) {
-  sigjmp_buf guard;
-  if (sigsetjmp(guard, 0) != 0) {
-    g_copy_guard = nullptr;
-    return false;
-  }
-  g_copy_guard = &guard;
-  std::memcpy(out, from, n);
-  g_copy_guard = nullptr;
-  return true;
-}
-
-bool GuardedRun(void (*read)(void*), void* context) {
-  sigjmp_buf guard;
-  if (sigsetjmp(guard, 0) != 0) {
-    g_copy_guard = nullptr;
-    return false;
-  }
-  g_copy_guard = &guard;
-  read(context);
-  g_copy_guard = nullptr;
-  return true;
-}
-
 class FileSource : public ByteSource {
  public:
   FileSource(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
   ~FileSource() override {
     Unmap();
-    ::close(fd_);
+    platform::CloseFile(fd_);
   }
 
   const uint8_t* Mapping(uint64_t& size) override {
     if (!tried_) {
       tried_ = true;
-      uint64_t bytes = Size();
-      if (bytes > 0) {
-        void* p = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd_, 0);
-        if (p != MAP_FAILED) {
-          InstallBusErrorGuard();
-          base_ = static_cast<const uint8_t*>(p);
-          size_ = bytes;
-        }
-      }
+      const uint64_t bytes = Size();
+      base_ = platform::MapFile(fd_, bytes);
+      size_ = base_ ? bytes : 0;
     }
     size = size_;
     return base_;
@@ -97,38 +37,26 @@ class FileSource : public ByteSource {
 
   size_t ReadAt(uint64_t offset, uint8_t* out, size_t n) override {
     size_t done = 0;
-    while (done < n) {
-      ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw StoreError(path_, "cannot read " + path_ + ": " + std::strerror(errno));
-      }
-      if (got == 0) break;
-      done += static_cast<size_t>(got);
-    }
+    std::string reason;
+    if (!platform::ReadFileAt(fd_, offset, out, n, &done, &reason))
+      throw StoreError(path_, "cannot read " + path_ + ": " + reason);
     return done;
   }
 
-  uint64_t Size() override { return Stat().st_size; }
-
-  uint64_t Version() override {
-    struct stat st = Stat();
-    // Any rewrite or resize changes one of these.
-    return static_cast<uint64_t>(st.st_size) * 1000003u ^
-           static_cast<uint64_t>(st.st_mtim.tv_sec) * 1000000007u ^
-           static_cast<uint64_t>(st.st_mtim.tv_nsec) ^ (static_cast<uint64_t>(st.st_ino) << 20);
-  }
+  uint64_t Size() override { return Identity().size; }
+  uint64_t Version() override { return Identity().version; }
 
  private:
-  struct stat Stat() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0)
-      throw StoreError(path_, "cannot read " + path_ + ": " + std::strerror(errno));
-    return st;
+  platform::FileIdentity Identity() const {
+    platform::FileIdentity identity;
+    std::string reason;
+    if (!platform::IdentifyFile(fd_, &identity, &reason))
+      throw StoreError(path_, "cannot read " + path_ + ": " + reason);
+    return identity;
   }
 
   void Unmap() {
-    if (base_) ::munmap(const_cast<uint8_t*>(base_), size_);
+    platform::UnmapFile(base_, size_);
     base_ = nullptr;
     size_ = 0;
   }
@@ -161,13 +89,9 @@ constexpr size_t kMaxCacheBytes = size_t{16} << 20;  // for the largest files
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw StoreError(path, "cannot open " + path + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw StoreError(path, "cannot open " + path + ": it is a folder, not a data file");
-  }
+  std::string reason;
+  const int fd = platform::OpenRegularFile(path, &reason);
+  if (fd < 0) throw StoreError(path, "cannot open " + path + ": " + reason);
   return std::make_unique<FileSource>(fd, path);
 }
 
@@ -234,7 +158,7 @@ void RecordFile::Read(int64_t record, uint8_t* out) const {
       if (offset >= mapping_size_) Fail(record, "beyond the end of the file");
       Fail(record, "the file ends inside the record (cut short)");
     }
-    if (!GuardedCopy(out, mapping_ + offset, record_size_))
+    if (!platform::GuardedCopy(out, mapping_ + offset, record_size_))
       Fail(record, "beyond the end of the file (it was cut short while open)");
     return;
   }
@@ -266,7 +190,7 @@ void RecordFile::ReadRun(int64_t first, size_t count, uint8_t* out) const {
   size_t got;
   if (mapping_) {
     got = offset >= mapping_size_ ? 0 : std::min<uint64_t>(want, mapping_size_ - offset);
-    if (got > 0 && !GuardedCopy(out, mapping_ + offset, got))
+    if (got > 0 && !platform::GuardedCopy(out, mapping_ + offset, got))
       Fail(first, "beyond the end of the file (it was cut short while open)");
   } else {
     got = source_->ReadAt(offset, out, want);
@@ -279,7 +203,7 @@ void RecordFile::ReadRun(int64_t first, size_t count, uint8_t* out) const {
 }
 
 bool RecordFile::RunGuarded(void (*read)(void*), void* context) const {
-  return GuardedRun(read, context);
+  return platform::RunGuarded(read, context);
 }
 
 int64_t RecordFile::RecordCount() const {

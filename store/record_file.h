@@ -61,9 +61,8 @@ class RecordFile {
   void Close();
   bool IsOpen() const { return source_ != nullptr; }
   const std::string& Path() const { return path_; }
-  size_t RecordSize() const { return record_size_; }
 
-  // Copies record number `record` into out (RecordSize() bytes). Throws StoreError
+  // Copies record number `record` into out (record_size bytes). Throws StoreError
   // when the record lies beyond the end of the file or the file ends inside it.
   void Read(int64_t record, uint8_t* out) const;
 

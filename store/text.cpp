@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "tracks.h"
 
 namespace turfbook {
@@ -79,10 +79,8 @@ DayNumber TodayDayNumber() {
     DayNumber d;
     if (ParseIsoDate(fixed, d)) return d;
   }
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return DateToDay(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const platform::LocalDate today = platform::Today();
+  return DateToDay(today.year, today.month, today.day);
 }
 
 int CurrentYear() { return DayToDate(TodayDayNumber()).year; }

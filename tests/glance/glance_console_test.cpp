@@ -3,6 +3,7 @@
 // folder, and how it ends on missing or damaged files. Each test runs the built
 // program; today is 26 January 2020.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -164,6 +165,29 @@ TEST(GlanceErrors, AMissingFileEndsTheProgramWithOneLineNamingIt) {
     const ProcessResult r = RunGlance(Args({dir.prefix()}), "SAMPLE NAME\n\n");
     ExpectStoreError(r, dir.prefix() + c.file);
     EXPECT_EQ(r.out, c.after_chart_store ? kStartUpLines : "");
+  }
+}
+
+// A FIFO or a device in place of a data file is refused at the open, which neither
+// waits for a writer nor reads without end, and the one line names the file.
+TEST(GlanceErrors, ASpecialFileInPlaceOfADataFileEndsTheProgramNamingIt) {
+  const DatabaseImage image = ExampleFixture().Build();
+  for (const char* file : {"CHART.MAP", "CHART.IDX", "HORSE.IDX", "HORSE.MAP", "jockey.IDX", "jockey.MAP",
+                           "trainer.IDX", "trainer.MAP"}) {
+    for (const bool fifo : {true, false}) {
+      SCOPED_TRACE(std::string(file) + (fifo ? " as a FIFO" : " as /dev/zero"));
+      TempDir dir;
+      image.WriteTo(dir.path().string());
+      const fs::path path = dir.path() / file;
+      fs::remove(path);
+      if (fifo)
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      else
+        fs::create_symlink("/dev/zero", path);
+      const ProcessResult r = RunGlance(Args({dir.prefix()}), "SAMPLE NAME\n\n");
+      ExpectStoreError(r, "cannot open " + path.string() + ": it is a " + (fifo ? "FIFO" : "device") +
+                              ", not a file");
+    }
   }
 }
 

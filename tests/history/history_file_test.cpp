@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,48 @@ TEST(LoadHistoryFile, FileThatCannotBeReadThrowsNamingIt) {
     EXPECT_EQ(e.path(), path.string());
     EXPECT_EQ(std::string(e.what()), "cannot read " + path.string() + ": it is a folder, not a file");
   }
+}
+
+// What stands at the path instead of a file is refused at once, without waiting for a
+// writer or reading without end, and the error names the file.
+TEST(LoadHistoryFile, SpecialFilesAreRefusedAtOnce) {
+  testing::TempDir dir;
+  const fs::path fifo = dir.path() / "fifo" / "History.Lst";
+  fs::create_directory(fifo.parent_path());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path zero = dir.path() / "zero" / "History.Lst";
+  fs::create_directory(zero.parent_path());
+  fs::create_symlink("/dev/zero", zero);
+  for (const auto& [path, reason] : {std::pair{fifo, "it is a FIFO, not a file"},
+                                     std::pair{zero, "it is a device, not a file"}}) {
+    // A child, so that a read that never ends cannot hold up the test.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(20);
+      try {
+        LoadHistoryFile(path.string());
+      } catch (const StoreError& e) {
+        _exit(std::string(e.what()) == "cannot read " + path.string() + ": " + reason ? 0 : 2);
+      }
+      _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << path << ": still reading after 20 s";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << path << ": 1 no error, 2 another message";
+  }
+}
+
+// A file of no end of lines is read only as far as 30 lines can reach.
+TEST(LoadHistoryFile, ReadsNoMoreThanThirtyLinesCanHold) {
+  testing::TempDir dir;
+  const fs::path path = dir.path() / "History.Lst";
+  std::string text(kHistoryReadLimit - 5, 'A');
+  text += "BBBBB";
+  text += "CCCCC\r\nDDD\r\n";
+  WriteBytes(path, text);
+  EXPECT_EQ(LoadHistoryFile(path.string()), Names{std::string(31, 'A')});
 }
 
 HistoryList Sample(const std::string& prefix, int named) {

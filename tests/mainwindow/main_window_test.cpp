@@ -27,14 +27,15 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/program.h"
 #include "mainwindow/settings.h"
-#include "mainwindow/shortcut.h"
 #include "mainwindow/welcome_page.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
 #include "platform/windows.h"
 #include "reports/race_chart_page.h"
 #include "sidewindows/horse_history.h"
+#include "support/modal_window.h"
 
 namespace turfbook {
 namespace {
@@ -46,20 +47,6 @@ const std::string kOther = "OTHER HORSE             ";
 
 void Settle() {
   for (int i = 0; i < 6; ++i) QApplication::processEvents();
-}
-
-// Runs `answer` on the modal window as soon as one is open and has the keyboard, as
-// a user would see it.
-void WhenModalOpens(std::function<void(QWidget*)> answer, int tries = 400) {
-  QTimer::singleShot(5, [answer, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && QApplication::activeWindow() == modal && QApplication::focusWidget() &&
-        modal->isAncestorOf(QApplication::focusWidget())) {
-      answer(modal);
-      return;
-    }
-    if (tries > 0) WhenModalOpens(answer, tries - 1);
-  });
 }
 
 class MainWindowTest : public ::testing::Test {
@@ -177,7 +164,7 @@ TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
       "turfbook::MainForm",   "turfbook::ComboIndex",    "turfbook::HorseIndex",
       "turfbook::TrainerIndex", "turfbook::JockeyIndex", "turfbook::HorseHistory",
       "turfbook::BookDirectory", "turfbook::HelpSplash", "turfbook::WebLinks",
-      "turfbook::ChartViewer"};
+      "turfbook::ChartViewer", "turfbook::FormChartWindow"};
   EXPECT_EQ(classes, want);
   for (size_t i = 1; i < program_->Windows().size(); ++i)
     EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
@@ -216,7 +203,7 @@ TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
 }
 
 TEST_F(MainWindowTest, TheDesktopShortcutIsValidAndPointsAtTheProgram) {
-  const std::string path = DesktopShortcutPath("Ashby Dale TURFBOOK-32", home_->Home() + "/Desktop");
+  const std::string path = platform::DesktopShortcutPath("Ashby Dale TURFBOOK-32", home_->Home() + "/Desktop");
   ASSERT_TRUE(std::filesystem::exists(path));
   QProcess validate;
   validate.start("desktop-file-validate", {QString::fromStdString(path)});
@@ -235,11 +222,11 @@ class LauncherShortcut : public MainWindowTest {
   void SetUp() override {}
   void StartWith(const char* system64) {
     Start(CardDraft(), system64, [](const TurfbookHome& home) {
-      std::ofstream(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home.Home() + "/Desktop")) << "x";
+      std::ofstream(platform::DesktopShortcutPath("Ashby Dale TURFBOOK-16", home.Home() + "/Desktop")) << "x";
     });
   }
   bool LauncherShortcutThere() {
-    return std::filesystem::exists(DesktopShortcutPath("Ashby Dale TURFBOOK-16", home_->Home() + "/Desktop"));
+    return std::filesystem::exists(platform::DesktopShortcutPath("Ashby Dale TURFBOOK-16", home_->Home() + "/Desktop"));
   }
 };
 

@@ -2,6 +2,9 @@
 #include "platform/folders.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -73,17 +76,123 @@ TEST(DesktopFolder, ConfigFolderIsBelowHomeWithoutXdgConfigHome) {
   EXPECT_EQ(DesktopFolder(home), home + "/Desk");
 }
 
-TEST(RuntimeFolder, XdgRuntimeDirWhenItIsAFolderElseTemp) {
-  TempDir runtime;
-  TempDir temp;
+// The lock folder of one user: the runtime folder when it is the user's own and
+// private, else the user's cache folder; never a folder another user may change.
+// (These run as any user: a folder of "another user" is one given to an id that is
+// not this process's, which needs root; those cases are left out otherwise.)
+struct LockFolderCase {
+  const char* what;
+  const char* runtime;  // below the test folder; nullptr: XDG_RUNTIME_DIR unset
+  unsigned runtime_mode;
+  bool runtime_of_another_user;
+  const char* expected;  // below the test folder; "" when there is none
+  const char* problem;   // a part of the problem when there is none
+};
+
+void PrintTo(const LockFolderCase& c, std::ostream* out) { *out << c.what; }
+
+class LockFolderTest : public ::testing::TestWithParam<LockFolderCase> {};
+
+TEST_P(LockFolderTest, OfThisUserOnly) {
+  const LockFolderCase& c = GetParam();
+  if (c.runtime_of_another_user && ::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder away";
+  TempDir tmp;
   EnvGuard env;
-  env.Set("TMPDIR", temp.path().string());
-  env.Set("XDG_RUNTIME_DIR", runtime.path().string());
-  EXPECT_EQ(RuntimeFolder(), runtime.path().string());
-  env.Set("XDG_RUNTIME_DIR", (runtime.path() / "gone").string());
-  EXPECT_EQ(RuntimeFolder(), temp.path().string());
+  env.Set("HOME", (tmp.path() / "home").string());
+  env.Set("XDG_CACHE_HOME", (tmp.path() / "cache").string());
+  if (c.runtime) {
+    const fs::path runtime = tmp.path() / c.runtime;
+    if (std::string(c.what).find("missing") == std::string::npos) {
+      fs::create_directories(runtime);
+      ::chmod(runtime.c_str(), c.runtime_mode);
+      if (c.runtime_of_another_user) {
+        ASSERT_EQ(::chown(runtime.c_str(), 65534, 65534), 0);
+      }
+    }
+    env.Set("XDG_RUNTIME_DIR", runtime.string());
+  } else {
+    env.Clear("XDG_RUNTIME_DIR");
+  }
+  std::string problem;
+  const std::string folder = LockFolder(&problem);
+  if (*c.expected) {
+    EXPECT_EQ(folder, (tmp.path() / c.expected).string()) << problem;
+    EXPECT_EQ(problem, "");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+  } else {
+    EXPECT_EQ(folder, "");
+    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockFolderTest,
+    ::testing::Values(
+        LockFolderCase{"the user's private runtime folder", "run", 0700, false, "run", ""},
+        LockFolderCase{"a runtime folder others may enter", "run", 0755, false, "cache/turfbook", ""},
+        LockFolderCase{"a runtime folder of another user", "run", 0700, true, "cache/turfbook", ""},
+        LockFolderCase{"a missing runtime folder", "run", 0, false, "cache/turfbook", ""},
+        LockFolderCase{"no runtime folder", nullptr, 0, false, "cache/turfbook", ""}));
+
+TEST(LockFolder, TheCacheFolderIsMadePrivateAndMustStayTheUsers) {
+  TempDir tmp;
+  EnvGuard env;
   env.Clear("XDG_RUNTIME_DIR");
-  EXPECT_EQ(RuntimeFolder(), temp.path().string());
+  env.Clear("XDG_CACHE_HOME");
+  env.Set("HOME", (tmp.path() / "home").string());
+  std::string problem;
+  const std::string made = (tmp.path() / "home" / ".cache" / "turfbook").string();
+  EXPECT_EQ(LockFolder(&problem), made) << problem;
+  struct stat st {};
+  ASSERT_EQ(::stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // Writable by others: refused, and the message names the folder.
+  ::chmod(made.c_str(), 0777);
+  problem.clear();
+  EXPECT_EQ(LockFolder(&problem), "");
+  EXPECT_NE(problem.find(made + ": other users may write in it"), std::string::npos) << problem;
+
+  // A link in its place, even to a private folder of the user's: refused.
+  fs::remove(made);
+  fs::create_directory(tmp.path() / "elsewhere");
+  fs::create_directory_symlink(tmp.path() / "elsewhere", made);
+  problem.clear();
+  EXPECT_EQ(LockFolder(&problem), "");
+  EXPECT_NE(problem.find(made), std::string::npos) << problem;
+
+  if (::geteuid() == 0) {
+    fs::remove(made);
+    fs::create_directory(made);
+    ::chmod(made.c_str(), 0700);
+    ASSERT_EQ(::chown(made.c_str(), 65534, 65534), 0);
+    problem.clear();
+    EXPECT_EQ(LockFolder(&problem), "");
+    EXPECT_NE(problem.find(made + ": it belongs to another user"), std::string::npos) << problem;
+  }
+
+  // A file where the cache folder should be: nothing can be made there.
+  env.Set("XDG_CACHE_HOME", (tmp.path() / "a file").string());
+  std::ofstream(tmp.path() / "a file") << "x";
+  problem.clear();
+  EXPECT_EQ(LockFolder(&problem), "");
+  EXPECT_NE(problem.find("cannot create the folder " + (tmp.path() / "a file" / "turfbook").string()),
+            std::string::npos)
+      << problem;
+}
+
+TEST(UserHomeFolder, HomeElseTheUserDatabase) {
+  EnvGuard env;
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  env.Set("HOME", "/somewhere/else");
+  EXPECT_EQ(UserHomeFolder(), "/somewhere/else");
+  env.Set("HOME", "");
+  EXPECT_EQ(UserHomeFolder(), user->pw_dir);
+  env.Clear("HOME");
+  EXPECT_EQ(UserHomeFolder(), user->pw_dir);
 }
 
 TEST(OwnProgramPath, IsTheRunningFile) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/env_guard.h"
@@ -85,10 +86,61 @@ TEST_F(InstanceLockTest, GivesUpOnAHolderThatKeepsIt) {
   EXPECT_TRUE(lock.Acquire(0));
 }
 
-TEST_F(InstanceLockTest, AFileThatCannotBeOpenedCountsAsOwned) {
-  InstanceLock lock("!Turfbook@@@");
-  fs::create_directory(lock.Path());  // a folder where the lock file would be
-  EXPECT_TRUE(lock.Acquire(0));
+// A lock that cannot be taken is never taken for owned: Acquire fails and says why,
+// naming the file, so that the program can say so and stop.
+TEST_F(InstanceLockTest, ALockFileThatCannotBeUsedIsNoLock) {
+  {
+    InstanceLock lock("!Turfbook@@@");
+    fs::create_directory(lock.Path());  // a folder where the lock file would be
+    EXPECT_FALSE(lock.Acquire(0));
+    EXPECT_NE(lock.Problem().find("cannot open the lock file " + lock.Path() + ": "), std::string::npos)
+        << lock.Problem();
+    EXPECT_NE(lock.NoLockMessage("Turfbook16").find(lock.Path()), std::string::npos);
+  }
+  {
+    // A link planted under the lock's name is not followed.
+    InstanceLock lock("!Turfbook32@@@");
+    const fs::path target = runtime_.path() / "elsewhere";
+    std::ofstream(target) << "x";
+    fs::create_symlink(target, lock.Path());
+    EXPECT_FALSE(lock.Acquire(0));
+    EXPECT_NE(lock.Problem().find(lock.Path()), std::string::npos) << lock.Problem();
+  }
+}
+
+// The runtime folder of another user, or none: the lock goes to this user's cache
+// folder, and it still keeps a second holder out.
+TEST_F(InstanceLockTest, WithoutAUsableRuntimeFolderTheCacheFolderHoldsIt) {
+  testing::TempDir cache;
+  env_.Set("XDG_CACHE_HOME", cache.path().string());
+  for (bool another_user : {true, false}) {
+    if (another_user) {
+      if (::geteuid() != 0) continue;
+      ASSERT_EQ(::chown(runtime_.path().c_str(), 65534, 65534), 0);
+    } else {
+      env_.Clear("XDG_RUNTIME_DIR");
+    }
+    const std::string name = another_user ? "!Turfbook@@@" : "!Turfbook32@@@";
+    InstanceLock first(name);
+    EXPECT_EQ(first.Path(), cache.path().string() + "/turfbook/" + (another_user ? "_Turfbook___.lock"
+                                                                                  : "_Turfbook32___.lock"));
+    EXPECT_TRUE(first.Acquire(0)) << first.Problem();
+    InstanceLock second(name);
+    EXPECT_FALSE(second.Acquire(0));
+    EXPECT_EQ(second.Problem(), "");
+  }
+}
+
+// No folder anywhere: no lock, and the problem names the folder.
+TEST_F(InstanceLockTest, NoFolderForTheLockIsNoLock) {
+  env_.Clear("XDG_RUNTIME_DIR");
+  const fs::path not_a_folder = runtime_.path() / "cache";
+  std::ofstream(not_a_folder) << "x";
+  env_.Set("XDG_CACHE_HOME", not_a_folder.string());
+  InstanceLock lock("!Turfbook32@@@");
+  EXPECT_EQ(lock.Path(), "");
+  EXPECT_FALSE(lock.Acquire(0));
+  EXPECT_NE(lock.Problem().find(not_a_folder.string() + "/turfbook"), std::string::npos) << lock.Problem();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/shortcut.h"
+#include "platform/desktop_shortcut.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@ namespace turfbook {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::CreateDesktopShortcut;
+using platform::DesktopShortcutPath;
 using testing::EntryValue;
 using testing::ExecWords;
 using testing::ReadFile;
@@ -83,6 +86,28 @@ TEST_F(ShortcutTest, NothingWithoutADesktopFolder) {
   EXPECT_FALSE(fs::exists(missing));
   CreateDesktopShortcut("/opt/Turfbook32", kLinkName, "");
   EXPECT_FALSE(fs::exists("/" + std::string(kLinkName) + ".desktop"));
+}
+
+// Links planted in the desktop folder under the names a writer might use for its new
+// file: the writer follows none of them, so their targets stay as they were.
+TEST_F(ShortcutTest, PlantedLinksBesideTheEntryAreNotFollowed) {
+  const fs::path victim = tmp_.path() / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string entry = DesktopShortcutPath(kLinkName, desktop_.string());
+  fs::create_symlink(victim, entry + ".new");
+  fs::create_symlink(victim, desktop_ / ("." + std::string(kLinkName) + ".desktop.tmp"));
+  for (int n = 0; n < 50; ++n)
+    fs::create_symlink(victim, desktop_ / ("." + std::string(kLinkName) + ".desktop." +
+                                           std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp"));
+
+  const fs::path target = tmp_.path() / "Exec" / "Turfbook32";
+  CreateDesktopShortcut(target.string(), kLinkName, desktop_.string());
+  EXPECT_EQ(ReadFile(victim.string()), "keep me");
+  EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  ExpectPointsAt(target);
+  EXPECT_FALSE(fs::is_symlink(entry));
 }
 
 TEST_F(ShortcutTest, PercentSignsAreNoFieldCodes) {

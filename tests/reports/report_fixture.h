@@ -118,6 +118,8 @@ class ReportDatabase {
   explicit ReportDatabase(DatabaseImage image) : image_(std::move(image)) { Open(); }
 
   const DatabaseImage& image() const { return image_; }
+  // The folder the files were written to, with a trailing "/".
+  std::string folder() const { return dir_.prefix(); }
 
  private:
   // The folder outlives the stores that read from it.

@@ -2,6 +2,8 @@
 #include "store/stores.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -196,26 +198,41 @@ TEST(Opening, AFileCutShortWhileOpenRaisesTheErrorAtTheNextLookUp) {
 }
 
 TEST(Opening, DataFolderOfTheMainProgram) {
+  // Without USERPROFILE and HOME the home folder is the user database's.
+  const passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  const std::string user_home = user->pw_dir;
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_home = old_home ? old_home : "";
   struct Case {
     const char* profile;  // nullptr: unset
-    const char* home;
-    const char* want;
+    const char* home;     // nullptr: unset
+    std::string want;
   };
   for (const Case& c : {Case{"/home/user1", "/elsewhere", "/home/user1/AshbyDaleData/Turfbook/Data/"},
                         Case{"", "/home/u2", "/home/u2/AshbyDaleData/Turfbook/Data/"},
-                        Case{nullptr, "/home/u3", "/home/u3/AshbyDaleData/Turfbook/Data/"}}) {
+                        Case{nullptr, "/home/u3", "/home/u3/AshbyDaleData/Turfbook/Data/"},
+                        Case{nullptr, nullptr, user_home + "/AshbyDaleData/Turfbook/Data/"},
+                        Case{"", "", user_home + "/AshbyDaleData/Turfbook/Data/"}}) {
     if (c.profile)
       setenv("USERPROFILE", c.profile, 1);
     else
       unsetenv("USERPROFILE");
-    setenv("HOME", c.home, 1);
+    if (c.home)
+      setenv("HOME", c.home, 1);
+    else
+      unsetenv("HOME");
     UserEnvironment env = ReadUserEnvironment();
     EXPECT_EQ(env.DataFolder(), c.want);
-    EXPECT_EQ(env.DataFolder() + "CHART.MAP", std::string(c.want) + "CHART.MAP");
+    EXPECT_EQ(env.DataFolder() + "CHART.MAP", c.want + "CHART.MAP");
   }
   setenv("USERPROFILE", "/home/user1", 1);
   EXPECT_EQ(ReadUserEnvironment().ResourcesFolder(), "/home/user1/AshbyDaleData/Turfbook/Resources");
   unsetenv("USERPROFILE");
+  if (old_home)
+    setenv("HOME", saved_home.c_str(), 1);
+  else
+    unsetenv("HOME");
 }
 
 TEST(Opening, OpeningTwiceIsAllowed) {

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/shortcut.h"
+#include "platform/desktop_shortcut.h"
 
-#include <sys/stat.h>
+#include "platform/files.h"
+#include "platform/folders.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
-namespace turfbook {
+namespace turfbook::platform {
 
 namespace {
 
@@ -40,11 +37,6 @@ std::string ExecValue(const std::string& program) {
   return EntryString(quoted);
 }
 
-bool IsFolder(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_directory(path, ec);
-}
-
 }  // namespace
 
 std::string DesktopShortcutPath(const std::string& link_name, const std::string& desktop_folder) {
@@ -64,21 +56,8 @@ void CreateDesktopShortcut(const std::string& target_path, const std::string& li
   if (!folder.empty()) entry += "Path=" + EntryString(folder) + "\n";
   entry += "Terminal=false\n";
 
-  // Written beside the old one and renamed over it, so the desktop never sees half a
-  // file.
-  const std::string temp = path + ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << entry;
-    out.close();
-    if (!out) {
-      std::remove(temp.c_str());
-      return;
-    }
-  }
-  ::chmod(temp.c_str(), 0755);
-  if (std::rename(temp.c_str(), path.c_str()) != 0) std::remove(temp.c_str());
+  std::string reason;
+  ReplaceFile(path, entry, 0755, true, &reason);
 }
 
-}  // namespace turfbook
+}  // namespace turfbook::platform

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+// The console's standard input and output, as plain bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace turfbook::platform {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+
+// Whether the stream is a terminal (someone is watching it).
+bool IsTerminal(int stream);
+
+// Writes all of bytes, going on after interrupted and short writes; false with the
+// system's reason when the stream fails.
+bool WriteAll(int stream, std::string_view bytes, std::string* reason);
+
+// Reads what the stream has, up to n bytes, waiting for at least one: the number
+// read, 0 at the end of the input, -1 when it fails.
+long ReadSome(int stream, char* out, size_t n);
+
+}  // namespace turfbook::platform

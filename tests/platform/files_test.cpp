@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/temp_dir.h"
+
+namespace turfbook::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Only regular files open, and nothing else makes the open wait: a FIFO without a
+// writer would hold a plain open for ever.
+TEST(OpenRegularFile, OnlyRegularFilesAndNeverAWait) {
+  TempDir dir;
+  const fs::path file = dir.path() / "CHART.MAP";
+  std::ofstream(file) << "data";
+  fs::create_symlink(file, dir.path() / "link");
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero");
+  fs::create_directory(dir.path() / "folder");
+  fs::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+  struct Case {
+    const char* name;
+    const char* reason;  // "" when it opens
+  };
+  for (const Case& c : {Case{"CHART.MAP", ""}, Case{"link", ""}, Case{"fifo", "it is a FIFO, not a file"},
+                        Case{"zero", "it is a device, not a file"},
+                        Case{"folder", "it is a folder, not a file"},
+                        Case{"dangling", "No such file or directory"},
+                        Case{"missing", "No such file or directory"}}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(20);
+      std::string reason;
+      const int fd = OpenRegularFile((dir.path() / c.name).string(), &reason);
+      if (*c.reason) _exit(fd < 0 && reason == c.reason ? 0 : 2);
+      uint8_t bytes[8];
+      size_t done = 0;
+      _exit(fd >= 0 && ReadFileAt(fd, 0, bytes, sizeof bytes, &done, &reason) && done == 4 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.name << ": the open waited";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.name << ": 2 not refused as it should be, 3 not read";
+  }
+}
+
+TEST(ReadFileStart, MissingReadOrFailed) {
+  TempDir dir;
+  std::ofstream(dir.path() / "f") << "0123456789";
+  std::string bytes, reason;
+  EXPECT_EQ(ReadFileStart((dir.path() / "f").string(), 4, &bytes, &reason), ReadResult::kRead);
+  EXPECT_EQ(bytes, "0123");
+  EXPECT_EQ(ReadFileStart((dir.path() / "f").string(), 100, &bytes, &reason), ReadResult::kRead);
+  EXPECT_EQ(bytes, "0123456789");
+  EXPECT_EQ(ReadFileStart((dir.path() / "none").string(), 4, &bytes, &reason), ReadResult::kMissing);
+  EXPECT_EQ(ReadFileStart((dir.path() / "f" / "x").string(), 4, &bytes, &reason), ReadResult::kMissing);
+  EXPECT_EQ(ReadFileStart(dir.path().string(), 4, &bytes, &reason), ReadResult::kFailed);
+  EXPECT_EQ(reason, "it is a folder, not a file");
+}
+
+// The new file is made where no link or file stands; a planted link under any name it
+// tries is passed by, and its target is never written.
+TEST(ReplaceFile, NeverWritesThroughAPlantedLink) {
+  TempDir dir;
+  const fs::path victim = dir.path() / "victim";
+  std::ofstream(victim) << "keep";
+  const fs::path target = dir.path() / "History.Lst";
+  for (int n = 0; n < 20; ++n)
+    fs::create_symlink(victim, dir.path() / (".History.Lst." + std::to_string(::getpid()) + "." +
+                                             std::to_string(n) + ".tmp"));
+  std::string reason;
+  ASSERT_TRUE(ReplaceFile(target.string(), "new", 0644, false, &reason)) << reason;
+  EXPECT_EQ(Contents(target), "new");
+  EXPECT_EQ(Contents(victim), "keep");
+
+  // A link at the target itself is replaced, not written through.
+  fs::remove(target);
+  fs::create_symlink(victim, target);
+  ASSERT_TRUE(ReplaceFile(target.string(), "newer", 0755, true, &reason)) << reason;
+  EXPECT_FALSE(fs::is_symlink(target));
+  EXPECT_EQ(Contents(target), "newer");
+  EXPECT_EQ(Contents(victim), "keep");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, static_cast<fs::perms>(0755));
+}
+
+// A process id that has surely ended: a child that is gone.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+TEST(RemoveLeftoverTemporaries, OnlyThoseOfEndedProcesses) {
+  TempDir dir;
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string running = std::to_string(::getppid());
+  auto make = [&](const std::string& name) { std::ofstream(dir.path() / name) << "x"; };
+  make("History.Lst");
+  make(".History.Lst." + ended + ".0.tmp");
+  make(".History.Lst." + ended + ".17.tmp");
+  make(".Fast Horses." + ended + ".2.tmp");
+  make(".History.Lst." + running + ".1.tmp");  // its writer may still rename it
+  make(".History.Lst.tmp");
+  make("History.Lst." + ended + ".0.tmp");  // not hidden: not one of ours
+  make(".History.Lst." + ended + ".x.tmp");
+  fs::create_directory(dir.path() / (".Folder." + ended + ".0.tmp"));
+  fs::create_symlink(dir.path() / "History.Lst", dir.path() / (".Link." + ended + ".0.tmp"));
+
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.path().string()), 3);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> kept = {".Folder." + ended + ".0.tmp", ".History.Lst." + ended + ".x.tmp",
+                                   ".History.Lst." + running + ".1.tmp", ".History.Lst.tmp",
+                                   ".Link." + ended + ".0.tmp", "History.Lst",
+                                   "History.Lst." + ended + ".0.tmp"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(RemoveLeftoverTemporaries((dir.path() / "missing").string()), 0);
+}
+
+}  // namespace
+}  // namespace turfbook::platform
