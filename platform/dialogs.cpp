@@ -37,20 +37,12 @@ std::deque<bool>& YesNoAnswers() {
   return answers;
 }
 
-<<<<<<< HEAD
-=======
-QStringList& Shown() {
-  static QStringList shown;
-  return shown;
-}
-
 std::optional<QString> TakeAnswer() {
   std::optional<QString> answer = Answers().front();
   Answers().pop_front();
   return answer;
 }
 
->>>>>>> main
 // TURFBOOK_MESSAGE_LOG: the messages go to that file instead of the screen.
 bool LogToFile(const QString& text) {
   const QByteArray path = qgetenv("TURFBOOK_MESSAGE_LOG");
