@@ -14,7 +14,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -G Ninja -DTURFBOOK_WERROR=ON >/dev/null
 fi
 cmake --build "$build" --target programs
-cmake --install "$build" --prefix "$prefix"
+cmake --install "$build" --component user --prefix "$prefix"
 echo "Turfbook is installed in $prefix."
 if [ ! -f "$prefix/Data/CHART.MAP" ]; then
   echo "Data/ holds no database yet. For the demo database:"

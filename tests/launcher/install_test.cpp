@@ -36,7 +36,7 @@ class InstallTest : public ::testing::Test {
                          output_.string());
     return process.Wait(std::chrono::minutes(5)).value_or(-1);
   }
-  int Install() { return RunTool({CMAKE_COMMAND_PATH, "--install", TURFBOOK_BUILD_DIR, "--prefix", prefix_.string()}); }
+  int Install() { return RunTool({CMAKE_COMMAND_PATH, "--install", TURFBOOK_BUILD_DIR, "--component", "user", "--prefix", prefix_.string()}); }
   int Uninstall() { return RunTool({TURFBOOK_SOURCE_DIR "/tools/uninstall.sh"}); }
 
   // Every file and folder below root, as paths relative to it.
