@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The main program on the full-scale sample database, offscreen: from the start-up
-// sequence to the main window on screen, and a look-up from Enter in the name field
-// to the page shown in GLASS while GLASS already holds 1,000 pages. The look-up also
-// reports the program's private memory without the mapped database files. The
+// sequence to the main window on screen, a look-up from Enter in the name field to
+// the page shown in GLASS while GLASS already holds 1,000 pages, and F4 to the form
+// chart of a horse with 30 starts painted. The look-up also reports the program's
+// private memory without the mapped database files. The
 // database is written once into bench-data/full beside the working folder (or
 // TURFBOOK_BENCH_DATA/full), as for the console benchmark.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -20,6 +23,8 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/program.h"
 #include "platform/dialogs.h"
+#include "sidewindows/form_chart_window.h"
+#include "store/start_walk.h"
 #include "store/text.h"
 #include "bench_data.h"
 
@@ -153,6 +158,74 @@ BENCHMARK(BM_LookUpWithThousandPagesHeld)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime()
     ->MinTime(2.0);
+
+// Closes the form chart window once its chart has been painted.
+class CloseWhenPainted : public QObject {
+ public:
+  explicit CloseWhenPainted(QDialog* window) : window_(window) {}
+  int painted = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      ++painted;
+      // After this paint has been drawn.
+      QTimer::singleShot(0, window_, [w = window_] { w->done(2); });
+    }
+    return false;
+  }
+
+ private:
+  QDialog* window_;
+};
+
+void BM_FormChartOfThirtyStarts(benchmark::State& state) {
+  Prepare();
+  auto program = std::make_unique<Program>(ReadUserEnvironment());
+  program->CreateWindows();
+  MainForm& main = program->Main();
+  main.show();
+  if (!QTest::qWaitForWindowExposed(&main)) {
+    state.SkipWithError("the main window was not shown");
+    return;
+  }
+  // The first horse of the index with 30 listed starts.
+  RacingStores& stores = program->Stores();
+  std::string name;
+  for (int64_t r = 1; r <= stores.horses.RecordCount() && name.empty(); ++r) {
+    const HorseRecord h = stores.horses.ReadHorseRecord(r);
+    const int starts = WalkStarts(stores.charts, h.latest_start, stores.dates.first, kMaxListedStarts,
+                                  kMatchStart, [](const WalkedStart& w) {
+                                    return DecodeStarterRecord(w.record).previous;
+                                  });
+    if (starts == kMaxListedStarts) name = UnpackName(h.packed_name, kHorseNameChars);
+  }
+  if (name.empty()) {
+    state.SkipWithError("no horse with 30 starts");
+    return;
+  }
+  auto* field = main.findChild<QLineEdit*>("NameEdit");
+  field->setText(QString::fromStdString(name).trimmed());
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  if (program->State().start_list.count != kMaxListedStarts) {
+    state.SkipWithError("the page did not list 30 starts");
+    return;
+  }
+  FormChartWindow* window = nullptr;
+  for (QWidget* w : program->Windows())
+    if (auto* f = qobject_cast<FormChartWindow*>(w)) window = f;
+  CloseWhenPainted closer(window);
+  window->findChild<QWidget*>("FormChart")->installEventFilter(&closer);
+
+  for (auto _ : state) {
+    // Returns when the window has closed again.
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : field, Qt::Key_F4);
+  }
+  if (closer.painted < static_cast<int>(state.iterations())) state.SkipWithError("the chart was not painted");
+  program.reset();
+}
+BENCHMARK(BM_FormChartOfThirtyStarts)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace turfbook

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sidewindows/form_chart_window.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/dialogs.h"
+#include "platform/files.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
 #include "sidewindows/form_chart_drawing.h"
@@ -176,12 +178,12 @@ std::optional<int> FormChartWindow::ShowForm(const FormChart& chart) {
   return picked_;
 }
 
-QString FormChartWindow::CopyText() const {
+QString FormChartWindow::CopyText() {
   if (!chart_) return QString();
   try {
     return ScreenText(chart_->CopyText(stores_));
   } catch (const StoreError& e) {
-    platform::ShowMessage(const_cast<FormChartWindow*>(this), QString::fromLocal8Bit(e.what()));
+    platform::ShowMessage(this, QString::fromLocal8Bit(e.what()));
     return QString();
   }
 }
@@ -205,13 +207,23 @@ void FormChartWindow::SaveChart() {
       platform::AskSaveFile(this, QStringLiteral("Save the form chart"), suggested,
                             QStringLiteral("PNG picture (*.png);;PDF document (*.pdf)"));
   if (!answer || answer->isEmpty()) return;
-  if (EndsWith(*answer, ".pdf"))
-    WritePdf(*answer);
-  else
-    WritePng(EndsWith(*answer, ".png") ? *answer : *answer + QStringLiteral(".png"));
+  const bool pdf = EndsWith(*answer, ".pdf");
+  const QString path = pdf || EndsWith(*answer, ".png") ? *answer : *answer + QStringLiteral(".png");
+  const QByteArray bytes = pdf ? PdfBytes() : PngBytes();
+  std::string reason;
+  // Written whole or not at all: a file that was there stays as it was on a failure.
+  if (bytes.isEmpty()) {
+    reason = "the picture could not be made";
+  } else if (platform::ReplaceFile(QFile::encodeName(path).toStdString(),
+                                   std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())),
+                                   0644, false, &reason)) {
+    return;
+  }
+  platform::ShowMessage(this, "Cannot save the form chart to the file " + path + ": " +
+                                  QString::fromStdString(reason) + ".");
 }
 
-bool FormChartWindow::WritePng(const QString& path) {
+QByteArray FormChartWindow::PngBytes() const {
   const QSize shown = view_->size();
   QImage image(shown * kPngScale, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(kPngScale);
@@ -219,50 +231,28 @@ bool FormChartWindow::WritePng(const QString& path) {
     QPainter painter(&image);
     PaintFormChart(painter, QRectF(QPointF(0, 0), QSizeF(shown)), *chart_, std::nullopt);
   }
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    platform::ShowMessage(this, "Cannot save the form chart to the file " + path + ": " +
-                                    file.errorString() + ".");
-    return false;
-  }
-  if (!image.save(&file, "PNG") || !file.flush()) {
-    const QString reason = file.errorString();
-    file.close();
-    QFile::remove(path);
-    platform::ShowMessage(this, "Cannot save the form chart to the file " + path + ": " + reason + ".");
-    return false;
-  }
-  return true;
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return QByteArray();
+  return buffer.data();
 }
 
-bool FormChartWindow::WritePdf(const QString& path) {
-  // The PDF writer gives no reason when it cannot open its file; this does.
+QByteArray FormChartWindow::PdfBytes() const {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
   {
-    QFile probe(path);
-    if (!probe.open(QIODevice::WriteOnly)) {
-      platform::ShowMessage(this, "Cannot save the form chart to the file " + path + ": " +
-                                      probe.errorString() + ".");
-      return false;
-    }
+    QPdfWriter writer(&buffer);
+    writer.setResolution(kPdfResolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+    writer.setTitle(ScreenText(chart_->Caption()));
+    writer.setCreator(QStringLiteral("Turfbook32"));
+    QPainter painter;
+    if (!painter.begin(&writer)) return QByteArray();
+    DrawInto(painter, QRectF(0, 0, writer.width(), writer.height()));
+    if (!painter.end()) return QByteArray();
   }
-  QPdfWriter writer(path);
-  writer.setResolution(kPdfResolution);
-  writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                   QPageLayout::Millimeter));
-  writer.setTitle(ScreenText(chart_->Caption()));
-  QPainter painter;
-  if (!painter.begin(&writer)) {
-    QFile::remove(path);
-    platform::ShowMessage(this, "Cannot save the form chart to the file " + path + ": it could not be written.");
-    return false;
-  }
-  DrawInto(painter, QRectF(0, 0, writer.width(), writer.height()));
-  if (!painter.end() || QFile(path).size() == 0) {
-    QFile::remove(path);
-    platform::ShowMessage(this, "Cannot save the form chart to the file " + path + ": it could not be written.");
-    return false;
-  }
-  return true;
+  return buffer.data();
 }
 
 void FormChartWindow::PrintChart() {

@@ -68,7 +68,7 @@ class FormChartWindow : public QDialog {
   std::optional<int> ShowForm(const FormChart& chart);
 
   // Ctrl+Shift+C: the chart's data as tab-separated text.
-  QString CopyText() const;
+  QString CopyText();
   // Ctrl+S: asks for a file (Resources/<horse> form.png at first) and writes the
   // picture as PDF when its name ends in ".pdf", else as PNG.
   void SaveChart();
@@ -81,8 +81,9 @@ class FormChartWindow : public QDialog {
  private:
   // Draws the chart as it is shown, scaled to fit target.
   void DrawInto(QPainter& painter, const QRectF& target) const;
-  bool WritePng(const QString& path);
-  bool WritePdf(const QString& path);
+  // The picture as the file's bytes; empty when it could not be made.
+  QByteArray PngBytes() const;
+  QByteArray PdfBytes() const;
 
   RacingStores& stores_;
   std::string resources_folder_;
