@@ -192,6 +192,10 @@ void MainForm::BuildControls() {
 
 void MainForm::SetSideWindows(SideWindows& windows) {
   side_ = &windows;
+  // Save List's PDF form is printed as the pages are; its CSV goes to the resources folder.
+  side_->combo.SetListFolder(env_.ResourcesFolder());
+  side_->combo.SetPdfWriter([this](const QString& path, const std::vector<std::string>& rows,
+                                   const std::string& title) { return printer_->PrintRowsToPdf(path, rows, title); });
   side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
     printer_->PrintPicture(title, draw);
   });
@@ -342,7 +346,7 @@ bool MainForm::NameEditKeyDown(int key) {
       ShowFormChart();
       break;
     case Qt::Key_F5:
-      if (side_) side_->chart_browser.Browse();
+      BrowseCharts();
       break;
     case Qt::Key_F9:
       WebLinkLabelClick();
@@ -437,6 +441,8 @@ void MainForm::OpenHistoryList() {
     history_primed_ = true;
   }
   side_->history.ShowHistory();
+  // After CLEAR (or a LOAD of such a list) item 0 holds no horse to look up.
+  if (HistoryList::IsEmptyItem(History().Item(0))) return;
   LookUpHistoryItem(0);
 }
 
@@ -481,6 +487,18 @@ void MainForm::ShowCardNeighbour(CardSide side) {
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+// The chart browser; a race picked there is shown as a neighbour race is, so that
+// Left and Right then walk its card.
+void MainForm::BrowseCharts() {
+  if (closed_ || !side_) return;
+  const std::optional<CardRaceRow> race = side_->chart_browser.Browse();
+  if (!race) return;
+  state_.start_list.keys[0] = race->key;
+  state_.start_list.records[0] = race->first_record;
+  state_.neighbour_race = true;
+  ChartButtonClick();
 }
 
 // ---- labels ----
@@ -557,7 +575,7 @@ void MainForm::ChartLabelClick() {
   if (!side_) return;
   const std::optional<std::string> book = side_->books.PickBook();
   if (!book) return;
-  platform::OpenDocument(QString::fromStdString(env_.ResourcesFolder() + "/" + *book));
+  platform::OpenDocument(env_.ResourcesFolder() + "/" + *book);
 }
 
 void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }

@@ -91,6 +91,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void OpenHistoryList();
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
+  void BrowseCharts();
   void ShowPageRows();
   // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
   void ShowChartPart(int part);

@@ -20,7 +20,12 @@ bool Open(const QUrl& url) {
 
 bool OpenAddress(const QString& address) { return Open(QUrl(address)); }
 
-bool OpenDocument(const QString& path) { return Open(QUrl::fromLocalFile(path)); }
+bool OpenDocument(const std::string& path) {
+  // A file URL made from the bytes, not through a QString: a name that is not valid
+  // UTF-8 would come back with replacement characters, naming another file.
+  return Open(QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
+                                QUrl::StrictMode));
+}
 
 bool StartDetached(const QString& program, const QStringList& arguments,
                    const QString& working_folder) {
