@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +30,7 @@
 #include "sidewindows/find_horse.h"
 #include "sidewindows/horse_index.h"
 #include "sidewindows/jockey_index.h"
+#include "sidewindows/pick_list.h"
 #include "sidewindows/trainer_index.h"
 #include "sidewindows/web_links.h"
 #include "find_fixture.h"
@@ -244,6 +247,7 @@ TEST_F(SideWindows, CombinationFiltersClickedStatisticsAndSaveList) {
     EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
     EXPECT_EQ(list->currentRow(), 0) << "the marked horse is hidden: the first line";
     EXPECT_EQ(stats->text(), "4 starts,  2 wins,  50.0% wins,  100.0% in the money");
+    EXPECT_EQ(Copied(list), QString::fromStdString(all[1] + "\n" + all[3] + "\n")) << "the lines shown";
     click("TurfCheckBox");  // another group: still both
     EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
     click("WIN1filter");
@@ -442,6 +446,34 @@ TEST_F(SideWindows, AFailedStoreReadShowsTheFileAndPicksNothing) {
   platform::SetMessageHook({});
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("Barn.IDX")) << messages[0].toStdString();
+}
+
+// Where each window stands when shown, beside a main window at 100,50 of 970 x 557;
+// without a main window only the screen-centred ones move, and only across.
+TEST_F(SideWindows, PlacementsBesideTheMainWindow) {
+  QWidget main;
+  main.setGeometry(100, 50, 970, 557);
+  QWidget window;
+  window.resize(400, 300);
+  const int screen_left = QGuiApplication::primaryScreen()->geometry().center().x() - 200;
+  const struct {
+    Placement placement;
+    QPoint with_main;
+    QPoint without_main;
+  } cases[] = {
+      {Placement::kBesideMain, {104, 74}, {7, 9}},
+      {Placement::kCentredOnMain, {384, 74}, {7, 9}},
+      {Placement::kCentredOnScreen, {screen_left, 74}, {screen_left, 9}},
+      {Placement::kMiddleOfMain, {385, 179}, {7, 9}},
+  };
+  for (const auto& c : cases) {
+    window.move(7, 9);
+    PlaceSideWindow(&window, &main, c.placement);
+    EXPECT_EQ(window.pos(), c.with_main) << static_cast<int>(c.placement);
+    window.move(7, 9);
+    PlaceSideWindow(&window, nullptr, c.placement);
+    EXPECT_EQ(window.pos(), c.without_main) << static_cast<int>(c.placement);
+  }
 }
 
 TEST_F(SideWindows, FindByAnyPartOfANameTypedFilteredPickedAndLeft) {
