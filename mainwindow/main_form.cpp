@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -106,6 +107,8 @@ void MainForm::BuildControls() {
   name_edit_->setGeometry(4, 4, 440, 43);
   name_edit_->setFont(platform::FixedFont("Consolas", 32));
   name_edit_->setFrame(false);
+  // Whatever font the system gives for the name, all 24 characters show.
+  name_edit_->FitFontToCharacters(24);
   name_edit_->setCursor(Qt::PointingHandCursor);
   name_edit_->setMaxLength(24);
   name_edit_->setFocusPolicy(Qt::StrongFocus);
@@ -260,6 +263,8 @@ void MainForm::FormShow() {
 void MainForm::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
+  if (side_) side_->help.CloseHelp();
+  emit Closed();
 }
 
 void MainForm::FormClose() {
@@ -521,7 +526,11 @@ void MainForm::AlternateViewClick() {
 }
 
 void MainForm::GLASSMouseDown() {
-  if (side_) side_->help.ShowHelp();
+  // The press took the focus from the name field first, whose exit may have opened a
+  // window and waited for it: a press that is over by now shows nothing.
+  if (!side_ || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+  side_->help.on_closed_by_release = [this] { platform::TakeFocus(this, name_edit_); };
+  side_->help.ShowHelp();
 }
 
 void MainForm::GLASSMouseUp() {
@@ -541,20 +550,23 @@ void MainForm::WebLinkLabelClick() {
   if (!side_) return;
   const std::optional<int> row = side_->web_links.PickSite();
   if (!row) return;
+  // What could not be opened is said, and then the program stays.
+  auto open = [this](std::string_view address) {
+    const QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
+    if (platform::OpenAddress(text)) return true;
+    platform::ShowMessage(this, "Cannot open the web address " + text + ": " + platform::OpenFailure() + ".");
+    return false;
+  };
   switch (*row) {
     case 0:
-      platform::OpenAddress(QString::fromUtf8(settings::kUpdatePageAddress.data(),
-                                              settings::kUpdatePageAddress.size()));
       // The browser gets its three seconds; the program answers all the while.
-      QTimer::singleShot(3000, this, [this] { CloseWhenNoWindowIsOpen(); });
+      if (open(settings::kUpdatePageAddress)) QTimer::singleShot(3000, this, [this] { CloseWhenNoWindowIsOpen(); });
       break;
     case 1:
-      platform::OpenAddress(QString::fromUtf8(settings::kHorsemenAddress.data(),
-                                              settings::kHorsemenAddress.size()));
+      open(settings::kHorsemenAddress);
       break;
     case 2:
-      platform::OpenAddress(QString::fromUtf8(settings::kNewspaperAddress.data(),
-                                              settings::kNewspaperAddress.size()));
+      open(settings::kNewspaperAddress);
       break;
     default:
       break;
@@ -575,7 +587,11 @@ void MainForm::ChartLabelClick() {
   if (!side_) return;
   const std::optional<std::string> book = side_->books.PickBook();
   if (!book) return;
-  platform::OpenDocument(env_.ResourcesFolder() + "/" + *book);
+  // The name as bytes, as the folder listed it; shown in the message as the system reads it.
+  const std::string path = env_.ResourcesFolder() + "/" + *book;
+  if (!platform::OpenDocument(path))
+    platform::ShowMessage(this, "Cannot open the file " + QFile::decodeName(QByteArray::fromStdString(path)) + ": " +
+                                    platform::OpenFailure() + ".");
 }
 
 void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }

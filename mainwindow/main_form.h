@@ -44,6 +44,11 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // The windows it opens, created after it.
   void SetSideWindows(SideWindows& windows);
 
+  // Closing the main window ends the program, whatever other window is still shown.
+ signals:
+  void Closed();
+
+ public:
   // Centred on the screen, as start-up shows it.
   void CentreOnScreen();
   int LayoutMode() const { return layout_mode_; }

@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace turfbook::platform {
 
@@ -25,6 +26,12 @@ bool OpenDocument(const std::string& path) {
   // UTF-8 would come back with replacement characters, naming another file.
   return Open(QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
                                 QUrl::StrictMode));
+}
+
+QString OpenFailure() {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+    return QStringLiteral("no program to open it was found (xdg-open is not installed)");
+  return QStringLiteral("the desktop's opener (xdg-open) refused it");
 }
 
 bool StartDetached(const QString& program, const QStringList& arguments,

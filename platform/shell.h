@@ -18,6 +18,10 @@ bool OpenAddress(const QString& address);
 // unchanged (percent-encoded in a file URL).
 bool OpenDocument(const std::string& path);
 
+// Why an address or file could not be opened, in words for a message: what is
+// missing on this system.
+QString OpenFailure();
+
 // Starts program with exactly these arguments in working_folder (empty: the current
 // one) and does not wait for it. False when it could not be started.
 bool StartDetached(const QString& program, const QStringList& arguments,

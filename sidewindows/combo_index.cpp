@@ -32,7 +32,8 @@ constexpr int kRowHeight = 19;
 // The list stands below the person's totals; the selected line's figures below it.
 constexpr int kStatsTop = 120;
 constexpr int kListTop = 144;
-constexpr int kListHeight = 593;
+constexpr int kShownRows = 31;  // whole rows: the list is as high as they are
+constexpr int kListHeight = kShownRows * kRowHeight;
 constexpr int kWidth = 792;
 
 QString Percent(int part, int whole) {

@@ -54,6 +54,7 @@ HorseHistory::HorseHistory(std::string lists_folder, QWidget* main_window)
   menu_->setFrameShape(QFrame::NoFrame);
   menu_->setFont(platform::FixedFont(QStringLiteral("Lucida Console"), kRowHeight));
   menu_->setUniformItemSizes(true);
+  menu_->setTextElideMode(Qt::ElideNone);
   menu_->setSelectionMode(QAbstractItemView::SingleSelection);
   QPalette palette = menu_->palette();
   palette.setColor(QPalette::Text, kAqua);
@@ -86,8 +87,12 @@ QString HorseHistory::RowsText() const {
 }
 
 void HorseHistory::Refresh() {
-  for (int i = 0; i < HistoryList::kItems; ++i)
-    menu_->item(i)->setText(QString::fromStdString(Cp437ToUtf8(list_.Item(i))));
+  // Names are held padded to 24 characters; the padding would not fit the row.
+  for (int i = 0; i < HistoryList::kItems; ++i) {
+    QString name = QString::fromStdString(Cp437ToUtf8(list_.Item(i)));
+    while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+    menu_->item(i)->setText(name);
+  }
   const int selected = list_.Selected();
   menu_->setCurrentRow(selected);
   menu_->scrollToItem(menu_->item(selected));

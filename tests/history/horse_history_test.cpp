@@ -123,7 +123,7 @@ TEST_F(HorseHistoryTest, ShowingSelectsItemZeroBesideTheMainWindow) {
   window_.List().SetItem(1, Name("CHANGED"));  // shown as the list now stands
   const int result = Show([&] {
     EXPECT_EQ(Menu()->currentRow(), 0);
-    EXPECT_EQ(Menu()->item(1)->text().toStdString(), Name("CHANGED"));
+    EXPECT_EQ(Menu()->item(1)->text().toStdString(), "CHANGED") << "shown without the padding";
     EXPECT_EQ(Menu()->palette().color(QPalette::Base), QColor(64, 64, 64));
     EXPECT_EQ(Menu()->palette().color(QPalette::Text), QColor(0, 255, 255));
     EXPECT_EQ(window_.x(), main_.x() + 4);
@@ -148,7 +148,7 @@ TEST_F(HorseHistoryTest, PickingMovesThePickedItemToTheTop) {
   for (int i = 6; i < 10; ++i) EXPECT_EQ(list.Item(i), Name("HORSE " + std::to_string(i))) << i;
   for (int i = 10; i < 30; ++i) EXPECT_EQ(list.Item(i), HistoryList::kPlaceholder) << i;
   EXPECT_EQ(list.Selected(), 0);
-  EXPECT_EQ(Menu()->item(0)->text().toStdString(), Name("HORSE 5"));
+  EXPECT_EQ(Menu()->item(0)->text().toStdString(), "HORSE 5");
 }
 
 TEST_F(HorseHistoryTest, MousePicks) {
@@ -298,7 +298,7 @@ TEST_F(HorseHistoryTest, SaveLoadRoundTripAndClear) {
   });
   EXPECT_EQ(offered, QStringList{"Barn 2"});
   EXPECT_EQ(Items(), saved);
-  EXPECT_EQ(Menu()->item(1)->text().toStdString(), Name("HORSE 1"));
+  EXPECT_EQ(Menu()->item(1)->text().toStdString(), "HORSE 1");  // shown without its padding
   // The two questions, and nothing else.
   EXPECT_EQ(messages_, QStringList({"Clear the history list?", "Clear the history list?"}));
 }
@@ -388,10 +388,28 @@ TEST_F(HorseHistoryTest, CopyShortcutGivesTheThirtyRows) {
     Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     Key(Qt::Key_Escape);
   });
-  QString expected = QString::fromStdString(Name("HORSE 0") + "\n" + Name("HORSE 1") + "\n") +
+  QString expected = QString::fromStdString("HORSE 0\nHORSE 1\n") +
                      QString::fromUtf8("\u2554\u2550\n");
   for (int i = 3; i < 30; ++i) expected += "@@@@@@@@@@@@@@@@@@@@\n";
   EXPECT_EQ(QApplication::clipboard()->text(), expected);
+}
+
+TEST_F(HorseHistoryTest, NamesShowWholeWithoutTheirPadding) {
+  window_.List().SetItem(0, Name("EIGHTEEN LETTERS X"));  // as long as a horse name is
+  window_.List().SetItem(1, Name("SHORT"));
+  Show([&] {
+    EXPECT_EQ(Menu()->textElideMode(), Qt::ElideNone);
+    const QFontMetrics metrics(Menu()->font());
+    for (int row : {0, 1, 2}) {
+      const QString text = Menu()->item(row)->text();
+      EXPECT_FALSE(text.endsWith(' ')) << row;
+      EXPECT_LE(metrics.horizontalAdvance(text), Menu()->visualItemRect(Menu()->item(row)).width())
+          << text.toStdString() << " does not fit its row";
+    }
+    EXPECT_EQ(Menu()->item(0)->text(), "EIGHTEEN LETTERS X");
+    Key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(window_.List().Item(0), Name("EIGHTEEN LETTERS X")) << "the list keeps the padded name";
 }
 
 }  // namespace

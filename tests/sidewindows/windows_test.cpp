@@ -212,6 +212,21 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
             kLongName);
 }
 
+TEST_F(SideWindows, CombinationListShowsWholeRowsOnly) {
+  ReportDatabase db(SideDraft());
+  ComboIndex window(db.stores, db.state, nullptr);
+  QListWidget* list = Find<QListWidget>(&window, "ComboList");
+  WhenShown(&window, [&] {
+    const int row_height = list->visualItemRect(list->item(0)).height();
+    ASSERT_EQ(row_height, 19);
+    EXPECT_EQ(list->viewport()->height(), 31 * row_height) << "31 rows and no part of a 32nd";
+    const int top = list->indexAt(QPoint(5, 0)).row();
+    EXPECT_EQ(list->indexAt(QPoint(5, list->viewport()->height() - 1)).row(), top + 30);
+    Keys(list, {Qt::Key_Escape});
+  });
+  window.ShowCombinations(ComboKind::kTrainer, {kSixtyTrainer, "BAKER BEN       "});
+}
+
 // The boxes clicked as a user clicks them: the lines, the statistics, RESET, Save List
 // and the pick of a filtered list.
 TEST_F(SideWindows, CombinationFiltersClickedStatisticsAndSaveList) {
