@@ -32,9 +32,9 @@ using turfbook::StoreError;
 using turfbook::fuzz::Try;
 
 constexpr size_t kMaxKeys = 128;
-// The exchange sort of lists up to ComboTable::kExchangeSortLimit lines is quadratic
-// by design; lists between this and that limit are built and checked, not sorted, so
-// that an input stays fast. Longer lists take the stable sort and are sorted again.
+// The exchange sort of lists up to ComboTable::kExchangeSortLimit lines is quadratic;
+// lists between this and that limit are built and checked, not sorted, so that an
+// input stays fast. Longer lists take the stable sort and are sorted again.
 constexpr int kMaxSortedRows = 1000;
 
 void Check(bool holds) {
@@ -295,7 +295,7 @@ void CheckCalendarRows(const turfbook::RaceCalendar& calendar) {
     Check(tracks.size() == std::max<size_t>(named, turfbook::kTrackListRows));
     for (size_t i = named; i < tracks.size(); ++i) Check(tracks[i] == none);
   }
-  Check(turfbook::DesignTrackRows().size() == static_cast<size_t>(turfbook::kTrackListRows));
+  Check(turfbook::PlaceholderTrackRows().size() == static_cast<size_t>(turfbook::kTrackListRows));
 }
 
 }  // namespace

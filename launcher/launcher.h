@@ -39,7 +39,6 @@ class Launcher {
   // own_path: the running program file; home: the home folder value.
   Launcher(std::string own_path, const std::string& home, bool is_64bit_system);
 
-  const std::string& OwnPath() const { return own_path_; }
   // The own path cut to 255 characters (UTF-8 characters, never half of one).
   std::string Caption() const;
   // The own path with the first "Turfbook16" of its file name made "Turfbook32"; when

@@ -16,16 +16,16 @@ constexpr int kWidth = 336;
 constexpr int kHeight = 278;
 }  // namespace
 
-TSplash::TSplash() {
-  setObjectName(QStringLiteral("TSplash"));
+Splash::Splash() {
+  setObjectName(QStringLiteral("Splash"));
   setWindowTitle(QString::fromLatin1(kSplashCaption));
   setGeometry(720, 240, kWidth, kHeight);
   platform::InstallCopyShortcut(this, [this] { return windowTitle() + "\n"; });
 }
 
-TMainForm::TMainForm(Launcher& launcher, const std::string& desktop_folder)
+MainForm::MainForm(Launcher& launcher, const std::string& desktop_folder)
     : launcher_(launcher), timer1_(new QTimer(this)) {
-  setObjectName(QStringLiteral("TMainForm"));
+  setObjectName(QStringLiteral("MainForm"));
   resize(kWidth, kHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     QRect frame(QPoint(0, 0), size());
@@ -36,19 +36,19 @@ TMainForm::TMainForm(Launcher& launcher, const std::string& desktop_folder)
 
   timer1_->setObjectName(QStringLiteral("Timer1"));
   timer1_->setInterval(1000);
-  connect(timer1_, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+  connect(timer1_, &QTimer::timeout, this, &MainForm::Timer1Timer);
   timer1_->start();
 
   FormCreate(desktop_folder);
 }
 
-void TMainForm::FormCreate(const std::string& desktop_folder) {
+void MainForm::FormCreate(const std::string& desktop_folder) {
   setWindowTitle(QString::fromStdString(launcher_.Caption()));
   std::string message;
   if (!launcher_.Create(desktop_folder, &message)) Fail(message);
 }
 
-void TMainForm::Timer1Timer() {
+void MainForm::Timer1Timer() {
   if (launcher_.Tick() == Launcher::TickAction::kEnd) {
     QApplication::quit();
     return;
@@ -68,7 +68,7 @@ void TMainForm::Timer1Timer() {
                           QString::fromStdString(start.working_folder));
 }
 
-void TMainForm::Fail(const std::string& message) {
+void MainForm::Fail(const std::string& message) {
   failed_ = true;
   timer1_->stop();
   platform::ShowMessage(isVisible() ? this : nullptr, QString::fromStdString(message));

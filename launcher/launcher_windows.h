@@ -11,21 +11,21 @@
 
 namespace turfbook::launcher {
 
-class TSplash : public QWidget {
+class Splash : public QWidget {
   Q_OBJECT
 
  public:
-  TSplash();
+  Splash();
 };
 
-class TMainForm : public QWidget {
+class MainForm : public QWidget {
   Q_OBJECT
 
  public:
   // The creation steps run here: caption, working folder, shortcuts. A working folder
   // that cannot be entered is reported in a message box; Failed() is then true and
   // the timer is stopped.
-  TMainForm(Launcher& launcher, const std::string& desktop_folder);
+  MainForm(Launcher& launcher, const std::string& desktop_folder);
 
   bool Failed() const { return failed_; }
 

@@ -35,13 +35,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  launcher::TSplash splash;
+  launcher::Splash splash;
   splash.show();
   QApplication::processEvents();  // lets the window appear before it is painted
   splash.repaint();
 
   launcher::Launcher plan(platform::OwnProgramPath(), environment.home, platform::Is64BitSystem());
-  launcher::TMainForm form(plan, platform::DesktopFolder(environment.home));
+  launcher::MainForm form(plan, platform::DesktopFolder(environment.home));
   splash.close();
   if (form.Failed()) return 1;
 

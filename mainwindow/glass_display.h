@@ -54,7 +54,7 @@ class GlassDisplay : public QAbstractScrollArea {
 
   GlassLines lines_;
   size_t widest_ = 0;  // characters of the longest line held since the last clear
-  // The display's font gives the height of a line (16 pixels in the design layout).
+  // The display's font gives the height of a line (16 pixels in the wide layout).
   // Lines are drawn in the same family made small enough to fit that height, as the
   // fixed 8 x 16 cells of a terminal font do; fonts here need more room per line.
   int LineStep() const;

@@ -23,7 +23,7 @@ class HelpSplash : public QWidget {
   QLabel* test_label_;
 };
 
-// TSplash: the start-up window, a caption and nothing else.
+// The start-up window: a caption and nothing else.
 class Splash : public QWidget {
   Q_OBJECT
  public:

@@ -48,8 +48,8 @@ constexpr int kKeyLabelDrop = 45;
 
 const Layout& LayoutOf(int mode) {
   static const Layout kNarrow{{804, 602}, {806, 456}, 19, 525, {12, 212, 412, 612}};
-  static const Layout kDesign{{970, 557}, {972, 411}, 16, 477, {35, 275, 515, 755}};
-  return mode == 0 ? kNarrow : kDesign;
+  static const Layout kWide{{970, 557}, {972, 411}, 16, 477, {35, 275, 515, 755}};
+  return mode == 0 ? kNarrow : kWide;
 }
 
 void SetLabelLook(QLabel* label, const QColor* background, int pixels, bool bold) {

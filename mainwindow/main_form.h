@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// TMainForm, the main window of Turfbook32: the name field, GLASS, the labels that
+// The main window of Turfbook32: the name field, GLASS, the labels that
 // open the side windows, the display and print labels. The window holds the
 // handlers; what they decide without a window is in navigation.h, the welcome page
 // in welcome_page.h, GLASS's text in glass_lines.h.

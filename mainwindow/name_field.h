@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// NameEdit: the one-line field the user types horse names into. It hands its events
-// to the main window's handlers, in the order the window framework of the design
-// gave them: key down, then the key's character through the filter, then the
-// field's own handling of what is left.
+// NameEdit: the one-line field the user types horse names into. It hands each key to
+// the main window's handlers in a fixed order: key down, then the key's character
+// through the filter, then the field's own handling of what is left.
 #pragma once
 
 #include <QLineEdit>

@@ -29,13 +29,13 @@ inline constexpr const char* kSecondCopyMessage =
 
 class Program {
  public:
-  // Steps 1 and 2. Throws StoreError.
+  // Opens the stores and sets the state (OpenStoresAtStartup). Throws StoreError.
   explicit Program(UserEnvironment env);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Step 5: the main window (its creation handler runs now), then the side windows.
+  // The main window (its creation handler runs now), then the side windows.
   void CreateWindows();
 
   // Every window, in the order created.

@@ -9,7 +9,7 @@
 namespace turfbook {
 
 // Raw value of an excess-120 figure or par byte: b - 120. A byte above 240 (no value)
-// is passed on as 255 - 120, as the scales have always received it.
+// is passed on as 255 - 120, and the scales take that number as it is.
 int RawFigure(uint8_t b);
 // A par byte counts as 0 when missing, wherever it is added to a figure or taken as
 // the reference par.

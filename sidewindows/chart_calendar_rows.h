@@ -21,6 +21,6 @@ std::vector<std::string> CalendarDateRows(const RaceCalendar& calendar);
 std::vector<std::string> CalendarTrackRows(const RaceCalendar& calendar, int date_row);
 
 // What the track list shows before a day is chosen: the numbers 1 to 30.
-std::vector<std::string> DesignTrackRows();
+std::vector<std::string> PlaceholderTrackRows();
 
 }  // namespace turfbook

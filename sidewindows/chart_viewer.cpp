@@ -34,7 +34,7 @@ ChartViewer::ChartViewer(const RaceCalendar& calendar, QWidget* main_window)
   race_list_ = BrowserList(this, "RaceListBox", 632, false);
   SetListRows(date_list_, CalendarDateRows(calendar_));
   ClearListSelection(date_list_);
-  SetListRows(track_list_, DesignTrackRows());
+  SetListRows(track_list_, PlaceholderTrackRows());
   connect(date_list_, &QListWidget::itemSelectionChanged, this, &ChartViewer::DateListBoxClick);
   connect(date_list_, &QListWidget::itemClicked, this, &ChartViewer::DateListBoxClick);
   platform::InstallCopyShortcut(this, [this] {

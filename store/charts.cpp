@@ -62,123 +62,75 @@ Record32 Charts::ReadChartRecord(int64_t record) const {
   return r;
 }
 
-// One halving search of one run: its bounds and key, and where it ended.
-struct Charts::Probe {
-  int64_t lo = 0;
-  int64_t hi = 0;
-  uint32_t masked_key = 0;
-  uint16_t mask = 0;
-  int64_t result = kChartNotFound;
-  bool matched = false;
-  int32_t record_number = 0;  // of the matching entry
-};
-
-// The halving itself. entry(p) gives the 8 bytes of map entry p (within the run's
-// bounds): from its cache slot when p is a multiple of 128, else from the file.
-template <typename Entry>
-void Charts::Halve(Probe& probe, Entry&& entry) {
-  int64_t p = first_probe_;
-  int64_t step = first_probe_;
-  while (step != 0) {
-    int32_t record_number = 0;
-    ChartKey candidate;
-    const bool in_bounds = p >= probe.lo && p <= probe.hi;
-    if (p < probe.lo) {
-      candidate = 0;
-    } else if (p > probe.hi) {
-      candidate = kNoStart;
-    } else {
-      const uint8_t* e = entry(p);
+int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int line,
+                          Record32& record, bool& found) {
+  // The record number of the entry compared last: on a match, the matching entry's.
+  int32_t record_number = 0;
+  auto compare = [&](const uint8_t* e, Probed where) {
+    ChartKey candidate = where == Probed::kBelowRun ? 0 : kNoStart;
+    if (where == Probed::kInRun) {
       candidate = DecodeBig32(e);
       record_number = DecodeLittleSigned32(e + 4);
     }
-    step /= 2;
-    const uint32_t masked = Masked(candidate, probe.mask);
-    if (masked < probe.masked_key)
-      p += step;
-    else if (masked > probe.masked_key)
-      p -= step;
-    probe.result = -p;
-    if (in_bounds && masked == probe.masked_key) {
-      probe.matched = true;
-      probe.record_number = record_number;
-      return;
-    }
-  }
-}
-
-int32_t Charts::SearchRun(int64_t lo, int64_t hi, uint32_t masked_key, uint16_t mask, int line,
-                          Record32& record, bool& found) {
-  Probe probe{lo, hi, masked_key, mask};
-  uint64_t mapped_size = 0;
-  const uint8_t* mapped = map_.MappedBytes(mapped_size);
-  bool searched = false;
-  // A run that lies wholly inside the mapped file is searched in place, under one
-  // guard, without copying entries out of the mapping one by one. A run that
-  // reaches beyond the file's end is searched through Read, which raises the error.
-  if (mapped && hi < 0x7FFFFFFFFFFFLL &&
-      static_cast<uint64_t>(hi + 1) * kChartMapEntrySize <= mapped_size) {
-    struct Context {
-      Charts* charts;
-      Probe* probe;
-      const uint8_t* mapped;
-      uint64_t direct_reads;
-      bool window_loaded;
-    } context{this, &probe, mapped, 0, false};
-    searched = map_.RunGuarded(
-        [](void* c) {
-          Context& ctx = *static_cast<Context*>(c);
-          auto& cache = ctx.charts->map_cache_;
-          ctx.charts->Halve(*ctx.probe, [&ctx, &cache](int64_t p) -> const uint8_t* {
-            const uint8_t* at = ctx.mapped + p * kChartMapEntrySize;
-            if (p % kMapCacheStride == 0 && static_cast<size_t>(p / kMapCacheStride) < cache.size()) {
-              auto& slot = cache[p / kMapCacheStride];
-              // A first byte of 0 marks the slot empty, so such an entry is read every time.
-              if (slot[0] == 0) {
-                ++ctx.direct_reads;
-                std::memcpy(slot.data(), at, kChartMapEntrySize);
-              }
-              return slot.data();
+    const uint32_t masked = Masked(candidate, mask);
+    return masked < masked_key ? -1 : masked > masked_key ? 1 : 0;
+  };
+  // Map entries at multiples of kMapCacheStride come from the map cache; a slot whose
+  // first byte is 0 counts as empty, so such an entry is read every time.
+  auto cached = [this](int64_t p) -> std::array<uint8_t, kChartMapEntrySize>* {
+    if (p % kMapCacheStride != 0 || static_cast<size_t>(p / kMapCacheStride) >= map_cache_.size())
+      return nullptr;
+    return &map_cache_[static_cast<size_t>(p / kMapCacheStride)];
+  };
+  HalvingEnd end;
+  SearchInPlaceOrChecked(
+      map_, kChartMapEntrySize, run.hi,
+      [&](const uint8_t* mapped) {
+        uint64_t direct_reads = 0;
+        bool window_loaded = false;
+        end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+          if (where != Probed::kInRun) return compare(nullptr, where);
+          const uint8_t* at = mapped + p * kChartMapEntrySize;
+          if (auto* slot = cached(p)) {
+            if ((*slot)[0] == 0) {
+              ++direct_reads;
+              std::memcpy(slot->data(), at, kChartMapEntrySize);
             }
-            // The probes after the map cache's all lie within 63 entries of the
-            // first of them: their loads go out together, not one after another.
-            if (!ctx.window_loaded) {
-              ctx.window_loaded = true;
-              ctx.charts->map_.Prefetch(std::max(p - 63, ctx.probe->lo),
-                                        std::min(p + 63, ctx.probe->hi));
-            }
-            ++ctx.direct_reads;
-            return at;
-          });
-        },
-        &context);
-    map_.CountDirectReads(context.direct_reads);
-    // A file cut short under the search: search again through Read, which names
-    // the record that is gone.
-    if (!searched) probe = Probe{lo, hi, masked_key, mask};
-  }
-  if (!searched) {
-    uint8_t raw[kChartMapEntrySize];
-    Halve(probe, [&](int64_t p) -> const uint8_t* {
-      if (p % kMapCacheStride == 0 && static_cast<size_t>(p / kMapCacheStride) < map_cache_.size()) {
-        auto& slot = map_cache_[p / kMapCacheStride];
-        if (slot[0] == 0) map_.Read(p, slot.data());
-        return slot.data();
-      }
-      map_.Read(p, raw);
-      return raw;
-    });
-  }
-  if (probe.matched) {
+            return compare(slot->data(), where);
+          }
+          // The probes after the map cache's all lie within 63 entries of the first of
+          // them: their loads go out together, not one after another.
+          if (!window_loaded) {
+            window_loaded = true;
+            map_.Prefetch(std::max(p - 63, run.lo), std::min(p + 63, run.hi));
+          }
+          ++direct_reads;
+          return compare(at, where);
+        });
+        map_.CountDirectReads(direct_reads);
+      },
+      [&] {
+        uint8_t raw[kChartMapEntrySize];
+        end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+          if (where != Probed::kInRun) return compare(nullptr, where);
+          if (auto* slot = cached(p)) {
+            if ((*slot)[0] == 0) map_.Read(p, slot->data());
+            return compare(slot->data(), where);
+          }
+          map_.Read(p, raw);
+          return compare(raw, where);
+        });
+      });
+  if (end.matched != 0) {
     found = true;
-    const int64_t match = static_cast<int64_t>(probe.record_number) + line;
+    const int64_t match = static_cast<int64_t>(record_number) + line;
     // Beyond the format's record range (or a damaged entry): not found, and nothing
     // is read.
     if (match <= 0 || match >= kChartRecordLimit) return kChartNotFound;
     idx_.Read(match, record.data());
     return static_cast<int32_t>(match);
   }
-  return static_cast<int32_t>(std::max<int64_t>(probe.result, INT32_MIN));
+  return static_cast<int32_t>(std::max<int64_t>(end.stop, INT32_MIN));
 }
 
 int32_t Charts::FindChartKey(ChartKey key, int kind, Record32& record) {
@@ -194,12 +146,8 @@ int32_t Charts::FindChartKey(ChartKey key, int kind, Record32& record) {
   uint32_t masked_key = Masked(key, mask);
 
   bool found = false;
-  RunBounds run = FirstRunBounds(runs_);
-  int32_t result = SearchRun(run.lo, run.hi, masked_key, mask, line, record, found);
-  if (!found) {
-    run = SecondRunBounds(runs_);
-    result = SearchRun(run.lo, run.hi, masked_key, mask, line, record, found);
-  }
+  int32_t result = SearchRun(FirstRunBounds(runs_), masked_key, mask, line, record, found);
+  if (!found) result = SearchRun(SecondRunBounds(runs_), masked_key, mask, line, record, found);
   if (result == 0 || result >= kChartRecordLimit) return kChartNotFound;
   return result;
 }

@@ -10,6 +10,7 @@
 
 #include "record_file.h"
 #include "records.h"
+#include "search.h"
 
 namespace turfbook {
 
@@ -70,11 +71,8 @@ class Charts {
   const RecordFile& ChartFile() const { return idx_; }
 
  private:
-  struct Probe;
-  int32_t SearchRun(int64_t lo, int64_t hi, uint32_t masked_key, uint16_t mask, int line,
+  int32_t SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int line,
                     Record32& record, bool& found);
-  template <typename Entry>
-  void Halve(Probe& probe, Entry&& entry);
   void SizeMapCache();
 
   RecordFile map_;

@@ -45,9 +45,8 @@ inline void EncodeBig32(uint8_t* p, uint32_t v) {
 // Excess-120 bytes: stored 0..240 decode to -120..+120; 241..255 mean "no value".
 inline constexpr uint8_t kExcessMissingFrom = 241;
 inline bool IsExcessMissing(uint8_t b) { return b >= kExcessMissingFrom; }
-// The raw value b - 120. A missing byte is passed on as 255 - 120, which is how the
-// figure scales have always treated it; callers that show figures test
-// IsExcessMissing first.
+// The raw value b - 120. A missing byte is passed on as 255 - 120, a number the
+// figure scales take as it is; callers that show figures test IsExcessMissing first.
 inline int DecodeExcess120(uint8_t b) { return static_cast<int>(b) - 120; }
 inline uint8_t EncodeExcess120(int v) { return static_cast<uint8_t>(v + 120); }
 

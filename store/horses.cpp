@@ -88,133 +88,80 @@ HorseRecord Horses::ReadHorseRecord(int64_t record) const {
   return DecodeHorseRecord(r);
 }
 
-// One halving search of one run: its bounds and text, and where it ended.
-struct Horses::Probe {
-  int64_t lo = 0;
-  int64_t hi = 0;
-  std::string_view text;
-  bool first_run = false;
-  int64_t result = 0;
-  int64_t matched = 0;  // the position of the match, 0 for none
-  // The text packed, when it is a whole name of characters that names hold.
-  bool packed = false;
-  unsigned __int128 text_bits = 0;
-};
-
-// The halving itself. name(p) gives the name bits of record p (within the run's
-// bounds).
-template <typename Name>
-void Horses::Halve(Probe& probe, Name&& name) const {
-  constexpr unsigned __int128 kBelow = 0;
-  const unsigned __int128 kAbove = ~static_cast<unsigned __int128>(0) >> 8;  // 15 bytes of FF
-  int64_t p = first_probe_;
-  int64_t step = first_probe_;
-  while (step != 0) {
-    const bool in_bounds = p >= probe.lo && p <= probe.hi;
-    const unsigned __int128 bits = in_bounds ? name(p) : p < probe.lo ? kBelow : kAbove;
-    step /= 2;
-    int cmp;
-    if (probe.packed) {
-      const unsigned __int128 name_bits = bits & kNameBitsMask;
-      cmp = name_bits < probe.text_bits ? -1 : name_bits > probe.text_bits ? 1 : 0;
-    } else {
-      cmp = ComparePackedName(bits, probe.text);
-    }
-    if (cmp < 0)
-      p += step;
-    else if (cmp > 0)
-      p -= step;
-    if (probe.first_run) probe.result = -p;
-    if (cmp == 0 && in_bounds) {
-      probe.matched = p;
-      return;
-    }
-  }
-}
-
-int32_t Horses::SearchRun(int64_t lo, int64_t hi, std::string_view text, bool first_run,
+int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
                           HorseRecord& record, bool& found) const {
-  Probe probe{lo, hi, text, first_run};
-  probe.packed = PackSearchText(text, probe.text_bits);
+  // The text packed, when it is a whole name of characters that names hold: then the
+  // packed bits compare as the texts do.
+  unsigned __int128 text_bits = 0;
+  const bool packed = PackSearchText(text, text_bits);
+  auto compare = [&](unsigned __int128 bits, Probed where) {
+    // Below the run: no bits at all; above it: 15 bytes of FF.
+    if (where == Probed::kBelowRun) bits = 0;
+    if (where == Probed::kAboveRun) bits = ~static_cast<unsigned __int128>(0) >> 8;
+    if (!packed) return ComparePackedName(bits, text);
+    const unsigned __int128 name_bits = bits & kNameBitsMask;
+    return name_bits < text_bits ? -1 : name_bits > text_bits ? 1 : 0;
+  };
+  // The names at multiples of kNameCacheStride come from the name cache.
+  auto cached = [this](int64_t p) -> unsigned __int128* {
+    if (p % kNameCacheStride != 0 || static_cast<size_t>(p / kNameCacheStride) >= name_cache_.size())
+      return nullptr;
+    return &name_cache_[static_cast<size_t>(p / kNameCacheStride)];
+  };
   Record32 candidate;
-  uint64_t mapped_size = 0;
-  const uint8_t* mapped = idx_.MappedBytes(mapped_size);
-  bool searched = false;
-  // A run that lies wholly inside the mapped file is searched in place, under one
-  // guard; one that reaches beyond the file's end goes through Read, which raises
-  // the error there.
-  if (mapped && hi < 0x7FFFFFFFFFFFLL &&
-      static_cast<uint64_t>(hi + 1) * kHorseRecordSize <= mapped_size) {
-    struct Context {
-      const Horses* horses;
-      Probe* probe;
-      const uint8_t* mapped;
-      Record32* candidate;
-      bool window_loaded;
-    } context{this, &probe, mapped, &candidate, false};
-    searched = idx_.RunGuarded(
-        [](void* c) {
-          Context& ctx = *static_cast<Context*>(c);
-          auto& cache = ctx.horses->name_cache_;
-          ctx.horses->Halve(*ctx.probe, [&ctx, &cache](int64_t p) {
-            const uint8_t* at = ctx.mapped + p * kHorseRecordSize;
-            if (p % kNameCacheStride == 0 && static_cast<size_t>(p / kNameCacheStride) < cache.size()) {
-              unsigned __int128& slot = cache[p / kNameCacheStride];
-              if (slot == 0) slot = NameBits(at) | kFilledSlot;
-              return slot;
+  HalvingEnd end;
+  SearchInPlaceOrChecked(
+      idx_, kHorseRecordSize, run.hi,
+      [&](const uint8_t* mapped) {
+        bool window_loaded = false;
+        end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+          if (where != Probed::kInRun) return compare(0, where);
+          const uint8_t* at = mapped + p * kHorseRecordSize;
+          if (unsigned __int128* slot = cached(p)) {
+            if (*slot == 0) *slot = NameBits(at) | kFilledSlot;
+            return compare(*slot, where);
+          }
+          // The probes after the cache's all lie within 31 records of the first of
+          // them: their loads go out together, not one after another.
+          if (!window_loaded) {
+            window_loaded = true;
+            idx_.Prefetch(std::max(p - 31, run.lo), std::min(p + 31, run.hi));
+          }
+          return compare(NameBits(at), where);
+        });
+        if (end.matched != 0)
+          std::memcpy(candidate.data(), mapped + end.matched * kHorseRecordSize, kHorseRecordSize);
+      },
+      [&] {
+        end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+          if (where != Probed::kInRun) return compare(0, where);
+          if (unsigned __int128* slot = cached(p)) {
+            if (*slot == 0) {
+              idx_.Read(p, candidate.data());
+              *slot = NameBits(candidate.data()) | kFilledSlot;
             }
-            // The probes after the cache's all lie within 31 records of the first
-            // of them: their loads go out together, not one after another.
-            if (!ctx.window_loaded) {
-              ctx.window_loaded = true;
-              ctx.horses->idx_.Prefetch(std::max(p - 31, ctx.probe->lo),
-                                        std::min(p + 31, ctx.probe->hi));
-            }
-            return NameBits(at);
-          });
-          if (ctx.probe->matched != 0)
-            std::memcpy(ctx.candidate->data(), ctx.mapped + ctx.probe->matched * kHorseRecordSize,
-                        kHorseRecordSize);
-        },
-        &context);
-    // A file cut short under the search: search again through Read, which names
-    // the record that is gone.
-    if (!searched) {
-      probe.result = 0;
-      probe.matched = 0;
-    }
-  }
-  if (!searched) {
-    Halve(probe, [&](int64_t p) {
-      if (p % kNameCacheStride == 0 && static_cast<size_t>(p / kNameCacheStride) < name_cache_.size()) {
-        unsigned __int128& slot = name_cache_[p / kNameCacheStride];
-        if (slot == 0) {
+            return compare(*slot, where);
+          }
           idx_.Read(p, candidate.data());
-          slot = NameBits(candidate.data()) | kFilledSlot;
-        }
-        return slot;
-      }
-      idx_.Read(p, candidate.data());
-      return NameBits(candidate.data());
-    });
-    if (probe.matched != 0) idx_.Read(probe.matched, candidate.data());
-  }
-  if (probe.matched != 0) {
+          return compare(NameBits(candidate.data()), where);
+        });
+        if (end.matched != 0) idx_.Read(end.matched, candidate.data());
+      });
+  if (end.matched != 0) {
     found = true;
     record = DecodeHorseRecord(candidate);
-    return static_cast<int32_t>(probe.matched);
+    return static_cast<int32_t>(end.matched);
   }
-  return static_cast<int32_t>(probe.result);
+  // Only the first run's search gives the stop position.
+  return first_run ? static_cast<int32_t>(end.stop) : 0;
 }
 
 int32_t Horses::FindHorseName(std::string_view name, HorseRecord& record) const {
   std::string text = UpperText(name);
   bool found = false;
-  RunBounds run = FirstRunBounds(runs_);
-  int32_t result = SearchRun(run.lo, run.hi, text, true, record, found);
+  const int32_t result = SearchRun(FirstRunBounds(runs_), text, true, record, found);
   if (found) return result;
-  run = SecondRunBounds(runs_);
-  int32_t second = SearchRun(run.lo, run.hi, text, false, record, found);
+  const int32_t second = SearchRun(SecondRunBounds(runs_), text, false, record, found);
   return found ? second : result;
 }
 

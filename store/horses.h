@@ -10,6 +10,7 @@
 
 #include "record_file.h"
 #include "records.h"
+#include "search.h"
 
 namespace turfbook {
 
@@ -41,11 +42,8 @@ class Horses {
   void Revalidate();
 
  private:
-  struct Probe;
-  int32_t SearchRun(int64_t lo, int64_t hi, std::string_view text, bool first_run,
-                    HorseRecord& record, bool& found) const;
-  template <typename Name>
-  void Halve(Probe& probe, Name&& name) const;
+  int32_t SearchRun(RunBounds run, std::string_view text, bool first_run, HorseRecord& record,
+                    bool& found) const;
   void SizeNameCache();
 
   RecordFile idx_;

@@ -69,42 +69,32 @@ uint16_t Registry::ReadRegistryRecord(uint32_t position, PersonEntry* entry) con
   return person.number;
 }
 
-uint16_t Registry::SearchRun(int64_t lo, int64_t hi, const std::string& text, PersonEntry* entry,
+uint16_t Registry::SearchRun(RunBounds run, const std::string& text, PersonEntry* entry,
                              bool& found) const {
-  int64_t p = first_probe_;
-  int64_t step = first_probe_;
-  size_t n = std::min<size_t>(text.size(), kPersonNameChars);
+  const size_t n = std::min<size_t>(text.size(), kPersonNameChars);
+  // The record compared last: on a match, the matching one.
   PersonEntry candidate;
-  while (step != 0) {
-    bool in_bounds = p >= lo && p <= hi;
-    const std::string* name = p < lo ? &kBelowNames : &kMissingPerson;
-    if (in_bounds) {
+  const HalvingEnd end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
+    // Below the run every name is blanks, above it every name is the character 127.
+    const std::string* name = where == Probed::kBelowRun ? &kBelowNames : &kMissingPerson;
+    if (where == Probed::kInRun) {
       ReadRegistryRecord(static_cast<uint32_t>(p), &candidate);
       name = &candidate.name;
     }
-    step /= 2;
-    int cmp = name->compare(0, n, text);
-    if (cmp < 0)
-      p += step;
-    else if (cmp > 0)
-      p -= step;
-    if (cmp == 0 && in_bounds) {
-      found = true;
-      if (entry) *entry = candidate;
-      return static_cast<uint16_t>(p);
-    }
-  }
-  return 0;
+    return name->compare(0, n, text);
+  });
+  if (end.matched == 0) return 0;
+  found = true;
+  if (entry) *entry = candidate;
+  return static_cast<uint16_t>(end.matched);
 }
 
 uint16_t Registry::FindPersonPrefix(std::string_view text, PersonEntry* entry) const {
   std::string upper = UpperText(text);
   bool found = false;
-  RunBounds run = FirstRunBounds(runs_);
-  uint16_t result = SearchRun(run.lo, run.hi, upper, entry, found);
+  const uint16_t result = SearchRun(FirstRunBounds(runs_), upper, entry, found);
   if (found) return result;
-  run = SecondRunBounds(runs_);
-  return SearchRun(run.lo, run.hi, upper, entry, found);
+  return SearchRun(SecondRunBounds(runs_), upper, entry, found);
 }
 
 std::string Registry::PersonNameByNumber(uint32_t number) const {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The jockey and trainer registries: names by number, prefix search, horse lists.
-// One design, two widths.
+// One class for both; their layouts differ in the file names and the width of the
+// person number.
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 
 #include "record_file.h"
 #include "records.h"
+#include "search.h"
 
 namespace turfbook {
 
@@ -63,7 +65,7 @@ class Registry {
   void Revalidate();
 
  private:
-  uint16_t SearchRun(int64_t lo, int64_t hi, const std::string& text, PersonEntry* entry,
+  uint16_t SearchRun(RunBounds run, const std::string& text, PersonEntry* entry,
                      bool& found) const;
 
   const RegistryLayout& layout_;

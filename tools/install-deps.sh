@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   poppler-utils desktop-file-utils libglib2.0-bin
   clang libfuzzer-14-dev libclang-rt-14-dev
+  libpugixml-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -63,7 +63,7 @@ class HorseHistoryTest : public ::testing::Test {
   bool focused_ = false;
 };
 
-TEST_F(HorseHistoryTest, WindowAsDesigned) {
+TEST_F(HorseHistoryTest, ThirtyPlaceholderRowsAboveThreeButtons) {
   EXPECT_EQ(window_.windowTitle(), "Horse History");
   EXPECT_EQ(window_.size(), QSize(270, 664));
   ASSERT_NE(Menu(), nullptr);

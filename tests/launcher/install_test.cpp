@@ -63,12 +63,12 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, LaysOutTheInstallationAndUninstallKeepsTheUsersFiles) {
   ASSERT_EQ(Install(), 0) << ReadFile(output_.string());
 
-  std::set<std::string> layout = {"Turfbook16", "Exec/", "Exec/Glance", "Data/", "Resources/"};
+  std::set<std::string> layout = {"Turfbook16", "Exec/", "Exec/Glance", "Exec/chartimport", "Data/", "Resources/"};
 #ifdef TURFBOOK_HAS_MAIN_PROGRAM
   layout.insert("Exec/Turfbook32");
 #endif
   EXPECT_EQ(Tree(prefix_), layout);
-  for (const char* program : {"Turfbook16", "Exec/Glance"}) {
+  for (const char* program : {"Turfbook16", "Exec/Glance", "Exec/chartimport"}) {
     EXPECT_NE(fs::status(prefix_ / program).permissions() & fs::perms::owner_exec, fs::perms::none)
         << program;
   }

@@ -51,7 +51,7 @@ class LauncherWindowTest : public ::testing::Test {
 std::unique_ptr<QApplication> LauncherWindowTest::app_;
 
 TEST_F(LauncherWindowTest, SplashShowsItsCaptionAtItsPlace) {
-  TSplash splash;
+  Splash splash;
   EXPECT_EQ(splash.windowTitle(), "    initializing...");
   EXPECT_EQ(splash.geometry(), QRect(720, 240, 336, 278));
 }
@@ -60,7 +60,7 @@ TEST_F(LauncherWindowTest, MainWindowEntersTheInstallationAndCopiesItsCaption) {
   fs::create_directories(install_);
   const std::string own = (install_ / "Turfbook16").string();
   Launcher plan(own, home_.path().string(), true);
-  TMainForm form(plan, desktop_.string());
+  MainForm form(plan, desktop_.string());
 
   EXPECT_FALSE(form.Failed());
   EXPECT_EQ(form.windowTitle().toStdString(), own);
@@ -83,7 +83,7 @@ TEST_F(LauncherWindowTest, MainWindowEntersTheInstallationAndCopiesItsCaption) {
 
 TEST_F(LauncherWindowTest, MissingInstallationStopsTheWindowWithAMessage) {
   Launcher plan((home_.path() / "Turfbook16").string(), home_.path().string(), false);
-  TMainForm form(plan, desktop_.string());
+  MainForm form(plan, desktop_.string());
 
   EXPECT_TRUE(form.Failed());
   EXPECT_FALSE(form.findChild<QTimer*>("Timer1")->isActive());

@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
     EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
 }
 
-TEST_F(MainWindowTest, ControlsStandWhereTheDesignPutsThem) {
+TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInTheWideLayout) {
   struct Place {
     const char* name;
     QRect rect;

@@ -1,0 +1,455 @@
+// SPDX-License-Identifier: MIT
+#include "chartimport/chart_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <pugixml.hpp>
+#include <sstream>
+
+#include "store/text.h"
+#include "store/tracks.h"
+
+namespace turfbook::chartimport {
+
+namespace {
+
+constexpr int kFirstYear = 1980;
+constexpr int kMaxStarters = 31;  // line indexes 1..31
+constexpr int kMaxRaceNumber = 15;
+constexpr int kMileYards = 1760;
+constexpr int kRatingMax = 200;
+// Raw par = CLASS_RATING - 40, raw final figure = SPEED_RATING - CLASS_RATING: their
+// sum, the figure the pages put on the 0-60 scale, is SPEED_RATING - 40 whatever the
+// par, and a missing par (which the pages count as 0) leaves it the same.
+constexpr int kRatingBase = 40;
+// Speed-rating points a length is worth at d furlongs: 13 / d. Read off the ratings
+// of beaten horses against their final-call lengths (6, 7 and 8.5 furlongs).
+constexpr double kPointsPerLengthFurlongs = 13.0;
+
+struct Refusal {
+  int line;
+  std::string what;
+};
+
+class Lines {
+ public:
+  explicit Lines(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i)
+      if (text[i] == '\n') starts_.push_back(static_cast<ptrdiff_t>(i + 1));
+  }
+  int At(ptrdiff_t offset) const {
+    return static_cast<int>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) + 1;
+  }
+
+ private:
+  std::vector<ptrdiff_t> starts_;
+};
+
+std::string Trim(const char* s) {
+  std::string_view v(s);
+  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
+  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+  return std::string(v);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class Reader {
+ public:
+  Reader(const std::string& text, NameReport& names, std::vector<std::string>& notes)
+      : lines_(text), names_(names), notes_(notes) {}
+
+  int LineOf(const pugi::xml_node& n) const { return lines_.At(n.offset_debug()); }
+
+  [[noreturn]] void Refuse(const pugi::xml_node& n, const std::string& what) const {
+    throw Refusal{LineOf(n), what};
+  }
+
+  pugi::xml_node Need(const pugi::xml_node& parent, const char* name, const std::string& where) const {
+    pugi::xml_node n = parent.child(name);
+    if (!n) Refuse(parent, where + " has no " + name);
+    return n;
+  }
+  std::string NeedText(const pugi::xml_node& parent, const char* name, const std::string& where) const {
+    std::string t = Trim(Need(parent, name, where).child_value());
+    if (t.empty()) Refuse(parent.child(name), where + " has an empty " + name);
+    return t;
+  }
+  static std::string Text(const pugi::xml_node& parent, const char* name) {
+    return Trim(parent.child(name).child_value());
+  }
+
+  // A decimal number (optional sign, digits, optional fraction) within lo..hi.
+  double Number(const pugi::xml_node& n, const std::string& text, double lo, double hi,
+                const std::string& what) const {
+    const char* s = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s, &end);
+    bool digits = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (text.empty() || !digits || *end != '\0' || errno == ERANGE || !std::isfinite(v) ||
+        text.find_first_of("eExXpP") != std::string::npos)
+      Refuse(n, what + " is \"" + text + "\", not a number");
+    if (v < lo || v > hi) {
+      std::ostringstream range;
+      range << lo << ".." << hi;
+      Refuse(n, what + " is " + text + ", outside " + range.str());
+    }
+    return v;
+  }
+  int Integer(const pugi::xml_node& n, const std::string& text, int lo, int hi,
+              const std::string& what) const {
+    double v = Number(n, text, lo, hi, what);
+    if (v != std::floor(v)) Refuse(n, what + " is " + text + ", not a whole number");
+    return static_cast<int>(v);
+  }
+  // An optional whole number: `none` when the element is missing or empty.
+  int OptionalInteger(const pugi::xml_node& parent, const char* name, int lo, int hi,
+                      const std::string& where, int none) const {
+    std::string t = Text(parent, name);
+    if (t.empty()) return none;
+    return Integer(parent.child(name), t, lo, hi, where + " " + name);
+  }
+
+  DayNumber Date(const pugi::xml_node& n, const std::string& text, const std::string& what) const {
+    DayNumber d = 0;
+    if (!ParseIsoDate(text, d)) Refuse(n, what + " is \"" + text + "\", not a date YYYY-MM-DD");
+    return d;
+  }
+
+  ChartPerson Person(const pugi::xml_node& entry, const char* role, const std::string& where) {
+    pugi::xml_node p = Need(entry, role, where);
+    ChartPerson person;
+    person.key = Text(p, "KEY");
+    if (person.key == "0") person.key.clear();
+    NameChanges changes;
+    person.name = PersonName(Text(p, "LAST_NAME"), Text(p, "FIRST_NAME"), Text(p, "MIDDLE_NAME"),
+                             Text(p, "SUFFIX"), &changes);
+    if (person.name.empty()) Refuse(p, where + " has a " + role + " without a name");
+    const std::string original = Text(p, "LAST_NAME") + " " + Text(p, "FIRST_NAME");
+    for (std::string& line : names_.Note(role == std::string("JOCKEY") ? "jockey" : "trainer",
+                                         original, person.name, changes))
+      notes_.push_back(std::move(line));
+    return person;
+  }
+
+  void Note(std::vector<std::string> lines) {
+    for (std::string& l : lines) notes_.push_back(std::move(l));
+  }
+
+ private:
+  Lines lines_;
+  NameReport& names_;
+  std::vector<std::string>& notes_;
+};
+
+// Surface byte bits 0..1 from SURFACE (or COURSE_ID): dirt, turf, inner turf (turf on
+// the second surface), all-weather (the second surface).
+int SurfaceBits(const std::string& code) {
+  static const std::map<std::string, int> kSurfaces = {
+      {"D", 0}, {"T", 1}, {"O", 1}, {"I", 3}, {"A", 2}};
+  auto it = kSurfaces.find(Upper(code));
+  return it == kSurfaces.end() ? -1 : it->second;
+}
+
+// The condition code 0..7 of TRK_COND, by the turf flag: the pages show it through
+// the words fast good slop mud slow frzn hvy wfst on dirt and firm good yldg soft
+// hard on turf.
+int ConditionCode(const std::string& code, bool turf) {
+  struct Codes {
+    int dirt;
+    int turf;
+  };
+  static const std::map<std::string, Codes> kConditions = {
+      {"FT", {0, 0}}, {"GD", {1, 1}}, {"SY", {2, 2}}, {"SS", {2, 2}}, {"MY", {3, 3}},
+      {"SM", {3, 3}}, {"SL", {4, 3}}, {"FR", {5, 4}}, {"HY", {6, 3}}, {"WF", {7, 1}},
+      {"FM", {0, 0}}, {"GF", {1, 1}}, {"YL", {1, 2}}, {"SF", {3, 3}}, {"HD", {0, 4}}};
+  auto it = kConditions.find(Upper(code));
+  if (it == kConditions.end()) return -1;
+  return turf ? it->second.turf : it->second.dirt;
+}
+
+// The grade of a graded stake from the conditions ("Grade1", "Grade 2", "Grade III").
+int GradeOf(const std::string& race_text) {
+  const std::string upper = Upper(race_text);
+  for (size_t at = upper.find("GRADE"); at != std::string::npos; at = upper.find("GRADE", at + 1)) {
+    size_t p = at + 5;
+    while (p < upper.size() && (upper[p] == ' ' || upper[p] == '-')) ++p;
+    if (p < upper.size() && upper[p] >= '1' && upper[p] <= '3') return upper[p] - '0';
+    if (upper.compare(p, 3, "III") == 0) return 3;
+    if (upper.compare(p, 2, "II") == 0) return 2;
+    if (upper.compare(p, 1, "I") == 0) return 1;
+  }
+  return 0;
+}
+
+enum class RaceKind { kMaidenSpecial, kMaidenClaiming, kClaiming, kAllowance, kHandicap, kStakes, kUnknown };
+
+RaceKind KindOf(const std::string& type) {
+  const std::string t = Upper(type);
+  const bool claiming = t.find("CLAIM") != std::string::npos;
+  if (t.find("MAIDEN") != std::string::npos) return claiming ? RaceKind::kMaidenClaiming : RaceKind::kMaidenSpecial;
+  if (t.find("STAKE") != std::string::npos) return RaceKind::kStakes;
+  if (t.find("HANDICAP") != std::string::npos) return RaceKind::kHandicap;
+  if (t.find("ALLOWANCE") != std::string::npos || t.find("STARTER") != std::string::npos ||
+      t.find("OPTIONAL") != std::string::npos)
+    return RaceKind::kAllowance;
+  if (claiming) return RaceKind::kClaiming;
+  return RaceKind::kUnknown;
+}
+
+uint8_t Excess(int v) { return static_cast<uint8_t>(std::clamp(v, -120, 120) + 120); }
+
+uint8_t Quarters(double lengths) {
+  return static_cast<uint8_t>(std::clamp<long>(std::lround(lengths * 4.0), 0, 240));
+}
+
+struct Call {
+  int position = 0;
+  double lengths = 0;
+  bool used = false;
+};
+
+ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, const ChartRace& race,
+                       int base, const std::array<int, 3>& pace, int starter_number, NameReport& names) {
+  const std::string where = "race " + std::to_string(race.number) + ", starter " + std::to_string(starter_number);
+  ChartStarter s;
+  s.line = r.LineOf(e);
+  const std::string raw_name = r.NeedText(e, "NAME", where);
+  NameChanges changes;
+  s.horse = HorseName(raw_name, &changes);
+  s.chart_name = HorseChartName(raw_name);
+  if (s.horse.empty()) r.Refuse(e.child("NAME"), where + ": the name \"" + raw_name + "\" keeps no letters");
+  r.Note(names.Note("horse", s.chart_name, s.horse, changes));
+  const std::string who = where + " (" + s.chart_name + ")";
+
+  const int age = r.Integer(e.child("AGE"), r.NeedText(e, "AGE", who), 1, 40, who + " AGE");
+  const int foaled = DayToDate(day.day).year - age;
+  if (foaled < kFirstYear || foaled > kFirstYear + 127)
+    r.Refuse(e.child("AGE"), who + " was foaled in " + std::to_string(foaled) + ", before 1980");
+  s.foaling = static_cast<uint8_t>(foaled - kFirstYear);
+  const std::string sex = Upper(Reader::Text(e.child("SEX"), "CODE"));
+  if (sex == "F" || sex == "M") s.foaling |= 0x80;
+
+  s.finish = static_cast<uint8_t>(r.OptionalInteger(e, "OFFICIAL_FIN", 0, kMaxStarters, who, 0));
+
+  std::map<std::string, Call> calls;
+  for (pugi::xml_node c : e.children("POINT_OF_CALL")) {
+    Call call;
+    const std::string which = Upper(Trim(c.attribute("WHICH").value()));
+    const std::string label = who + " POINT_OF_CALL " + which;
+    call.position = r.OptionalInteger(c, "POSITION", 0, 99, label, 0);
+    const std::string len = Reader::Text(c, "LENGTHS");
+    call.lengths = len.empty() ? 0 : r.Number(c.child("LENGTHS"), len, 0, 999, label + " LENGTHS");
+    call.used = call.position > 0 && !len.empty();
+    calls[which] = call;
+  }
+
+  if (s.finish == 1) {
+    s.margin = 0;
+  } else if (s.finish > 0) {
+    auto fin = calls.find("FINAL");
+    if (fin != calls.end() && fin->second.used) s.margin = Quarters(fin->second.lengths);
+  }
+
+  const int speed = r.OptionalInteger(e, "SPEED_RATING", 0, kRatingMax, who, 0);
+  if (speed > 0) s.final_figure = Excess(speed - base);
+
+  // The partial figures: the race's pace figures less the lengths the horse was
+  // behind at those calls. The first two pace calls fall at 2 and 4 furlongs in a
+  // race under a mile (points of call 1 and 2) and at 4 and 6 furlongs from a mile up
+  // (points of call 2 and 3); the third is the race's final pace figure against the
+  // horse's final-call lengths.
+  const bool route = race.distance >= kMileYards;
+  const std::array<std::pair<const char*, double>, 3> at = {
+      std::pair<const char*, double>{route ? "2" : "1", route ? 4.0 : 2.0},
+      std::pair<const char*, double>{route ? "3" : "2", route ? 6.0 : 4.0},
+      std::pair<const char*, double>{"FINAL", race.distance / 220.0}};
+  for (size_t k = 0; k < 3; ++k) {
+    auto c = calls.find(at[k].first);
+    if (pace[k] <= 0 || c == calls.end() || !c->second.used || s.finish == 0) continue;
+    const double points = c->second.lengths * kPointsPerLengthFurlongs / at[k].second;
+    s.partial[k] = Excess(pace[k] - static_cast<int>(std::lround(points)) - base);
+  }
+
+  s.trainer = r.Person(e, "TRAINER", who);
+  s.jockey = r.Person(e, "JOCKEY", who);
+
+  if (pugi::xml_node pp = e.child("LAST_PP")) {
+    const int track = TrackNumberOfCode(Reader::Text(pp.child("TRACK"), "CODE"));
+    DayNumber d = 0;
+    const bool dated = ParseIsoDate(Reader::Text(pp, "RACE_DATE"), d);
+    const std::string race_text = Reader::Text(pp, "RACE_NUMBER");
+    const std::string fin_text = Reader::Text(pp, "OFL_FINISH");
+    const int number = race_text.empty() ? 0 : std::atoi(race_text.c_str());
+    const int finish = fin_text.empty() ? 0 : std::atoi(fin_text.c_str());
+    if (track > 0 && dated && d < day.day && number >= 1 && number <= kMaxRaceNumber && finish >= 1 &&
+        finish <= kMaxStarters)
+      s.last_start = MakeChartKey(d, track, number, finish);
+  }
+  return s;
+}
+
+ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, NameReport& names) {
+  ChartRace race;
+  race.line = r.LineOf(node);
+  const std::string number_text = Trim(node.attribute("NUMBER").value());
+  if (number_text.empty()) r.Refuse(node, "a RACE has no NUMBER");
+  race.number = r.Integer(node, number_text, 1, kMaxRaceNumber, "RACE NUMBER");
+  const std::string where = "race " + std::to_string(race.number);
+
+  const std::string unit = Upper(r.NeedText(node, "DIST_UNIT", where));
+  const std::string dist = r.NeedText(node, "DISTANCE", where);
+  if (unit == "F") {
+    // Hundredths of a furlong: 650 is 6 1/2 furlongs, 1430 yards.
+    const int hundredths = r.Integer(node.child("DISTANCE"), dist, 1, 29788, where + " DISTANCE");
+    race.distance = static_cast<uint16_t>(std::lround(hundredths * 2.2));
+  } else if (unit == "Y") {
+    race.distance = static_cast<uint16_t>(r.Integer(node.child("DISTANCE"), dist, 1, 65535, where + " DISTANCE"));
+  } else {
+    r.Refuse(node.child("DIST_UNIT"), where + " DIST_UNIT is \"" + unit + "\"; F (hundredths of a furlong) or Y (yards) are read");
+  }
+
+  std::string surface = Reader::Text(node, "SURFACE");
+  if (surface.empty()) surface = Reader::Text(node, "COURSE_ID");
+  if (surface.empty()) r.Refuse(node, where + " has no SURFACE or COURSE_ID");
+  const int bits = SurfaceBits(surface);
+  if (bits < 0) r.Refuse(node.child("SURFACE") ? node.child("SURFACE") : node.child("COURSE_ID"),
+                         where + " has the surface \"" + surface + "\"; D, T, O, I and A are known");
+  const std::string cond = r.NeedText(node, "TRK_COND", where);
+  const int code = ConditionCode(cond, bits & 1);
+  if (code < 0) r.Refuse(node.child("TRK_COND"), where + " has the track condition \"" + cond + "\", which is not known");
+  race.surface = static_cast<uint8_t>(bits | (code << 2));
+
+  const std::string time = Reader::Text(node, "WIN_TIME");
+  if (!time.empty())
+    race.final_time = static_cast<uint16_t>(std::lround(r.Number(node.child("WIN_TIME"), time, 0, 655.35, where + " WIN_TIME") * 100));
+  const int dtv = r.OptionalInteger(node, "DTV", -120, 120, where, 1000);
+  // The pages show the variant byte divided by 4.
+  if (dtv != 1000) race.variant = Excess(dtv * 4);
+  const int rating = r.OptionalInteger(node, "CLASS_RATING", 0, kRatingMax, where, 0);
+  if (rating > 0) race.par = Excess(rating - kRatingBase);
+  const int base = rating > 0 ? rating : kRatingBase;
+  const std::array<int, 3> pace = {r.OptionalInteger(node, "PACE_CALL1", 0, kRatingMax, where, 0),
+                                   r.OptionalInteger(node, "PACE_CALL2", 0, kRatingMax, where, 0),
+                                   r.OptionalInteger(node, "PACE_FINAL", 0, kRatingMax, where, 0)};
+
+  std::vector<pugi::xml_node> entries;
+  for (pugi::xml_node e : node.children("ENTRY")) entries.push_back(e);
+  if (entries.empty()) r.Refuse(node, where + " has no starters (no ENTRY)");
+  if (entries.size() > static_cast<size_t>(kMaxStarters))
+    r.Refuse(node, where + " has " + std::to_string(entries.size()) + " starters; a race holds at most 31");
+
+  const std::string type = r.NeedText(node, "TYPE", where);
+  int top_price = 0;
+  for (const pugi::xml_node& e : entries)
+    top_price = std::max(top_price, r.OptionalInteger(e, "CLAIM_PRICE", 0, 100000000, where, 0));
+  const uint16_t price = static_cast<uint16_t>(std::min(65535L, std::lround(top_price / 250.0)));
+  switch (KindOf(type)) {
+    case RaceKind::kMaidenSpecial: race.class_flags = 0x09; break;
+    case RaceKind::kMaidenClaiming: race.class_flags = 0x01; race.price = price; break;
+    case RaceKind::kClaiming: race.class_flags = 0x00; race.price = price; break;
+    case RaceKind::kAllowance: race.class_flags = 0x08; break;
+    case RaceKind::kHandicap: race.class_flags = 0x10; break;
+    case RaceKind::kStakes:
+      race.class_flags = static_cast<uint8_t>(0x18 | (GradeOf(Reader::Text(node, "RACE_TEXT")) << 5));
+      break;
+    case RaceKind::kUnknown:
+      r.Refuse(node.child("TYPE"), where + " has the race type \"" + type + "\", which is not known");
+  }
+
+  int n = 0;
+  for (const pugi::xml_node& e : entries)
+    race.starters.push_back(ReadEntry(r, e, day, race, base, pace, ++n, names));
+  // Official order; dead heats keep the chart's order, horses that did not finish
+  // come last.
+  std::stable_sort(race.starters.begin(), race.starters.end(), [](const ChartStarter& a, const ChartStarter& b) {
+    const int fa = a.finish == 0 ? 1000 : a.finish, fb = b.finish == 0 ? 1000 : b.finish;
+    return fa < fb;
+  });
+  return race;
+}
+
+ChartDay ReadDay(Reader& r, const pugi::xml_document& doc, const std::string& path, DayNumber today,
+                 NameReport& names) {
+  pugi::xml_node chart = doc.child("CHART");
+  if (!chart) r.Refuse(doc.first_child(), "the root element is not CHART");
+  ChartDay day;
+  day.path = path;
+  const std::string date = Trim(chart.attribute("RACE_DATE").value());
+  if (date.empty()) r.Refuse(chart, "CHART has no RACE_DATE");
+  day.day = r.Date(chart, date, "RACE_DATE");
+  if (day.day < DateToDay(kFirstYear, 1, 1)) r.Refuse(chart, "RACE_DATE " + date + " is before 1980");
+  if (day.day > today) r.Refuse(chart, "RACE_DATE " + date + " is after today");
+  pugi::xml_node track = r.Need(chart, "TRACK", "CHART");
+  day.track_code = r.NeedText(track, "CODE", "TRACK");
+  day.track = TrackNumberOfCode(day.track_code);
+  if (day.track < 0) r.Refuse(track.child("CODE"), "the track code \"" + day.track_code + "\" is not in the track table");
+  std::vector<bool> seen(kMaxRaceNumber + 1, false);
+  for (pugi::xml_node node : chart.children("RACE")) {
+    ChartRace race = ReadRace(r, node, day, names);
+    if (seen[static_cast<size_t>(race.number)]) r.Refuse(node, "race " + std::to_string(race.number) + " stands twice");
+    seen[static_cast<size_t>(race.number)] = true;
+    day.races.push_back(std::move(race));
+  }
+  if (day.races.empty()) r.Refuse(chart, "CHART holds no RACE");
+  return day;
+}
+
+}  // namespace
+
+int TrackNumberOfCode(const std::string& code) {
+  const std::string wanted = Upper(code);
+  if (wanted.empty()) return -1;
+  for (int t = 1; t < 128; ++t) {
+    std::string c = TrackCode(t);
+    if (std::isdigit(static_cast<unsigned char>(c[0]))) continue;  // rows without a track
+    if (c.size() > 1 && c.back() == 'x') c.pop_back();
+    if (Upper(c) == wanted) return t;
+  }
+  return -1;
+}
+
+ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
+                           NameReport& names) {
+  ChartReading reading;
+  Reader r(text, names, reading.notes);
+  pugi::xml_document doc;
+  pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+  try {
+    if (!parsed) throw Refusal{Lines(text).At(parsed.offset), std::string("malformed XML: ") + parsed.description()};
+    reading.day = ReadDay(r, doc, path, today, names);
+  } catch (const Refusal& refusal) {
+    reading.day.reset();
+    reading.error = path + ":" + std::to_string(refusal.line) + ": " + refusal.what;
+  }
+  return reading;
+}
+
+ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport& names) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ChartReading reading;
+    reading.error = path + ": cannot be read: " + std::strerror(errno);
+    return reading;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    ChartReading reading;
+    reading.error = path + ": cannot be read";
+    return reading;
+  }
+  return ReadChartText(path, text, today, names);
+}
+
+}  // namespace turfbook::chartimport

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+// One result-chart XML file (one track, one day) read into the values the database
+// records hold: race keys, yards, surface and condition bytes, excess-120 figures,
+// class bytes, starters in official finish order with quarter-length margins.
+// Everything a page needs is decided here; the database side only numbers horses and
+// people and links starts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chartimport/chart_names.h"
+#include "store/records.h"
+
+namespace turfbook::chartimport {
+
+struct ChartPerson {
+  std::string key;   // the chart's KEY, empty when it has none
+  std::string name;  // "LAST FIRST MIDDLE SUFFIX", upper case
+};
+
+struct ChartStarter {
+  std::string horse;       // the packed-name form, at most 24 characters
+  std::string chart_name;  // as the chart spells it, marks taken off
+  uint8_t foaling = 0;     // bits 0..6 foaling year - 1980, bit 7 set for a filly or mare
+  uint8_t finish = 0;      // official position 1..31, 0 for a horse that did not finish
+  uint8_t margin = 255;    // quarter lengths behind the winner, 255 none
+  std::array<uint8_t, 3> partial{255, 255, 255};  // excess-120
+  uint8_t final_figure = 255;                     // excess-120
+  ChartPerson trainer;
+  ChartPerson jockey;
+  // The chart's last start of the horse (LAST_PP) as a key, kNoStart when there is
+  // none or its track is not in the table.
+  ChartKey last_start = kNoStart;
+  int line = 0;  // where the ENTRY stands in the file, for messages
+};
+
+struct ChartRace {
+  int number = 0;           // 1..15
+  uint16_t distance = 0;    // yards
+  uint8_t surface = 0;      // bit 0 turf, bit 1 second surface, bits 2..4 condition
+  uint8_t variant = 255;    // excess-120, in quarter points
+  uint16_t final_time = 0;  // hundredths of a second
+  uint8_t par = 255;        // excess-120
+  uint8_t class_flags = 0;
+  uint16_t price = 0;       // claiming price / 250
+  std::vector<ChartStarter> starters;  // in official finish order
+  int line = 0;
+};
+
+struct ChartDay {
+  std::string path;
+  std::string track_code;  // as the chart gives it
+  int track = 0;           // track number
+  DayNumber day = 0;
+  std::vector<ChartRace> races;
+};
+
+struct ChartReading {
+  std::optional<ChartDay> day;  // empty when the file is refused
+  std::string error;            // "FILE:LINE: what is wrong" for a refused file
+  std::vector<std::string> notes;  // names cut or changed (each reported once a run)
+};
+
+// Reads a chart file. `today` bounds the race date (1980-01-01 .. today).
+ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport& names);
+// The same from bytes in memory; `path` names them in messages.
+ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
+                           NameReport& names);
+
+// The track number of a chart's track code: the table's code with a trailing "x"
+// dropped, any case ("CD" is CDx, "DEL" Del). -1 when the table has none.
+int TrackNumberOfCode(const std::string& code);
+
+}  // namespace turfbook::chartimport

@@ -1,0 +1,185 @@
+// SPDX-License-Identifier: MIT
+#include "chartimport/chart_names.h"
+
+#include <cctype>
+#include <cstdint>
+
+namespace turfbook::chartimport {
+
+namespace {
+
+constexpr size_t kHorseChars = 24;
+constexpr size_t kPersonChars = 48;
+
+// The plain letters of U+00C0..U+00FF, upper case; "" where there is no obvious one.
+constexpr const char* kLatin1[64] = {
+    "A", "A", "A",  "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+    "D", "N", "O",  "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS",
+    "A", "A", "A",  "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",
+    "D", "N", "O",  "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y"};
+
+// Plain forms of the Latin Extended-A letters U+0100..U+017F, in pairs of capital and
+// small letter sharing one form.
+const char* ExtendedA(uint32_t cp) {
+  static constexpr const char* kPairs[64] = {
+      "A", "A", "A", "C", "C", "C", "C", "D", "D", "E", "E", "E", "E", "E", "G", "G",
+      "G", "G", "H", "H", "I", "I", "I", "I", "I", "IJ", "J", "K", "",  "L", "L", "L",
+      "L", "L", "N", "N", "N", "",  "",  "O", "O", "O", "OE", "R", "R", "R", "S", "S",
+      "S", "S", "T", "T", "T", "U", "U", "U", "U", "U", "U", "W", "Y", "Z", "Z", "Z"};
+  // U+0138 (kra) and U+0149 (n preceded by apostrophe) break the pairing; near enough
+  // for names, where neither occurs.
+  return kPairs[(cp - 0x100) / 2 % 64];
+}
+
+// The next code point of text from `at` on (UTF-8; a byte that starts no valid
+// sequence is taken as a Latin-1 character).
+uint32_t NextCodePoint(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char c = byte(at);
+  const size_t extra = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
+  if (extra > 0 && at + extra < text.size()) {
+    uint32_t cp = c & (0x3Fu >> extra);
+    bool valid = true;
+    for (size_t i = 1; valid && i <= extra; ++i) {
+      if ((byte(at + i) & 0xC0) != 0x80) valid = false;
+      else cp = (cp << 6) | (byte(at + i) & 0x3F);
+    }
+    if (valid) {
+      at += extra + 1;
+      return cp;
+    }
+  }
+  ++at;
+  return c;
+}
+
+std::string Utf8(uint32_t cp) {
+  std::string s;
+  if (cp < 0x80) {
+    s += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    s += static_cast<char>(0xC0 | (cp >> 6));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    s += static_cast<char>(0xE0 | (cp >> 12));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (cp >> 18));
+    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return s;
+}
+
+// The plain upper-case form of one code point ("" to drop it), and whether that is
+// a change worth reporting.
+std::string PlainForm(uint32_t cp, bool& reported) {
+  reported = false;
+  if (cp >= 'a' && cp <= 'z') return std::string(1, static_cast<char>(cp - 'a' + 'A'));
+  if ((cp >= 'A' && cp <= 'Z') || cp == ' ' || cp == '\'' || cp == '-' || cp == '.' || cp == '@')
+    return std::string(1, static_cast<char>(cp));
+  if (cp == '\t' || cp == '\n' || cp == '\r') return " ";
+  // Typographic apostrophes and dashes are the plain ones.
+  if (cp == 0x2018 || cp == 0x2019 || cp == 0x60 || cp == 0xB4) return "'";
+  if (cp == 0x2010 || cp == 0x2011 || cp == 0x2012 || cp == 0x2013 || cp == 0x2014) return "-";
+  reported = true;
+  if (cp >= 0xC0 && cp <= 0xFF) return kLatin1[cp - 0xC0];
+  if (cp >= 0x100 && cp <= 0x17F) return ExtendedA(cp);
+  return "";
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
+  return std::string(text.substr(b, e - b));
+}
+
+// Takes off the leading "dh-" and "dq-" marks (any case, in any number).
+std::string_view WithoutMarks(std::string_view name) {
+  for (;;) {
+    while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front()))) name.remove_prefix(1);
+    if (name.size() >= 3 && name[2] == '-' && std::tolower(static_cast<unsigned char>(name[0])) == 'd' &&
+        (std::tolower(static_cast<unsigned char>(name[1])) == 'h' ||
+         std::tolower(static_cast<unsigned char>(name[1])) == 'q'))
+      name.remove_prefix(3);
+    else
+      return name;
+  }
+}
+
+std::string WithoutParentheses(std::string_view name) {
+  std::string out;
+  int depth = 0;
+  for (char c : name) {
+    if (c == '(') ++depth;
+    else if (c == ')' && depth > 0) --depth;
+    else if (depth == 0) out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string PackableName(std::string_view text, size_t max_chars, NameChanges* changes) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    const uint32_t cp = NextCodePoint(text, at);
+    bool reported = false;
+    std::string plain = PlainForm(cp, reported);
+    if (reported && changes) {
+      if (plain.empty()) changes->dropped.push_back(Utf8(cp));
+      else changes->replaced.push_back(Utf8(cp) + " as " + plain);
+    }
+    for (char c : plain) {
+      if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  if (out.size() > max_chars) {
+    if (changes) changes->cut = true;
+    out.resize(max_chars);
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+  }
+  return out;
+}
+
+std::string HorseChartName(std::string_view chart_name) { return Trimmed(WithoutMarks(chart_name)); }
+
+std::string HorseName(std::string_view chart_name, NameChanges* changes) {
+  return PackableName(WithoutParentheses(WithoutMarks(chart_name)), kHorseChars, changes);
+}
+
+std::string PersonName(std::string_view last, std::string_view first, std::string_view middle,
+                       std::string_view suffix, NameChanges* changes) {
+  std::string whole;
+  for (std::string_view part : {last, first, middle, suffix}) {
+    whole += ' ';
+    whole += part;
+  }
+  return PackableName(whole, kPersonChars, changes);
+}
+
+std::vector<std::string> NameReport::Note(std::string_view what, std::string_view original,
+                                          std::string_view name, const NameChanges& changes) {
+  std::vector<std::string> lines;
+  if (changes.cut && cut_.insert(std::string(name)).second)
+    lines.push_back(std::string(what) + " \"" + std::string(original) + "\" is cut to \"" +
+                    std::string(name) + "\"");
+  for (const std::string& c : changes.replaced)
+    if (characters_.insert(c).second)
+      lines.push_back("the character " + c.substr(0, c.find(' ')) + " is written as " +
+                      c.substr(c.rfind(' ') + 1) + " (first in " + std::string(what) + " \"" +
+                      std::string(original) + "\")");
+  for (const std::string& c : changes.dropped)
+    if (characters_.insert(c).second)
+      lines.push_back("the character " + c + " is left out of names (first in " + std::string(what) +
+                      " \"" + std::string(original) + "\")");
+  return lines;
+}
+
+}  // namespace turfbook::chartimport

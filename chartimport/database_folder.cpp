@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "chartimport/database_folder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "platform/folder_exchange.h"
+
+namespace turfbook::chartimport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Failed(const fs::path& path, const std::string& what) {
+  throw std::runtime_error(path.string() + ": " + what);
+}
+
+void Sync(const fs::path& path) {
+  std::string reason;
+  if (!platform::SyncToDisk(path.string(), &reason)) Failed(path, "cannot be put on the disk: " + reason);
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std::ios::openmode mode) {
+  std::ofstream out(path, std::ios::binary | mode);
+  if (!out) Failed(path, std::string("cannot be written: ") + std::strerror(errno));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) Failed(path, std::string("cannot be written: ") + std::strerror(errno ? errno : EIO));
+}
+
+// Leftovers of an import that was stopped: sibling folders named after this one.
+void RemoveLeftovers(const fs::path& parent, const std::string& prefix) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(parent, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && e.is_directory(ec)) fs::remove_all(e.path(), ec);
+  }
+}
+
+}  // namespace
+
+void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder) {
+  fs::path target = fs::absolute(fs::path(data_folder)).lexically_normal();
+  if (target.filename().empty()) target = target.parent_path();
+  const fs::path parent = target.parent_path();
+  std::error_code ec;
+  fs::create_directories(parent, ec);
+  if (ec) Failed(parent, "cannot be made: " + ec.message());
+  const std::string prefix = "." + target.filename().string() + ".new-";
+  RemoveLeftovers(parent, prefix);
+  const fs::path fresh = parent / (prefix + std::to_string(::getpid()));
+  fs::create_directory(fresh, ec);
+  if (ec) Failed(fresh, "cannot be made: " + ec.message());
+
+  try {
+    for (const auto& [name, bytes] : files.files) {
+      const fs::path path = fresh / name;
+      if (name == "CHART.IDX" && !files.chart_base.empty()) {
+        fs::copy_file(files.chart_base, path, ec);
+        if (ec) Failed(path, "cannot be copied from " + files.chart_base + ": " + ec.message());
+        WriteBytes(path, bytes, std::ios::app);
+      } else {
+        WriteBytes(path, bytes, std::ios::trunc);
+      }
+      Sync(path);
+    }
+    // Whatever else the data folder holds stays in it.
+    if (fs::is_directory(target, ec)) {
+      for (const fs::directory_entry& e : fs::directory_iterator(target, ec)) {
+        const fs::path to = fresh / e.path().filename();
+        if (fs::exists(to, ec)) continue;
+        fs::create_hard_link(e.path(), to, ec);
+        if (ec) fs::copy(e.path(), to, fs::copy_options::recursive, ec);
+        if (ec) Failed(e.path(), "cannot be kept in the new data folder: " + ec.message());
+      }
+    }
+    Sync(fresh);
+    std::string reason;
+    if (!platform::ExchangeFolders(fresh.string(), target.string(), &reason))
+      Failed(target, "cannot be replaced by " + fresh.string() + ": " + reason);
+  } catch (...) {
+    fs::remove_all(fresh, ec);
+    throw;
+  }
+  Sync(parent);
+  // `fresh` now names the old folder.
+  fs::remove_all(fresh, ec);
+}
+
+}  // namespace turfbook::chartimport

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// Putting an import's files in place of the data folder's in one step.
+//
+// The new files are written into a sibling folder (".NAME.new-PID" beside NAME),
+// together with links to any other files the data folder holds, and made durable;
+// then the two folders swap names in one step of the file system and the old one is
+// deleted. A process stopped at any moment leaves the data folder with the old
+// database or the new one, never a mix; a program that has the old files open keeps
+// reading them. Leftover sibling folders of a stopped import are deleted by the next.
+#pragma once
+
+#include <string>
+
+#include "chartimport/chart_database.h"
+
+namespace turfbook::chartimport {
+
+// The data folder without a trailing "/" (a relative one is taken from the current
+// folder); throws std::runtime_error naming the path and what failed.
+void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder);
+
+}  // namespace turfbook::chartimport

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: MIT
+#include "chartimport/import_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+
+#include "chartimport/chart_database.h"
+#include "chartimport/chart_file.h"
+#include "chartimport/database_folder.h"
+#include "store/store_error.h"
+#include "store/text.h"
+#include "store/tracks.h"
+
+namespace turfbook::chartimport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A bar on a terminal, drawn only once the work has taken a second.
+class ProgressBar {
+ public:
+  ProgressBar(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
+  void Show(double share, const char* what) {
+    if (!enabled_) return;
+    if (!shown_ && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
+    shown_ = true;
+    const int width = 40;
+    const int done = std::clamp(static_cast<int>(share * width), 0, width);
+    out_ << "\r[" << std::string(static_cast<size_t>(done), '#') << std::string(static_cast<size_t>(width - done), ' ')
+         << "] " << std::clamp(static_cast<int>(share * 100), 0, 100) << "% " << what << "\033[K" << std::flush;
+  }
+  // Before a line of text: the bar's line is cleared.
+  std::ostream& Line() {
+    if (shown_) out_ << "\r\033[K";
+    return out_;
+  }
+  void Done() {
+    if (shown_) out_ << "\r\033[K" << std::flush;
+    shown_ = false;
+  }
+
+ private:
+  std::ostream& out_;
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+bool IsChartFileName(const fs::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == ".xml";
+}
+
+std::string IsoDate(DayNumber d) {
+  const CalendarDate c = DayToDate(d);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
+  return buf;
+}
+
+std::string TrimmedTrackName(int track) {
+  std::string name = TrackName(track);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+std::string Plural(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::string>& errors) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    std::vector<std::string> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
+      if (IsChartFileName(e.path()) && !e.is_directory(ec)) files.push_back(e.path().string());
+    if (ec) errors.push_back(path + ": the folder cannot be read: " + ec.message());
+    std::sort(files.begin(), files.end());
+    if (files.empty() && !ec) errors.push_back(path + ": the folder holds no .xml chart files");
+    return files;
+  }
+  if (!fs::exists(path, ec)) {
+    errors.push_back(path + ": no such file or folder");
+    return {};
+  }
+  return {path};
+}
+
+int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err) {
+  ProgressBar bar(out, options.progress);
+  std::vector<std::string> errors;
+  std::vector<std::string> files;
+  for (const std::string& p : options.paths)
+    for (std::string& f : ChartFilesOf(p, errors)) files.push_back(std::move(f));
+  for (const std::string& e : errors) err << "chartimport: " << e << "\n";
+  size_t refused = errors.size();
+
+  // Every file is read first, so that the days go in in date order whatever the
+  // order of the files.
+  const DayNumber today = TodayDayNumber();
+  NameReport names;
+  std::vector<ChartDay> days;
+  for (size_t i = 0; i < files.size(); ++i) {
+    bar.Show(0.5 * static_cast<double>(i) / static_cast<double>(files.size()), "reading");
+    ChartReading reading = ReadChartFile(files[i], today, names);
+    for (const std::string& note : reading.notes) bar.Line() << files[i] << ": " << note << "\n";
+    if (!reading.day) {
+      bar.Line();
+      err << "chartimport: " << reading.error << " (the file adds nothing)\n";
+      ++refused;
+      continue;
+    }
+    days.push_back(std::move(*reading.day));
+  }
+  std::stable_sort(days.begin(), days.end(), [](const ChartDay& a, const ChartDay& b) {
+    return a.day != b.day ? a.day < b.day : a.track < b.track;
+  });
+
+  size_t races = 0, starters = 0, imported = 0;
+  try {
+    ChartDatabase db(options.data_folder);
+    for (size_t i = 0; i < days.size(); ++i) {
+      bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");
+      const ChartDay& day = days[i];
+      std::vector<std::string> notes;
+      const DayOutcome o = db.Add(day, notes);
+      std::ostream& line = bar.Line();
+      for (const std::string& n : notes) line << day.path << ": " << n << "\n";
+      line << day.path << ": " << day.track_code << " " << TrimmedTrackName(day.track) << ", " << IsoDate(day.day) << ": ";
+      if (o.races == 0) {
+        line << "nothing added; its " << Plural(o.known_races, "race is", "races are") << " in the database already\n";
+      } else {
+        line << Plural(o.races, "race", "races") << " and " << Plural(o.starters, "starter", "starters") << " added";
+        if (o.known_races > 0) line << " (" << Plural(o.known_races, "race was", "races were") << " there already)";
+        line << "\n";
+      }
+      races += o.races;
+      starters += o.starters;
+      ++imported;
+    }
+    if (races > 0 || (options.rebuild && db.HasDatabase())) {
+      bar.Show(0.8, "writing");
+      const DatabaseFiles built = db.Build(options.rebuild);
+      InstallDatabase(built, options.data_folder);
+    }
+  } catch (const StoreError& e) {
+    bar.Done();
+    err << "chartimport: the database in " << options.data_folder << " cannot be read: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    bar.Done();
+    err << "chartimport: " << options.data_folder << ": nothing was changed: " << e.what() << "\n";
+    return 1;
+  }
+  bar.Done();
+  out << "In all: " << Plural(races, "race", "races") << " and " << Plural(starters, "starter", "starters")
+      << " added from " << Plural(imported, "file", "files");
+  if (refused > 0) out << "; " << refused << " refused";
+  out << "; data folder " << options.data_folder << "\n";
+  return refused > 0 ? 1 : 0;
+}
+
+}  // namespace turfbook::chartimport

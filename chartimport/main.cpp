@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// chartimport [--data DIR] [--rebuild] PATH...: builds or updates the racing database
+// from result-chart XML files.
+#include <iostream>
+#include <string>
+
+#include "chartimport/import_run.h"
+#include "platform/command_line.h"
+#include "platform/console.h"
+#include "store/environ.h"
+
+namespace {
+
+constexpr const char* kUsage = "chartimport [--data DIR] [--rebuild] PATH...";
+
+void Help() {
+  std::cout << "Usage: " << kUsage << "\n\n"
+            << "Builds or updates the racing database from result-chart XML files (one file per\n"
+            << "track and day). PATH is a chart file or a folder of them (*.xml).\n\n"
+            << "  --data DIR   the data folder (default: the one Turfbook32 reads,\n"
+            << "               HOME/AshbyDaleData/Turfbook/Data/); a missing or empty one\n"
+            << "               gets a new database\n"
+            << "  --rebuild    rewrite the whole database into one first run of each index\n"
+            << "  --help       this text\n"
+            << "  --version    the version\n\n"
+            << "Exit status: 0 when every file was imported, 1 when any was refused.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  turfbook::chartimport::ImportOptions options;
+  options.data_folder = turfbook::ReadUserEnvironment().DataFolder();
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      Help();
+      return 0;
+    } else if (a == "--version") {
+      std::cout << "chartimport " << turfbook::platform::ProjectVersion() << "\n";
+      return 0;
+    } else if (a == "--rebuild") {
+      options.rebuild = true;
+    } else if (a == "--data") {
+      if (++i >= argc) {
+        std::cerr << "chartimport: --data needs a folder\nUsage: " << kUsage << "\n";
+        return 2;
+      }
+      options.data_folder = argv[i];
+    } else if (a.rfind("--", 0) == 0) {
+      std::cerr << "chartimport: unknown option " << a << "\nUsage: " << kUsage << "\n";
+      return 2;
+    } else {
+      options.paths.push_back(a);
+    }
+  }
+  if (options.paths.empty() && !options.rebuild) {
+    std::cerr << "chartimport: no chart file or folder given\nUsage: " << kUsage << "\n";
+    return 2;
+  }
+  if (options.data_folder.empty() || options.data_folder.back() != '/') options.data_folder += '/';
+  options.progress = turfbook::platform::IsTerminal(turfbook::platform::kStandardOutput);
+  return turfbook::chartimport::RunImport(options, std::cout, std::cerr);
+}

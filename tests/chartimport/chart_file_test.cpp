@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+// Reading result-chart files: every field's mapping on a small hand-written chart,
+// the names, the track codes, and each kind of file that is refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "chartimport/chart_file.h"
+#include "chartimport/chart_names.h"
+#include "store/text.h"
+
+namespace turfbook::chartimport {
+namespace {
+
+const DayNumber kToday = DateToDay(2020, 1, 26);
+
+std::string ChartText(const std::string& name) {
+  std::ifstream in(std::string(CHARTS_DIR) + "/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ChartDay ReadDay1(std::vector<std::string>* notes = nullptr) {
+  NameReport names;
+  ChartReading r = ReadChartText("cd_day1.xml", ChartText("cd_day1.xml"), kToday, names);
+  EXPECT_EQ(r.error, "");
+  if (notes) *notes = r.notes;
+  return r.day.value_or(ChartDay{});
+}
+
+TEST(ChartFile, RaceFields) {
+  const ChartDay day = ReadDay1();
+  EXPECT_EQ(day.day, DateToDay(2020, 1, 4));
+  EXPECT_EQ(day.track, 7);  // CDx
+  EXPECT_EQ(day.track_code, "CD");
+  ASSERT_EQ(day.races.size(), 2u);
+
+  const ChartRace& sprint = day.races[0];
+  EXPECT_EQ(sprint.number, 1);
+  EXPECT_EQ(sprint.distance, 1430);         // 6 1/2 furlongs
+  EXPECT_EQ(sprint.surface, 2 << 2);        // dirt, sloppy
+  EXPECT_EQ(sprint.variant, 120 + 12 * 4);  // DTV 12 in quarter points
+  EXPECT_EQ(sprint.final_time, 7845);
+  EXPECT_EQ(sprint.par, 120 + 80 - 40);      // CLASS_RATING 80
+  EXPECT_EQ(sprint.class_flags, 0x01);       // maiden claimer ...
+  EXPECT_EQ(sprint.price, 25000 / 250);      // ... for $25,000: M25
+
+  const ChartRace& stake = day.races[1];
+  EXPECT_EQ(stake.distance, 1980);
+  EXPECT_EQ(stake.surface, 1);  // turf, firm
+  EXPECT_EQ(stake.variant, 120 - 16);
+  EXPECT_EQ(stake.class_flags, 0x18 | (2 << 5));  // a stake of grade 2: S2
+  EXPECT_EQ(stake.price, 0);
+}
+
+TEST(ChartFile, StartersInOfficialOrderWithTheirFigures) {
+  const ChartDay day = ReadDay1();
+  const std::vector<ChartStarter>& s = day.races.at(0).starters;
+  ASSERT_EQ(s.size(), 4u);  // the scratched horse is no starter
+  // The winner, the dead heat for second in the chart's order, then the horse that
+  // did not finish.
+  EXPECT_EQ(s[0].horse, "ELAN VITAL");
+  EXPECT_EQ(s[1].horse, "QUICK SILVER");
+  EXPECT_EQ(s[2].horse, "HONG KONG HARRY");
+  EXPECT_EQ(s[2].chart_name, "Hong Kong Harry (IRE)");
+  EXPECT_EQ(s[3].horse, "SLOW POKE");
+  EXPECT_EQ((std::vector<int>{s[0].finish, s[1].finish, s[2].finish, s[3].finish}), (std::vector<int>{1, 2, 2, 0}));
+  EXPECT_EQ((std::vector<int>{s[0].margin, s[1].margin, s[2].margin, s[3].margin}),
+            (std::vector<int>{0, 6, 6, 255}));  // 1.6 lengths to the nearest quarter
+
+  // Figures: the speed rating less the class rating; partials from the pace figures
+  // less 13/furlongs points a length at 2 and 4 furlongs.
+  EXPECT_EQ(s[0].final_figure, 120 + 82 - 80);
+  EXPECT_EQ(s[0].partial, (std::array<uint8_t, 3>{120 + 90 - 3 - 80, 120 + 85 - 5 - 80, 120 + 82 - 80}));
+  EXPECT_EQ(s[1].final_figure, 120 + 78 - 80);
+  EXPECT_EQ(s[3].final_figure, 255);  // a rating of 0 is no figure
+  EXPECT_EQ(s[3].partial, (std::array<uint8_t, 3>{255, 255, 255}));
+
+  // Foaling year from the age, the mark for a filly or mare.
+  EXPECT_EQ(s[0].foaling, 2016 - 1980);
+  EXPECT_EQ(s[1].foaling, 0x80 | (2017 - 1980));
+  EXPECT_EQ(s[3].foaling, 0x80 | (2015 - 1980));
+
+  EXPECT_EQ(s[1].jockey.name, "CASTELLANO JAVIER");
+  EXPECT_EQ(s[1].jockey.key, "101");
+  EXPECT_EQ(s[1].trainer.name, "PLETCHER TODD A");
+  EXPECT_EQ(s[2].jockey.name, "ORTIZ IRAD JR");
+  EXPECT_EQ(s[3].jockey.key, "");
+  EXPECT_EQ(s[3].jockey.name, "ROSARIO JOEL");
+  EXPECT_EQ(s[1].last_start, MakeChartKey(DateToDay(2019, 12, 15), 2, 4, 5));  // Aqu, race 4, fifth
+  EXPECT_EQ(s[0].last_start, kNoStart);
+
+  // A route: the pace calls at 4 and 6 furlongs are points of call 2 and 3.
+  const ChartStarter& beaten = day.races.at(1).starters.at(1);
+  EXPECT_EQ(beaten.horse, "ANOTHER HORSE");
+  EXPECT_EQ(beaten.margin, 9);
+  EXPECT_EQ(beaten.partial, (std::array<uint8_t, 3>{120 + 98 - 3 - 100, 120 + 96 - 4 - 100, 120 + 101 - 3 - 100}));
+}
+
+TEST(ChartFile, ChangedCharactersAreReportedOnce) {
+  std::vector<std::string> notes;
+  ReadDay1(&notes);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("\xC3\x89 is written as E"), std::string::npos) << notes[0];
+}
+
+TEST(ChartNames, Horses) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"dh-Hong Kong Harry (IRE)", "HONG KONG HARRY"},
+      {"dq-Bad Boy", "BAD BOY"},
+      {"Toto'srubyslippers", "TOTO'SRUBYSLIPPERS"},
+      {"Mr. Smith & Co", "MR. SMITH CO"},
+      {"Se\xC3\xB1or Stra\xC3\x9F" "e", "SENOR STRASSE"},
+      {"Number 9  Dream", "NUMBER DREAM"},
+      {"Sak\xE9", "SAKE"},  // Latin-1, not UTF-8
+      {"Supercalifragilistic Expialidocious", "SUPERCALIFRAGILISTIC EXP"},
+  };
+  for (const auto& [chart, want] : cases) EXPECT_EQ(HorseName(chart), want) << chart;
+  NameChanges changes;
+  HorseName("Supercalifragilistic Expialidocious", &changes);
+  EXPECT_TRUE(changes.cut);
+}
+
+TEST(ChartNames, People) {
+  EXPECT_EQ(PersonName("Ortiz", "Irad", "", "Jr"), "ORTIZ IRAD JR");
+  EXPECT_EQ(PersonName("Jones Jr", "Michael", "E", ""), "JONES JR MICHAEL E");
+  EXPECT_EQ(PersonName(" Castellano ", "Javier", "", ""), "CASTELLANO JAVIER");
+}
+
+TEST(ChartFile, TrackCodes) {
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"CD", 7}, {"DEL", 11}, {"KEE", 25}, {"GP", 18}, {"gp", 18}, {"GPW", 10},
+      {"SA", 38}, {"ZZZ", -1}, {"000", -1}, {"102", -1}, {"", -1}};
+  for (const auto& [code, track] : cases) EXPECT_EQ(TrackNumberOfCode(code), track) << code;
+}
+
+// Each kind of bad file: refused with its name, the line and what is wrong.
+TEST(ChartFile, RefusedFiles) {
+  struct Case {
+    const char* what;
+    std::string from, to;
+    std::string at;  // a text on the line the message names
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"malformed", "</RACE>", "", "</CHART>", "malformed XML: Start-end tags mismatch"},
+      {"missing element", "<DISTANCE>650</DISTANCE>", "", "<RACE NUMBER=\"1\">", "race 1 has no DISTANCE"},
+      {"not a number", "<DISTANCE>650</DISTANCE>", "<DISTANCE>six</DISTANCE>", "<DISTANCE>six",
+       "race 1 DISTANCE is \"six\", not a number"},
+      {"out of range", "<SPEED_RATING>78</SPEED_RATING>", "<SPEED_RATING>999</SPEED_RATING>",
+       "<SPEED_RATING>999", "SPEED_RATING is 999, outside 0..200"},
+      {"before 1980", "RACE_DATE=\"2020-01-04\"", "RACE_DATE=\"1979-12-31\"", "<CHART", "before 1980"},
+      {"after today", "RACE_DATE=\"2020-01-04\"", "RACE_DATE=\"2020-01-27\"", "<CHART", "after today"},
+      {"unknown track", "<CODE>CD</CODE>", "<CODE>ZZZ</CODE>", "<CODE>ZZZ",
+       "the track code \"ZZZ\" is not in the track table"},
+      {"unknown surface", "<SURFACE>T</SURFACE>", "<SURFACE>Q</SURFACE>", "<SURFACE>Q", "surface \"Q\""},
+  };
+  const std::string good = ChartText("cd_day1.xml");
+  for (const Case& c : cases) {
+    std::string text = good;
+    const size_t at = text.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.what;
+    text.replace(at, c.from.size(), c.to);
+    NameReport names;
+    const ChartReading r = ReadChartText("bad.xml", text, kToday, names);
+    EXPECT_FALSE(r.day) << c.what;
+    const size_t anchor = text.find(c.at);
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(anchor), '\n'));
+    EXPECT_EQ(r.error.rfind("bad.xml:" + std::to_string(line) + ": ", 0), 0u) << c.what << ": " << r.error;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << c.what << ": " << r.error;
+  }
+}
+
+TEST(ChartFile, RaceWithoutStartersIsRefused) {
+  const std::string text =
+      "<CHART RACE_DATE=\"2020-01-04\">\n<TRACK><CODE>CD</CODE></TRACK>\n"
+      "<RACE NUMBER=\"3\">\n<TYPE>Claiming</TYPE><DISTANCE>600</DISTANCE><DIST_UNIT>F</DIST_UNIT>"
+      "<SURFACE>D</SURFACE><TRK_COND>FT</TRK_COND>\n</RACE>\n</CHART>\n";
+  NameReport names;
+  const ChartReading r = ReadChartText("empty.xml", text, kToday, names);
+  EXPECT_EQ(r.error, "empty.xml:3: race 3 has no starters (no ENTRY)");
+}
+
+}  // namespace
+}  // namespace turfbook::chartimport

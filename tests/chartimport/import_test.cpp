@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+// The chartimport program as a user runs it, on the hand-written charts: the result
+// read through the store and the page builders, updates into the second runs against a
+// rebuild, a second import of the same file, refused files, and a stop by SIGKILL at
+// any moment of a run.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "glance/glance_process.h"
+#include "reports/cp437.h"
+#include "reports/horse_page.h"
+#include "reports/race_chart_page.h"
+#include "store/stores.h"
+#include "store/text.h"
+#include "support/temp_dir.h"
+
+namespace turfbook::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kDay1 = std::string(CHARTS_DIR) + "/cd_day1.xml";
+const std::string kDay2 = std::string(CHARTS_DIR) + "/cd_day2.xml";
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs chartimport with args, "today" 2020-01-26, its output into files.
+ProcessResult Import(std::vector<std::string> args) {
+  TempDir io;
+  const std::string out = (io.path() / "out").string(), err = (io.path() / "err").string();
+  args.insert(args.begin(), CHARTIMPORT_PATH);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    setenv("TURFBOOK_TODAY", "2020-01-26", 1);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProcessResult r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = FileText(out);
+  r.err = FileText(err);
+  return r;
+}
+
+std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    files[e.path().filename().string()] = FileText(e.path());
+  }
+  return files;
+}
+
+class NoWindows : public HorsePageWindows {
+ public:
+  std::optional<std::string> ShowNearHorses(int32_t) override { return std::nullopt; }
+  HistoryList& History() override { return history_; }
+
+ private:
+  HistoryList history_;
+};
+
+// A horse's page and the race chart page of each of its starts, as rows of UTF-8.
+std::vector<std::string> Pages(const std::string& folder, const std::string& horse) {
+  RacingStores stores;
+  stores.OpenForTurfbook(folder);
+  ProgramState state;
+  state.first_chart_date = stores.dates.first;
+  state.startup_day = DateToDay(2020, 1, 26);
+  state.current_year = 2020;
+  NoWindows windows;
+  Page page;
+  std::vector<std::string> rows;
+  BuildHorsePage(horse, stores, state, page, windows);
+  for (int r = 1; r <= 12; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
+  const int starts = state.start_list.count;
+  for (int i = 1; i <= starts; ++i) {
+    state.start_list.selected = i;
+    BuildRaceChartPage(stores, state, page);
+    for (int r = 1; r <= 16; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
+  }
+  stores.CloseForTurfbook();
+  return rows;
+}
+
+RunCounts MapRuns(const fs::path& dir) {
+  Charts charts;
+  charts.OpenChartStore(dir.string() + "/");
+  return charts.Runs();
+}
+
+TEST(ChartImport, PagesOfTwoDays) {
+  TempDir dir;
+  const std::string data = (dir.path() / "Data").string();
+  const ProcessResult r = Import({"--data", data, kDay2, kDay1});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("cd_day1.xml: CD Churchill Downs, 2020-01-04: 2 races and 6 starters added"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("cd_day2.xml: CD Churchill Downs, 2020-01-05: 2 races and 4 starters added"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("In all: 4 races and 10 starters added from 2 files; data folder " + data + "/"), std::string::npos) << r.out;
+  // Read in date order whatever the order of the paths: the second day's file names
+  // the horse without its country, and its name is cut.
+  EXPECT_NE(r.out.find("two horses would both be HONG KONG HARRY: \"Hong Kong Harry (IRE)\" and \"Hong Kong Harry\""),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("horse \"Supercalifragilistic Expialidocious\" is cut to \"SUPERCALIFRAGILISTIC EXP\""),
+            std::string::npos) << r.out;
+
+  // The horse page (rows 1..12), then the race chart page of each start (16 rows
+  // each): the dead heat for second, the horse that did not finish last with no
+  // position, the chart's last start of a horse new to the database.
+  const std::vector<std::string> rows = Pages(data + "/", "QUICK SILVER");
+  ASSERT_EQ(rows.size(), 12u + 2 * 16);
+  const std::vector<std::pair<size_t, std::string>> want = {
+      {2, " 21       3+QUICK SILVER             ┌────────┬───────brown chad c"},
+      {3, "  1 05Jan20- 1CDx yldg  8.0t  1+ 3.0 │        -29          │saez luis       C16"},
+      {4, "       -                             │        |       pletcher todd"},
+      {5, " 20 04Jan20- 1CDx slop  6.5   2- 1.2 │        .29~         │castellano jav  M25"},
+      {6, "                                     └────────┴────────────┘"},
+      {13, "  Date: Sun 05-Jan-2020        Race Conditions: C16"},
+      {14, " Track: Churchill Downs       Distance-Surface:  8.0f (t)"},
+      {15, " Race#:  1                     Track Condition:  0+yldg"},
+      {16, "                                    Final Time: 1:36.03"},
+      {21, "04Jan20- 1CDx2  3+QUICK SILVER        1+ 3.0  29  brown chad c    saez luis"},
+      {22, "04Jan20- 1CDx1  4^ELAN VITAL          2- 3.0  27  pletcher todd   castellano jav"},
+      {23, ""},
+      {29, "  Date: Sat 04-Jan-2020        Race Conditions: M25"},
+      {30, " Track: Churchill Downs       Distance-Surface:  6.5f"},
+      {31, " Race#:  1                     Track Condition: 12+slop"},
+      {32, "                                    Final Time: 1:18.45"},
+      {37, "       -        4^ELAN VITAL          1+ 1.2  30  pletcher todd   saez luis"},
+      {38, "15Dec19- 4Aqu5  3+QUICK SILVER        2- 1.2  29  pletcher todd   castellano jav"},
+      {39, "       -        3^HONG KONG HARRY     2- 1.2  29  brown chad c    ortiz irad jr"},
+      {40, "       -        5+SLOW POKE            -  -   --  brown chad c    rosario joel"},
+      {41, ""},
+  };
+  for (const auto& [row, text] : want)
+    EXPECT_EQ(rows.at(row), Cp437ToUtf8(PadText(Utf8ToCp437(text), 80))) << "row " << row;
+}
+
+TEST(ChartImport, SecondImportOfAFileAddsNothing) {
+  TempDir dir;
+  const std::string data = (dir.path() / "Data").string();
+  ASSERT_EQ(Import({"--data", data, kDay1}).exit_code, 0);
+  const auto before = FolderBytes(data);
+  const ProcessResult again = Import({"--data", data, kDay1});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find("nothing added; its 2 races are in the database already"), std::string::npos) << again.out;
+  EXPECT_EQ(FolderBytes(data), before);
+}
+
+// The second day goes into the second run of each index as a daily update does; a
+// rebuild puts everything into one first run, and every page reads the same.
+TEST(ChartImport, UpdateIntoTheSecondRunsReadsAsARebuild) {
+  TempDir dir;
+  const fs::path updated = dir.path() / "Updated";
+  const fs::path rebuilt = dir.path() / "Rebuilt";
+  ASSERT_EQ(Import({"--data", updated.string(), kDay1}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", updated.string(), kDay2}).exit_code, 0);
+  fs::copy(updated, rebuilt);
+  const ProcessResult r = Import({"--data", rebuilt.string(), "--rebuild"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+
+  EXPECT_EQ(MapRuns(updated).first, 2);
+  EXPECT_EQ(MapRuns(updated).second, 2);
+  EXPECT_EQ(MapRuns(rebuilt).first, 4);
+  EXPECT_EQ(MapRuns(rebuilt).second, 0);
+  Horses horses;
+  horses.OpenHorseIndex(updated.string() + "/");
+  EXPECT_EQ(horses.Runs().first, 6);
+  EXPECT_EQ(horses.Runs().second, 1);  // SUPERCALIFRAGILISTIC EXP
+  // A horse list holds the person's horses newest first, in both.
+  for (const fs::path& db : {updated, rebuilt}) {
+    RacingStores stores;
+    stores.OpenForTurfbook(db.string() + "/");
+    EXPECT_EQ(stores.jockeys.Runs().second, db == updated ? 0 : 0);
+    std::vector<std::string> names;
+    for (int32_t h : stores.jockeys.ReadHorseList(stores.jockeys.ReadRegistryRecord(stores.jockeys.FindPersonPrefix("SAEZ")))) {
+      const std::string packed = stores.horses.HorseNameByNumber(static_cast<uint32_t>(h));
+      names.push_back(UnpackName(std::span(reinterpret_cast<const uint8_t*>(packed.data()), packed.size()), 15));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"HONG KONG HARRY", "QUICK SILVER   ", "ELAN VITAL     "})) << db;
+  }
+
+  for (const char* horse : {"QUICK SILVER", "ELAN VITAL", "HONG KONG HARRY", "SLOW POKE", "TURF MASTER",
+                            "ANOTHER HORSE", "SUPERCALIFRAGILISTIC EXP"})
+    EXPECT_EQ(Pages(updated.string() + "/", horse), Pages(rebuilt.string() + "/", horse)) << horse;
+
+  // Glance, as a process, reads the same from both.
+  const std::string names = "QUICK SILVER\nELAN VITAL\nHONG KONG HARRY\nSUPERCALIFRAGILISTIC EXP\n\n";
+  GlanceProcess a(Args({"--utf8", updated.string() + "/"}));
+  GlanceProcess b(Args({"--utf8", rebuilt.string() + "/"}));
+  const ProcessResult ga = a.Finish(names), gb = b.Finish(names);
+  EXPECT_EQ(ga.exit_code, 0) << ga.err;
+  EXPECT_EQ(ga.out, gb.out);
+  EXPECT_NE(ga.out.find("05Jan20- 1CDx"), std::string::npos) << ga.out;
+}
+
+TEST(ChartImport, RefusedFileAddsNothingAndTheOthersImport) {
+  TempDir dir;
+  const fs::path charts = dir.path() / "charts";
+  fs::create_directories(charts);
+  fs::copy_file(kDay1, charts / "a_good.XML");
+  std::ofstream(charts / "b_bad.xml") << "<CHART RACE_DATE=\"2020-01-05\">\n<TRACK><CODE>CD</CODE>\n</CHART>\n";
+  std::ofstream(charts / "notes.txt") << "not a chart";
+  const std::string data = (dir.path() / "Data").string();
+  const ProcessResult r = Import({"--data", data, charts.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("b_bad.xml:3: malformed XML"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("2 races and 6 starters added from 1 file; 1 refused"), std::string::npos) << r.out;
+  EXPECT_EQ(MapRuns(data).first, 2);
+
+  // Nothing importable: the data folder is not made.
+  const ProcessResult none = Import({"--data", (dir.path() / "Other").string(), (charts / "b_bad.xml").string()});
+  EXPECT_EQ(none.exit_code, 1);
+  EXPECT_FALSE(fs::exists(dir.path() / "Other"));
+}
+
+// Killed at any moment, an import leaves the data folder with the old database or the
+// new one, byte for byte.
+TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
+  TempDir dir;
+  const fs::path old_db = dir.path() / "Old";
+  const fs::path new_db = dir.path() / "New";
+  ASSERT_EQ(Import({"--data", old_db.string(), kDay1}).exit_code, 0);
+  fs::copy(old_db, new_db);
+  ASSERT_EQ(Import({"--data", new_db.string(), kDay2}).exit_code, 0);
+  const auto old_bytes = FolderBytes(old_db), new_bytes = FolderBytes(new_db);
+  ASSERT_NE(old_bytes, new_bytes);
+
+  int olds = 0, news = 0;
+  // Delays growing from 0 until a few runs have finished before the kill.
+  for (int delay_us = 0; delay_us < 2000000 && news < 3; delay_us = delay_us * 6 / 5 + 200) {
+    const fs::path data = dir.path() / ("Run" + std::to_string(delay_us)) / "Data";
+    fs::create_directories(data.parent_path());
+    fs::copy(old_db, data);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      setenv("TURFBOOK_TODAY", "2020-01-26", 1);
+      execl(CHARTIMPORT_PATH, CHARTIMPORT_PATH, "--data", data.c_str(), kDay2.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(static_cast<useconds_t>(delay_us));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto now = FolderBytes(data);
+    if (now == old_bytes) ++olds;
+    else if (now == new_bytes) ++news;
+    else ADD_FAILURE() << "killed after " << delay_us << " us: the data folder holds neither database";
+    fs::remove_all(data.parent_path());
+  }
+  EXPECT_GT(olds, 0);
+  EXPECT_GT(news, 0);
+}
+
+}  // namespace
+}  // namespace turfbook::testing
