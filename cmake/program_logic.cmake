@@ -12,6 +12,7 @@ set(turfbook_program_logic_sources
   sidewindows/chart_calendar_rows.cpp
   sidewindows/combo_table.cpp
   sidewindows/history_file.cpp
+  sidewindows/horse_name_search.cpp
   sidewindows/near_names.cpp
 )
 list(TRANSFORM turfbook_program_logic_sources PREPEND ${turfbook_root}/)

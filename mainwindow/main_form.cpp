@@ -335,6 +335,9 @@ bool MainForm::NameEditKeyDown(int key) {
     case Qt::Key_F2:
       printer_->HardCopy(page_, state_.print_title);
       break;
+    case Qt::Key_F3:
+      FindHorseByPart();
+      break;
     case Qt::Key_F4:
       ShowFormChart();
       break;
@@ -561,8 +564,7 @@ void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }
 
 void MainForm::JockeyLabelClick() { ShowCombinations(ComboKind::kJockey); }
 
-// The picker, then the picked person's horses; a horse picked there is handed to the
-// name field as the pending name with an Enter.
+// The picker, then the picked person's horses, of which one may be picked.
 void MainForm::ShowCombinations(ComboKind kind) {
   const bool trainers = kind == ComboKind::kTrainer;
   if (closed_ || !side_) return;
@@ -574,13 +576,29 @@ void MainForm::ShowCombinations(ComboKind kind) {
     if (!pick) return;
     (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
     const std::optional<std::string> horse = side_->combo.ShowCombinations(kind, *pick);
-    if (!horse) return;
-    state_.pending_name = horse->substr(0, kPendingNameChars);
-    state_.pending_name_set = true;
-    SynthesiseEnter();
+    if (horse) ShowPickedHorse(*horse);
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
+}
+
+void MainForm::FindHorseByPart() {
+  if (closed_ || !side_) return;
+  try {
+    stores_.Revalidate();
+    const std::optional<std::string> horse = side_->find.FindByPart();
+    if (horse) ShowPickedHorse(*horse);
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+  }
+}
+
+// A horse picked in a side window reaches the name field as the pending name, whose
+// page an Enter of its own then shows.
+void MainForm::ShowPickedHorse(const std::string& name) {
+  state_.pending_name = name.substr(0, kPendingNameChars);
+  state_.pending_name_set = true;
+  SynthesiseEnter();
 }
 
 // A point picked on the chart shows its race's chart page, as Down would.

@@ -101,6 +101,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // so that it reaches the field and not the window that has just closed.
   void SynthesiseEnter();
   void ShowCombinations(ComboKind kind);
+  // F3: the horses whose names hold a typed text; the picked one's page.
+  void FindHorseByPart();
+  void ShowPickedHorse(const std::string& name);
   // F4: the form chart of the start list's horse.
   void ShowFormChart();
   void CloseWhenNoWindowIsOpen();

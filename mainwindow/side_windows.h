@@ -14,6 +14,7 @@
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
+#include "sidewindows/find_horse.h"
 #include "sidewindows/form_chart_window.h"
 #include "sidewindows/horse_history.h"
 #include "sidewindows/horse_index.h"
@@ -68,6 +69,7 @@ class SideWindows {
   WebLinks& web_links = Add<WebLinks>(main_);
   ChartViewer& chart_browser = Add<ChartViewer>(stores_.calendar, main_);
   FormChartWindow& form_chart = Add<FormChartWindow>(stores_, env_.ResourcesFolder(), main_);
+  FindHorse& find = Add<FindHorse>(stores_, main_);
 };
 
 }  // namespace turfbook

@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
       "turfbook::MainForm",   "turfbook::ComboIndex",    "turfbook::HorseIndex",
       "turfbook::TrainerIndex", "turfbook::JockeyIndex", "turfbook::HorseHistory",
       "turfbook::BookDirectory", "turfbook::HelpSplash", "turfbook::WebLinks",
-      "turfbook::ChartViewer", "turfbook::FormChartWindow"};
+      "turfbook::ChartViewer", "turfbook::FormChartWindow", "turfbook::FindHorse"};
   EXPECT_EQ(classes, want);
   for (size_t i = 1; i < program_->Windows().size(); ++i)
     EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
@@ -798,6 +798,30 @@ TEST_F(MainWindowTest, AHistoryFileThatCannotBeWrittenIsReportedAndTheStoresClos
   EXPECT_NE(messages_[0].find("History.Lst"), std::string::npos) << messages_[0];
   EXPECT_TRUE(Main().StoresClosed());
   EXPECT_FALSE(program_->Stores().horses.IsOpen());
+}
+
+// ---- F3: a horse by any part of its name ----
+
+TEST_F(MainWindowTest, F3FindsByAnyPartOfTheNameAndShowsThePickedHorse) {
+  std::string title;
+  WhenModalOpens([&title](QWidget* modal) {
+    title = modal->windowTitle().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), "horse");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  Key(Qt::Key_F3);
+  Settle();
+  EXPECT_EQ(title, "Find");
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE")) << "NEW HORSE and OTHER HORSE hold it";
+
+  const std::vector<std::string> shown = Shown();
+  WhenModalOpens([](QWidget*) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+  Key(Qt::Key_F3);
+  Settle();
+  EXPECT_EQ(Shown(), shown) << "Esc picks nothing";
+  EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 
 // ---- a race of more than 14 starters ----

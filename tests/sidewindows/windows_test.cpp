@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -19,10 +20,12 @@
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
+#include "sidewindows/find_horse.h"
 #include "sidewindows/horse_index.h"
 #include "sidewindows/jockey_index.h"
 #include "sidewindows/trainer_index.h"
 #include "sidewindows/web_links.h"
+#include "find_fixture.h"
 #include "side_fixture.h"
 
 namespace turfbook::testing {
@@ -269,6 +272,53 @@ TEST_F(SideWindows, AFailedStoreReadShowsTheFileAndPicksNothing) {
   platform::SetMessageHook({});
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("Barn.IDX")) << messages[0].toStdString();
+}
+
+TEST_F(SideWindows, FindByAnyPartOfANameTypedFilteredPickedAndLeft) {
+  ReportDatabase db(FindDraft());
+  FindHorse window(db.stores, nullptr);
+  EXPECT_EQ(window.windowTitle(), "Find");
+  QLineEdit* edit = Find<QLineEdit>(&window, "FindEdit");
+  QListWidget* list = Find<QListWidget>(&window, "FindList");
+  QLabel* count = Find<QLabel>(&window, "FindCount");
+
+  WhenShown(&window, [&] {
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClicks(edit, "st9orm");
+    EXPECT_EQ(edit->text(), "STORM") << "the name field's filter: capitals, no digits";
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"BRAINSTORM", "NIGHT STORM", "STORMY NIGHT"}));
+    EXPECT_EQ(count->text(), "3 horses");
+    EXPECT_EQ(list->currentRow(), 0);
+    Keys(edit, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up});
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), edit) << "the text field keeps the focus";
+    EXPECT_EQ(Copied(edit), "BRAINSTORM\nNIGHT STORM\nSTORMY NIGHT\n");
+    Keys(edit, {Qt::Key_Return});
+  });
+  EXPECT_EQ(window.FindByPart(), PadText("NIGHT STORM", 24));
+
+  WhenShown(&window, [&] {
+    EXPECT_EQ(edit->text(), "") << "each opening starts empty";
+    QTest::keyClicks(edit, "many");
+    EXPECT_EQ(list->count(), 500);
+    EXPECT_EQ(count->text(), "The first 500 of 620 horses");
+    QTest::keyClicks(edit, "qqq");
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(count->text(), "No horse's name holds \"MANYQQQ\".");
+    Keys(edit, {Qt::Key_Return});
+    EXPECT_TRUE(window.isVisible()) << "Enter with no row picks nothing";
+    Keys(edit, {Qt::Key_Escape});
+  });
+  EXPECT_EQ(window.FindByPart(), std::nullopt);
+
+  WhenShown(&window, [&] {
+    QApplication::clipboard()->setText("wal7ker");
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "WALKER") << "pasted text goes through the filter";
+    ASSERT_EQ(Rows(list), (std::vector<std::string>{"SKY WALKER", "WALKER'S WAY", "WALKERVILLE"}));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  });
+  EXPECT_EQ(window.FindByPart(), PadText("WALKER'S WAY", 24));
 }
 
 }  // namespace

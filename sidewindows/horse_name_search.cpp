@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "sidewindows/horse_name_search.h"
+
+#include <algorithm>
+#include <array>
+
+#include "store/horses.h"
+#include "store/text.h"
+
+namespace turfbook {
+
+namespace {
+
+using Name = std::array<char, 24>;
+
+// Filler records of the index hold the character 127 from their first place on.
+constexpr char kFiller = 127;
+
+void ReadRun(const Horses& horses, int64_t first, int64_t count, std::vector<Name>& names) {
+  for (int64_t r = first; r < first + count; ++r) {
+    const std::string text = UnpackName(horses.ReadHorseRecord(r).packed_name, 24);
+    if (text.empty() || text[0] == kFiller) continue;
+    Name name;
+    name.fill(' ');
+    std::copy_n(text.begin(), std::min(text.size(), name.size()), name.begin());
+    names.push_back(name);
+  }
+}
+
+std::string_view Trimmed(const char* name, size_t n) {
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return {name, n};
+}
+
+}  // namespace
+
+void HorseNameSearch::Load(const Horses& horses) {
+  names_.clear();
+  const RunCounts runs = horses.Runs();
+  std::vector<Name> names;
+  names.reserve(static_cast<size_t>(std::max<int64_t>(runs.first, 0) + std::max<int64_t>(runs.second, 0)));
+  ReadRun(horses, 1, runs.first, names);
+  const auto second = static_cast<std::ptrdiff_t>(names.size());
+  ReadRun(horses, 1 + std::max<int64_t>(runs.first, 0), runs.second, names);
+  // Each run is sorted on its own (a damaged one only gives a list out of order).
+  std::inplace_merge(names.begin(), names.begin() + second, names.end());
+  names_.reserve(names.size() * kSlot);
+  for (const Name& name : names) {
+    names_.append(name.data(), name.size());
+    names_.push_back('\n');
+  }
+}
+
+HorseNameSearch::Matches HorseNameSearch::Find(std::string_view text) const {
+  Matches matches;
+  const auto take = [&](size_t slot) {
+    ++matches.count;
+    if (matches.shown.size() < kShownMatches)
+      matches.shown.push_back(Trimmed(names_.data() + slot * kSlot, kNameChars));
+  };
+  if (text.empty()) {
+    for (size_t slot = 0; slot < NameCount(); ++slot) take(slot);
+    return matches;
+  }
+  if (text.size() > kNameChars || text.find('\n') != std::string_view::npos) return matches;
+  const std::string_view all(names_);
+  size_t from = 0;
+  while (from < all.size()) {
+    const size_t hit = all.find(text, from);
+    if (hit == std::string_view::npos) break;
+    const size_t slot = hit / kSlot;
+    take(slot);
+    // On to the next name: one match a name.
+    from = (slot + 1) * kSlot;
+  }
+  return matches;
+}
+
+}  // namespace turfbook
