@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -106,6 +107,58 @@ void BM_StartToMainWindowShown(benchmark::State& state) {
   (void)s;
 }
 BENCHMARK(BM_StartToMainWindowShown)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A home whose data folder is the full database with a damaged CHART.MAP: the day bytes
+// of neighbouring entries alternate, so the race calendar has a row for every entry.
+const std::string& ManyDaysHome() {
+  static const std::string home = [] {
+    const Setup& s = Prepare();
+    const fs::path base = fs::path(s.data_folder).parent_path();
+    const fs::path home = base / "turfbook-many-days-home";
+    const fs::path data = home / "AshbyDaleData" / "Turfbook" / "Data";
+    if (!fs::exists(data / "CHART.MAP")) {
+      fs::create_directories(data);
+      fs::create_directories(home / "Desktop");
+      for (const auto& entry : fs::directory_iterator(s.data_folder)) {
+        if (entry.path().filename() == "CHART.MAP") continue;
+        fs::create_symlink(entry.path(), data / entry.path().filename());
+      }
+      std::ifstream in(fs::path(s.data_folder) / "CHART.MAP", std::ios::binary);
+      std::string map((std::istreambuf_iterator<char>(in)), {});
+      // Entry i is bytes 8i..8i+7; its day number, big-endian, is the first two. The low
+      // bit of the day flips on every other entry: no two neighbours share a day.
+      for (size_t entry = 1; entry * 8 + 1 < map.size(); entry += 2) map[entry * 8 + 1] ^= 1;
+      std::ofstream(data / "CHART.MAP", std::ios::binary) << map;
+    }
+    return home.string();
+  }();
+  return home;
+}
+
+void BM_StartWithDamagedManyDaysCalendar(benchmark::State& state) {
+  const QByteArray usual = qgetenv("USERPROFILE");
+  qputenv("USERPROFILE", QByteArray::fromStdString(ManyDaysHome()));
+  size_t days = 0;
+  for (auto _ : state) {
+    auto program = std::make_unique<Program>(ReadUserEnvironment());
+    program->CreateWindows();
+    MainForm& main = program->Main();
+    main.CentreOnScreen();
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main)) {
+      state.SkipWithError("the main window was not shown");
+      break;
+    }
+    state.PauseTiming();
+    days = program->Stores().calendar.Count();
+    program.reset();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  qputenv("USERPROFILE", usual);
+  state.counters["calendar_rows"] = static_cast<double>(days);
+}
+BENCHMARK(BM_StartWithDamagedManyDaysCalendar)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 void BM_LookUpWithThousandPagesHeld(benchmark::State& state) {
   const Setup& s = Prepare();

@@ -22,20 +22,10 @@ namespace {
 
 constexpr int64_t kChartMapLimit = 524288;  // the chart map cache's reach
 constexpr int64_t kHorseLimit = 524288;     // positions and numbers the horse index reaches
-constexpr int64_t kRegistryLimit = 65535;   // registry positions are 16 bits
 constexpr int64_t kListPositions = 65536;   // Jock.IDX and Barn.IDX positions are 16 bits
-constexpr size_t kHorseNameCarrier = 15;    // byte 15 of a packed horse name takes no part
 
 [[noreturn]] void TooLarge(const std::string& what) {
   throw std::runtime_error("the database would be too large: " + what);
-}
-
-std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw StoreError(path, "cannot be opened");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw StoreError(path, "cannot be read");
-  return bytes;
 }
 
 std::string TrimmedName(std::string name) {
@@ -82,23 +72,6 @@ void FitLists(std::vector<std::vector<int32_t>*>& lists) {
   }
   for (auto* l : lists)
     if (l->size() > lo) l->resize(lo);
-}
-
-// Jock.IDX/Barn.IDX and their maps: an empty list at position 0, then the lists in
-// number order; the map holds each person's first position (0: no list).
-void EncodeLists(const std::vector<std::vector<int32_t>>& by_number, std::vector<uint8_t>& lists,
-                 std::vector<uint8_t>& map) {
-  lists.assign(kHorseListEntrySize, 0);
-  map.assign(by_number.size() * kHorseListEntrySize, 0);
-  uint32_t at = 1;
-  for (size_t n = 1; n < by_number.size(); ++n) {
-    const std::vector<int32_t>& l = by_number[n];
-    if (l.empty()) continue;
-    EncodeLittle32(&map[n * kHorseListEntrySize], at);
-    lists.resize(lists.size() + (l.size() + 1) * kHorseListEntrySize);
-    EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(l.size()));
-    for (int32_t h : l) EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(h));
-  }
 }
 
 }  // namespace
@@ -257,201 +230,74 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
   return files;
 }
 
-// ---- the update: second runs appended to the files as they are ----
+RaceDraft ChartDatabase::DraftOf(const NewRace& n) {
+  RaceDraft r;
+  r.day = KeyDay(n.key);
+  const KeyWordParts parts = SplitKeyWord(KeyLowWord(n.key));
+  r.track = parts.track;
+  r.race = parts.race;
+  r.distance = n.race.distance;
+  r.surface = n.race.surface;
+  r.variant = n.race.variant;
+  r.final_time = n.race.final_time;
+  r.par = {n.race.par, n.race.par, n.race.par};
+  r.class_flags = n.race.class_flags;
+  r.price = n.race.price;
+  for (const NewStarter& s : n.starters) {
+    StarterDraft d;
+    d.horse = s.horse;
+    d.trainer = s.trainer;
+    d.jockey = s.jockey;
+    d.finish = s.chart->finish;
+    d.margin = s.chart->margin;
+    d.partial = s.chart->partial;
+    d.final_figure = s.chart->final_figure;
+    d.previous_elsewhere = s.chart->last_start;
+    r.starters.push_back(d);
+  }
+  return r;
+}
+
+// ---- the update: the writer appends second runs to the files as they are ----
 
 DatabaseFiles ChartDatabase::Update() {
-  DatabaseFiles out;
-  const Charts& charts = stores_.charts;
-  const Horses& horses = stores_.horses;
-
-  // CHART.IDX: the new race blocks after the last record.
-  const int64_t first_record = charts.ChartFile().RecordCount();
-  int64_t records = first_record;
-  for (const NewRace& r : races_) records += static_cast<int64_t>(r.starters.size()) + 2;
-  if (records > kChartRecordLimit)
-    TooLarge("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
-             std::to_string(kChartRecordLimit - 1));
-  const RunCounts chart_runs = charts.Runs();
-  if (chart_runs.first + chart_runs.second + static_cast<int64_t>(races_.size()) >= kChartMapLimit)
-    TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
-
-  struct Latest {
-    ChartKey key = kNoStart;
-    uint16_t trainer = 0;
-    uint16_t jockey = 0;
-    bool changed = false;
-  };
-  std::unordered_map<uint32_t, Latest> latest;
-  auto latest_of = [&](uint32_t horse) -> Latest& {
-    auto it = latest.find(horse);
-    if (it != latest.end()) return it->second;
-    Latest l;
-    if (horse < horses.MapEntryCount()) {
-      const int32_t at = horses.ReadHorseMapEntry(horse);
-      if (at > 0) {
-        const HorseRecord rec = horses.ReadHorseRecord(at);
-        l.key = rec.latest_start;
-        l.trainer = rec.trainer;
-        l.jockey = rec.jockey;
-      }
-    }
-    return latest.emplace(horse, l).first->second;
-  };
-
+  UpdateDraft update;
   ListSeeds trainer_seeds, jockey_seeds;
-  std::vector<uint8_t> tail(static_cast<size_t>(records - first_record) * kChartRecordSize, 0);
-  std::vector<uint8_t> map = ReadWholeFile(folder_ + "CHART.MAP");
-  map.resize(static_cast<size_t>(chart_runs.first + chart_runs.second + 1) * kChartMapEntrySize);
-  int64_t rec = first_record;
-  for (const NewRace& r : races_) {
-    uint8_t entry[kChartMapEntrySize];
-    EncodeBig32(entry, r.key);
-    EncodeLittle32(entry + 4, static_cast<uint32_t>(rec));
-    map.insert(map.end(), entry, entry + kChartMapEntrySize);
-
-    auto at = [&](int64_t record) { return &tail[static_cast<size_t>(record - first_record) * kChartRecordSize]; };
-    uint8_t* h = at(rec++);
-    EncodeBig32(h, r.key);
-    EncodeLittle16(h + 4, r.race.distance);
-    h[6] = r.race.surface;
-    h[7] = r.race.variant;
-    EncodeLittle16(h + 26, r.race.final_time);
-    h[28] = static_cast<uint8_t>(r.starters.size());
-    h[29] = r.race.par;
-    h[30] = r.race.par;
-    h[31] = r.race.par;
-    for (size_t i = 0; i < r.starters.size(); ++i) {
-      const NewStarter& s = r.starters[i];
-      const ChartKey own = WithLineIndex(r.key, static_cast<int>(i + 1));
-      Latest& l = latest_of(s.horse);
-      uint8_t* p = at(rec++);
-      EncodeBig32(p, own);
-      EncodeBig32(p + 4, l.key != kNoStart ? l.key : s.chart->last_start);
-      EncodeLittle32(p + 8, s.horse);
-      EncodeLittle16(p + 12, s.trainer);
-      EncodeLittle16(p + 14, s.jockey);
-      p[26] = s.chart->finish;
-      p[27] = s.chart->margin;
-      std::copy(s.chart->partial.begin(), s.chart->partial.end(), p + 28);
-      p[31] = s.chart->final_figure;
-      l = {own, s.trainer, s.jockey, true};
-      trainer_seeds[s.trainer][s.horse] = own;
-      jockey_seeds[s.jockey][s.horse] = own;
+  for (const NewRace& n : races_) {
+    update.races.push_back(DraftOf(n));
+    for (size_t i = 0; i < n.starters.size(); ++i) {
+      const ChartKey own = WithLineIndex(n.key, static_cast<int>(i + 1));
+      trainer_seeds[n.starters[i].trainer][n.starters[i].horse] = own;
+      jockey_seeds[n.starters[i].jockey][n.starters[i].horse] = own;
     }
-    uint8_t* t = at(rec++);
-    t[8] = r.race.class_flags;
-    EncodeLittle16(t + 10, r.race.price);
-    std::memcpy(t + 12, t + 8, 4);
-  }
-  EncodeLittle32(&map[4], static_cast<uint32_t>(chart_runs.second + static_cast<int64_t>(races_.size())));
-  out.files["CHART.MAP"] = std::move(map);
-  out.files["CHART.IDX"] = std::move(tail);
-  out.chart_base = folder_ + "CHART.IDX";
-
-  // HORSE.IDX: changed horses in place, the second run sorted again with the new
-  // horses in it; HORSE.MAP follows the second run's records.
-  const RunCounts horse_runs = horses.Runs();
-  std::vector<uint8_t> idx = ReadWholeFile(folder_ + "HORSE.IDX");
-  idx.resize(static_cast<size_t>(horse_runs.first + horse_runs.second + 1) * kHorseRecordSize);
-  for (const auto& [horse, l] : latest) {
-    if (!l.changed) continue;
-    const int32_t at = horse < horses.MapEntryCount() ? horses.ReadHorseMapEntry(horse) : 0;
-    if (at <= 0) continue;  // a new horse
-    uint8_t* p = &idx[static_cast<size_t>(at) * kHorseRecordSize];
-    EncodeBig32(p + 20, l.key);
-    EncodeLittle16(p + 24, l.trainer);
-    EncodeLittle16(p + 26, l.jockey);
-  }
-  std::vector<std::array<uint8_t, kHorseRecordSize>> second;
-  for (int64_t pos = horse_runs.first + 1; pos <= horse_runs.first + horse_runs.second; ++pos) {
-    std::array<uint8_t, kHorseRecordSize> r;
-    std::memcpy(r.data(), &idx[static_cast<size_t>(pos) * kHorseRecordSize], kHorseRecordSize);
-    second.push_back(r);
   }
   for (const NewHorse& h : new_horses_) {
-    std::array<uint8_t, kHorseRecordSize> r{};
-    const std::vector<uint8_t> name = PackName(h.name, kHorseNameBytes);
-    std::memcpy(r.data(), name.data(), kHorseNameCarrier);
-    const Latest& l = latest_of(h.number);
-    EncodeLittle32(&r[16], h.number);
-    EncodeBig32(&r[20], l.key);
-    EncodeLittle16(&r[24], l.trainer);
-    EncodeLittle16(&r[26], l.jockey);
-    r[31] = h.foaling;
-    second.push_back(r);
+    HorseDraft d;
+    d.number = h.number;
+    d.name = h.name;
+    d.foaling = h.foaling;
+    update.horses.push_back(std::move(d));
   }
-  std::sort(second.begin(), second.end(), [](const auto& a, const auto& b) {
-    const int c = std::memcmp(a.data(), b.data(), kHorseNameCarrier);
-    return c != 0 ? c < 0 : DecodeLittle32(&a[16]) < DecodeLittle32(&b[16]);
-  });
-  idx.resize(static_cast<size_t>(horse_runs.first + 1) * kHorseRecordSize);
-  std::vector<uint8_t> horse_map = ReadWholeFile(folder_ + "HORSE.MAP");
-  horse_map.resize(static_cast<size_t>(next_horse_) * kHorseMapEntrySize, 0);
-  int64_t pos = horse_runs.first + 1;
-  for (const auto& r : second) {
-    idx.insert(idx.end(), r.begin(), r.end());
-    EncodeLittle32(&horse_map[DecodeLittle32(&r[16]) * kHorseMapEntrySize], static_cast<uint32_t>(pos++));
-  }
-  EncodeLittle32(&idx[4], static_cast<uint32_t>(second.size()));
-  out.files["HORSE.IDX"] = std::move(idx);
-  out.files["HORSE.MAP"] = std::move(horse_map);
-
-  // The registries: new people sorted into the second run, every horse list kept but
-  // those of the people who rode or trained in the new races.
-  struct Layout {
-    People* people;
-    const RegistryLayout* layout;
-    ListSeeds* seeds;
-  };
-  for (const Layout& g : {Layout{&trainers_, &kTrainerLayout, &trainer_seeds},
-                          Layout{&jockeys_, &kJockeyLayout, &jockey_seeds}}) {
-    const Registry& reg = *g.people->registry;
-    const RunCounts runs = reg.Runs();
-    if (runs.first + runs.second + static_cast<int64_t>(g.people->added.size()) > kRegistryLimit)
-      TooLarge(std::string("more than ") + std::to_string(kRegistryLimit) + " " + g.people->role + "s");
-    std::vector<uint8_t> names = ReadWholeFile(folder_ + g.layout->names_file);
-    names.resize(static_cast<size_t>(runs.first + runs.second + 1) * kRegistryRecordSize);
-    std::vector<std::array<uint8_t, kRegistryRecordSize>> run2;
-    for (int64_t p = runs.first + 1; p <= runs.first + runs.second; ++p) {
-      std::array<uint8_t, kRegistryRecordSize> r;
-      std::memcpy(r.data(), &names[static_cast<size_t>(p) * kRegistryRecordSize], kRegistryRecordSize);
-      run2.push_back(r);
-    }
-    for (const NewPerson& np : g.people->added) {
-      std::array<uint8_t, kRegistryRecordSize> r{};
-      const std::vector<uint8_t> packed = PackName(np.name, kPersonNameBytes);
-      std::memcpy(r.data(), packed.data(), kPersonNameBytes);
-      EncodeLittle16(&r[30], np.number);
-      run2.push_back(r);
-    }
-    std::sort(run2.begin(), run2.end(), [](const auto& a, const auto& b) {
-      const int c = std::memcmp(a.data(), b.data(), kPersonNameBytes);
-      return c != 0 ? c < 0 : DecodeLittle16(&a[30]) < DecodeLittle16(&b[30]);
-    });
-    names.resize(static_cast<size_t>(runs.first + 1) * kRegistryRecordSize);
-    std::vector<uint8_t> name_map = ReadWholeFile(folder_ + g.layout->names_map_file);
-    name_map.resize(static_cast<size_t>(g.people->next) * kPersonMapEntrySize, 0);
-    int64_t p = runs.first + 1;
-    for (const auto& r : run2) {
-      names.insert(names.end(), r.begin(), r.end());
-      const uint16_t number = DecodeLittle16(&r[30]) & g.people->mask;
-      EncodeLittle16(&name_map[number * kPersonMapEntrySize], static_cast<uint16_t>(p++));
-    }
-    EncodeLittle16(&names[2], static_cast<uint16_t>(run2.size()));
-    out.files[g.layout->names_file] = std::move(names);
-    out.files[g.layout->names_map_file] = std::move(name_map);
-
-    std::vector<std::vector<int32_t>> lists(g.people->next);
+  for (const NewPerson& p : trainers_.added) update.trainers.push_back({p.number, p.name, {}});
+  for (const NewPerson& p : jockeys_.added) update.jockeys.push_back({p.number, p.name, {}});
+  // Every list but those of the people of the new races stays as it was.
+  for (auto [people, seeds, lists] : {std::tuple{&trainers_, &trainer_seeds, &update.trainer_lists},
+                                      std::tuple{&jockeys_, &jockey_seeds, &update.jockey_lists}}) {
+    const Registry& reg = *people->registry;
+    lists->resize(people->next);
     std::vector<std::vector<int32_t>*> all;
-    for (uint32_t n = 1; n < g.people->next; ++n) {
+    for (uint32_t n = 1; n < people->next; ++n) {
       std::vector<int32_t> old = n < reg.MapEntryCount() ? reg.ReadHorseList(n) : std::vector<int32_t>{};
-      auto seeds = g.seeds->find(static_cast<uint16_t>(n));
-      lists[n] = seeds == g.seeds->end() ? std::move(old) : OrderedList(seeds->second, old);
-      all.push_back(&lists[n]);
+      auto s = seeds->find(static_cast<uint16_t>(n));
+      (*lists)[n] = s == seeds->end() ? std::move(old) : OrderedList(s->second, old);
+      all.push_back(&(*lists)[n]);
     }
     FitLists(all);
-    EncodeLists(lists, out.files[g.layout->lists_file], out.files[g.layout->lists_map_file]);
   }
+  DatabaseUpdate written = AppendToDatabase(stores_, folder_, update);
+  DatabaseFiles out;
+  out.files = std::move(written.files);
+  out.chart_base = std::move(written.chart_base);
   return out;
 }
 
@@ -459,9 +305,6 @@ DatabaseFiles ChartDatabase::Update() {
 
 DatabaseFiles ChartDatabase::Rebuild() {
   DatabaseDraft draft;
-  // The previous-start key each starter keeps when the writer finds no earlier start
-  // of its horse: what the old record held, or the chart's last start.
-  std::vector<std::vector<ChartKey>> earlier;
   std::unordered_map<uint32_t, ChartKey> old_latest;
 
   if (existing_) {
@@ -481,7 +324,6 @@ DatabaseFiles ChartDatabase::Rebuild() {
       r.variant = h.variant;
       r.final_time = h.final_time;
       r.par = h.par;
-      std::vector<ChartKey> keys;
       for (int i = 1; i <= h.starters; ++i) {
         const StarterRecord s = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
         StarterDraft d;
@@ -492,15 +334,14 @@ DatabaseFiles ChartDatabase::Rebuild() {
         d.margin = s.margin;
         d.partial = s.partial;
         d.final_figure = s.final_figure;
+        d.previous_elsewhere = s.previous;
         r.starters.push_back(d);
-        keys.push_back(s.previous);
       }
       const RaceTrailer t = DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1));
       r.class_flags = t.class_flags;
       r.class_byte = t.class_byte;
       r.price = t.price;
       draft.races.push_back(std::move(r));
-      earlier.push_back(std::move(keys));
     }
     const Horses& horses = stores_.horses;
     for (int64_t pos = 1; pos <= horses.RecordCount(); ++pos) {
@@ -537,35 +378,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   for (const NewPerson& p : trainers_.added) draft.trainers.push_back({p.number, p.name, {}});
   for (const NewPerson& p : jockeys_.added) draft.jockeys.push_back({p.number, p.name, {}});
   const size_t old_races = draft.races.size();
-  for (const NewRace& n : races_) {
-    RaceDraft r;
-    r.day = KeyDay(n.key);
-    const KeyWordParts parts = SplitKeyWord(KeyLowWord(n.key));
-    r.track = parts.track;
-    r.race = parts.race;
-    r.distance = n.race.distance;
-    r.surface = n.race.surface;
-    r.variant = n.race.variant;
-    r.final_time = n.race.final_time;
-    r.par = {n.race.par, n.race.par, n.race.par};
-    r.class_flags = n.race.class_flags;
-    r.price = n.race.price;
-    std::vector<ChartKey> keys;
-    for (const NewStarter& s : n.starters) {
-      StarterDraft d;
-      d.horse = s.horse;
-      d.trainer = s.trainer;
-      d.jockey = s.jockey;
-      d.finish = s.chart->finish;
-      d.margin = s.chart->margin;
-      d.partial = s.chart->partial;
-      d.final_figure = s.chart->final_figure;
-      r.starters.push_back(d);
-      keys.push_back(s.chart->last_start);
-    }
-    draft.races.push_back(std::move(r));
-    earlier.push_back(std::move(keys));
-  }
+  for (const NewRace& n : races_) draft.races.push_back(DraftOf(n));
   if (draft.races.size() >= static_cast<size_t>(kChartMapLimit))
     TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
 
@@ -618,16 +431,9 @@ DatabaseFiles ChartDatabase::Rebuild() {
   if (draft.horses.size() >= static_cast<size_t>(kHorseLimit))
     TooLarge("more than " + std::to_string(kHorseLimit - 1) + " horses");
 
+  // A starter without an earlier start of its horse in the draft keeps what its old
+  // record held, or the chart's last start (previous_elsewhere).
   DatabaseImage image = DatabaseImage::Build(draft);
-  std::vector<uint8_t>& idx = image.files["CHART.IDX"];
-  for (size_t i = 0; i < draft.races.size(); ++i) {
-    for (size_t s = 0; s < earlier[i].size(); ++s) {
-      if (earlier[i][s] == kNoStart) continue;
-      const int64_t record = image.StarterRecordNumber(i, static_cast<int>(s + 1));
-      uint8_t* p = &idx[static_cast<size_t>(record) * kChartRecordSize + 4];
-      if (DecodeBig32(p) == kNoStart) EncodeBig32(p, earlier[i][s]);
-    }
-  }
   DatabaseFiles out;
   out.files = std::move(image.files);
   out.rebuilt = true;

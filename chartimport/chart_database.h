@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "chartimport/chart_file.h"
+#include "store/db_writer.h"
 #include "store/stores.h"
 
 namespace turfbook::chartimport {
@@ -96,6 +97,7 @@ class ChartDatabase {
     std::vector<NewPerson> added;
   };
 
+  static RaceDraft DraftOf(const NewRace& race);
   uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes);
   uint16_t PersonNumber(People& people, const ChartPerson& p);
   void ReadPeople(People& people);

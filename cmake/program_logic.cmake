@@ -10,8 +10,11 @@ set(turfbook_program_logic_sources
   mainwindow/startup.cpp
   mainwindow/welcome_page.cpp
   sidewindows/chart_calendar_rows.cpp
+  sidewindows/chart_card_rows.cpp
+  sidewindows/combo_list_file.cpp
   sidewindows/combo_table.cpp
   sidewindows/history_file.cpp
+  sidewindows/named_lists.cpp
   sidewindows/horse_name_search.cpp
   sidewindows/near_names.cpp
 )

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
+#include "reports/program_state.h"
 #include "sidewindows/chart_calendar_rows.h"
 #include "sidewindows/combo_table.h"
 #include "sidewindows/near_names.h"
@@ -243,11 +245,11 @@ int CheckSort(ComboTable& table, int sort_state, int selected, bool next) {
   return got;
 }
 
-void WalkCombinations(const RacingStores& stores, turfbook::fuzz::FuzzDatabase& db, ComboKind kind,
+void WalkCombinations(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db, ComboKind kind,
                       uint16_t person, int current_year) {
   ComboTable table;
   try {
-    table.Build(stores, kind, person, current_year, db.NextNumber() & 0xFFFFFF);
+    table.Build(stores, kind, person, current_year, db.NextNumber() & 0xFFFFFF, stores.dates.first);
   } catch (const StoreError&) {
     return;
   }
@@ -266,7 +268,7 @@ void WalkCombinations(const RacingStores& stores, turfbook::fuzz::FuzzDatabase& 
   // selection on a line of that horse.
   const uint32_t marked = table.Rows()[db.NextNumber() % static_cast<uint32_t>(count)].horse;
   try {
-    table.Build(stores, kind, person, current_year, marked);
+    table.Build(stores, kind, person, current_year, marked, stores.dates.first);
   } catch (const StoreError&) {
     return;
   }
@@ -279,15 +281,42 @@ void WalkCombinations(const RacingStores& stores, turfbook::fuzz::FuzzDatabase& 
     selected = CheckSort(table, static_cast<int>((b + k) & 3), selected, (b & 4) != 0);
     Check(table.Rows()[static_cast<size_t>(selected)].horse == marked);
   }
+
+  // Boxes from the input: every line shown passes them, none of the others does, the
+  // marked horse stays selected while shown, and no box gives the whole list back.
+  const uint32_t bits = db.NextNumber();
+  turfbook::ComboFilter filter;
+  bool* boxes[] = {&filter.colts, &filter.fillies, &filter.age2,    &filter.age3,       &filter.age4_up,
+                   &filter.dirt,  &filter.turf,    &filter.sprint,  &filter.route,      &filter.win0,
+                   &filter.win1,  &filter.win2,    &filter.win3_up, &filter.same_track, &filter.same_partner};
+  for (size_t i = 0; i < std::size(boxes); ++i) *boxes[i] = (bits >> i) & 1;
+  selected = table.Filter(filter);
+  int passing = 0, starts = 0;
+  bool marked_shown = false;
+  for (const turfbook::ComboRow& row : table.Rows()) {
+    Check(turfbook::PassesFilter(row.facts, filter, table.Marked()));
+    Check(row.facts.wins_with_person <= row.facts.starts_with_person &&
+          row.facts.starts_with_person <= turfbook::kMaxListedStarts &&
+          row.facts.wins_with_pair <= row.facts.starts_with_pair &&
+          row.facts.starts_with_pair <= row.facts.starts_with_person);
+    marked_shown = marked_shown || row.horse == marked;
+    starts += row.facts.starts_with_person;
+    ++passing;
+  }
+  Check(table.PersonTotals().starts == starts);
+  Check(passing <= table.BuiltCount());
+  Check(passing == 0 ? selected == -1 : marked_shown ? table.Rows()[static_cast<size_t>(selected)].horse == marked : selected == 0);
+  table.Filter({});
+  Check(table.Count() == count);
 }
 
 // ---- the chart browser ----
 
 void CheckCalendarRows(const turfbook::RaceCalendar& calendar) {
-  Check(turfbook::CalendarDateRows(calendar).size() == calendar.Count());
   const std::string none(16, '-');
   const auto count = static_cast<int>(calendar.Count());
   for (int r = -1; r <= count; ++r) {
+    Check(turfbook::CalendarDateRow(calendar, r).empty() == (r < 0 || r == count));
     const std::vector<std::string> tracks = turfbook::CalendarTrackRows(calendar, r);
     size_t named = 0;
     if (r >= 0 && r < count)

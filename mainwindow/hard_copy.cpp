@@ -108,10 +108,10 @@ std::string PrintedRowText(std::string_view row) {
   return text;
 }
 
-std::vector<SheetRows> PrintedSheets() {
+std::vector<SheetRows> PrintedSheets(int rows) {
   std::vector<SheetRows> sheets;
-  for (int first = 1; first <= kPrintedRows; first += kRowsPerSheet)
-    sheets.push_back({first, std::min(first + kRowsPerSheet - 1, kPrintedRows)});
+  for (int first = 1; first <= rows; first += kRowsPerSheet)
+    sheets.push_back({first, std::min(first + kRowsPerSheet - 1, rows)});
   return sheets;
 }
 
@@ -135,9 +135,19 @@ void HardCopyPrinter::SetSetupHook(std::function<bool(QPrinter&)> hook) { SetupH
 void HardCopyPrinter::SetPrinterCheckHook(std::function<bool()> hook) { PrinterCheckHook() = std::move(hook); }
 
 void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kPrintedRows; ++row) rows.push_back(page.Row(row));
   PrintSheets(title, [&](QPainter& painter, QPagedPaintDevice& device, QPrinter* printer, const QString& target) {
-    return DrawPageSheets(painter, device, printer, page, title, target);
+    return DrawRowSheets(painter, device, printer, rows, title, target);
   });
+}
+
+bool HardCopyPrinter::PrintRowsToPdf(const QString& path, const std::vector<std::string>& rows,
+                                     const std::string& title) {
+  return PrintToPdf(path, DefaultPdfLayout(),
+                    [&](QPainter& painter, QPagedPaintDevice& device, QPrinter* printer, const QString& target) {
+                      return DrawRowSheets(painter, device, printer, rows, title, target);
+                    });
 }
 
 void HardCopyPrinter::PrintPicture(const std::string& title,
@@ -284,13 +294,14 @@ bool HardCopyPrinter::Draw(QPagedPaintDevice& device, QPrinter* printer, const S
   return true;
 }
 
-bool HardCopyPrinter::DrawPageSheets(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer,
-                                     const Page& page, const std::string& title, const QString& target) {
+bool HardCopyPrinter::DrawRowSheets(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer,
+                                    const std::vector<std::string>& rows, const std::string& title,
+                                    const QString& target) {
   const SheetGeometry geometry = SheetGeometryFor(device.height());
   const QFont title_font = PrintFont(kTitlePoints);
   const QFont row_font = PrintFont(kRowPoints);
   bool first_sheet = true;
-  for (const SheetRows& sheet : PrintedSheets()) {
+  for (const SheetRows& sheet : PrintedSheets(static_cast<int>(rows.size()))) {
     if (!first_sheet && !device.newPage()) {
       if (printer) printer->abort();
       painter.end();
@@ -304,7 +315,7 @@ bool HardCopyPrinter::DrawPageSheets(QPainter& painter, QPagedPaintDevice& devic
     painter.setFont(row_font);
     int y = geometry.first_row_y;
     for (int row = sheet.first; row <= sheet.last; ++row) {
-      DrawAt(painter, 0, y, PrintedRowText(page.Row(row)));
+      DrawAt(painter, 0, y, PrintedRowText(rows[static_cast<size_t>(row - 1)]));
       y += geometry.row_step;
     }
   }

@@ -50,8 +50,8 @@ struct SheetRows {
   int first = 0;
   int last = 0;
 };
-// Rows 1..60 in sheets of 48: rows 1..48, then rows 49..60.
-std::vector<SheetRows> PrintedSheets();
+// Rows 1..rows in sheets of 48: for a page's 60, rows 1..48, then rows 49..60.
+std::vector<SheetRows> PrintedSheets(int rows = kPrintedRows);
 
 // What a print to a file with no printer installed is called: the title made safe as
 // a file name (no "/", no leading ".", trimmed; "Turfbook" when nothing is left) and
@@ -76,6 +76,11 @@ class HardCopyPrinter {
   void PrintPicture(const std::string& title,
                     const std::function<void(QPainter&, const QRectF&)>& draw);
 
+  // Rows of any number (code page 437) under the title, on as many sheets as they
+  // take, as the PDF file path, written as a print to a file is: whole or not at all.
+  // False when it failed (and that was reported).
+  bool PrintRowsToPdf(const QString& path, const std::vector<std::string>& rows, const std::string& title);
+
   // The system's print dialog; a printer or file chosen there takes every later print.
   // With no printer installed the dialog proposes a file in the prints folder; left
   // as proposed, prints keep going to new files there.
@@ -98,9 +103,9 @@ class HardCopyPrinter {
   void PrintSheets(const std::string& title, const Sheets& sheets);
   // Begins the job on device, draws the sheets, ends it.
   bool Draw(QPagedPaintDevice& device, QPrinter* printer, const Sheets& sheets, const QString& target);
-  // The page's rows, 48 to a sheet, each sheet under the title.
-  bool DrawPageSheets(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer, const Page& page,
-                      const std::string& title, const QString& target);
+  // The rows (a page's 1..60, or any others), 48 to a sheet, each sheet under the title.
+  bool DrawRowSheets(QPainter& painter, QPagedPaintDevice& device, QPrinter* printer,
+                     const std::vector<std::string>& rows, const std::string& title, const QString& target);
   // The sheets as the PDF file path, through a temporary file that replaces it only
   // when the whole file was written. False when it failed (and that was reported).
   bool PrintToPdf(const QString& path, const QPageLayout& layout, const Sheets& sheets);

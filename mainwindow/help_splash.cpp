@@ -10,7 +10,8 @@
 namespace turfbook {
 
 HelpSplash::HelpSplash(QWidget* main_window)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A caption and no border icons: a tool window has none to minimise or maximise.
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       main_window_(main_window) {
   setObjectName("HelpForm");
   setWindowTitle("HELP");
@@ -25,25 +26,35 @@ HelpSplash::HelpSplash(QWidget* main_window)
 }
 
 void HelpSplash::ShowHelp() {
+  qApp->installEventFilter(this);
   setWindowTitle("HELP");
-  const QRect main = main_window_->geometry();
-  move(main.x() + (main.width() - width()) / 2, main.y() + (main.height() - height()) / 2);
+  platform::CentreFrameOn(this, main_window_->frameGeometry());
   show();
   platform::TakeFocus(this);
 }
 
 void HelpSplash::CloseHelp() {
+  qApp->removeEventFilter(this);
   setWindowTitle("OKAY");
   hide();
 }
 
-Splash::Splash() : QWidget(nullptr, Qt::Window) {
+bool HelpSplash::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && isVisible()) {
+    CloseHelp();
+    if (on_closed_by_release) on_closed_by_release();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+Splash::Splash() : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
   setObjectName("Splash");
   setWindowTitle("    initializing...");
   setFixedSize(384, 262);
   if (const QScreen* screen = QApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    platform::CentreFrameOn(this, area);
   }
 }
 

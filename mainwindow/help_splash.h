@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 
@@ -17,6 +18,15 @@ class HelpSplash : public QWidget {
   void ShowHelp();
   // Caption "OKAY", hidden.
   void CloseHelp();
+
+  // Runs when the window closes because a button was released elsewhere than over
+  // the display (or the release went to a window that opened meanwhile).
+  std::function<void()> on_closed_by_release;
+
+ protected:
+  // While the window is shown, any button release or key press in the program
+  // closes it: the press it was shown for is over.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* main_window_;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -106,6 +107,8 @@ void MainForm::BuildControls() {
   name_edit_->setGeometry(4, 4, 440, 43);
   name_edit_->setFont(platform::FixedFont("Consolas", 32));
   name_edit_->setFrame(false);
+  // Whatever font the system gives for the name, all 24 characters show.
+  name_edit_->FitFontToCharacters(24);
   name_edit_->setCursor(Qt::PointingHandCursor);
   name_edit_->setMaxLength(24);
   name_edit_->setFocusPolicy(Qt::StrongFocus);
@@ -192,6 +195,10 @@ void MainForm::BuildControls() {
 
 void MainForm::SetSideWindows(SideWindows& windows) {
   side_ = &windows;
+  // Save List's PDF form is printed as the pages are; its CSV goes to the resources folder.
+  side_->combo.SetListFolder(env_.ResourcesFolder());
+  side_->combo.SetPdfWriter([this](const QString& path, const std::vector<std::string>& rows,
+                                   const std::string& title) { return printer_->PrintRowsToPdf(path, rows, title); });
   side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
     printer_->PrintPicture(title, draw);
   });
@@ -256,6 +263,8 @@ void MainForm::FormShow() {
 void MainForm::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
+  if (side_) side_->help.CloseHelp();
+  emit Closed();
 }
 
 void MainForm::FormClose() {
@@ -342,7 +351,7 @@ bool MainForm::NameEditKeyDown(int key) {
       ShowFormChart();
       break;
     case Qt::Key_F5:
-      if (side_) side_->chart_browser.Browse();
+      BrowseCharts();
       break;
     case Qt::Key_F9:
       WebLinkLabelClick();
@@ -437,6 +446,8 @@ void MainForm::OpenHistoryList() {
     history_primed_ = true;
   }
   side_->history.ShowHistory();
+  // After CLEAR (or a LOAD of such a list) item 0 holds no horse to look up.
+  if (HistoryList::IsEmptyItem(History().Item(0))) return;
   LookUpHistoryItem(0);
 }
 
@@ -483,6 +494,18 @@ void MainForm::ShowCardNeighbour(CardSide side) {
   }
 }
 
+// The chart browser; a race picked there is shown as a neighbour race is, so that
+// Left and Right then walk its card.
+void MainForm::BrowseCharts() {
+  if (closed_ || !side_) return;
+  const std::optional<CardRaceRow> race = side_->chart_browser.Browse();
+  if (!race) return;
+  state_.start_list.keys[0] = race->key;
+  state_.start_list.records[0] = race->first_record;
+  state_.neighbour_race = true;
+  ChartButtonClick();
+}
+
 // ---- labels ----
 
 void MainForm::ORIENTClick() {
@@ -503,7 +526,11 @@ void MainForm::AlternateViewClick() {
 }
 
 void MainForm::GLASSMouseDown() {
-  if (side_) side_->help.ShowHelp();
+  // The press took the focus from the name field first, whose exit may have opened a
+  // window and waited for it: a press that is over by now shows nothing.
+  if (!side_ || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+  side_->help.on_closed_by_release = [this] { platform::TakeFocus(this, name_edit_); };
+  side_->help.ShowHelp();
 }
 
 void MainForm::GLASSMouseUp() {
@@ -523,20 +550,23 @@ void MainForm::WebLinkLabelClick() {
   if (!side_) return;
   const std::optional<int> row = side_->web_links.PickSite();
   if (!row) return;
+  // What could not be opened is said, and then the program stays.
+  auto open = [this](std::string_view address) {
+    const QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
+    if (platform::OpenAddress(text)) return true;
+    platform::ShowMessage(this, "Cannot open the web address " + text + ": " + platform::OpenFailure() + ".");
+    return false;
+  };
   switch (*row) {
     case 0:
-      platform::OpenAddress(QString::fromUtf8(settings::kUpdatePageAddress.data(),
-                                              settings::kUpdatePageAddress.size()));
       // The browser gets its three seconds; the program answers all the while.
-      QTimer::singleShot(3000, this, [this] { CloseWhenNoWindowIsOpen(); });
+      if (open(settings::kUpdatePageAddress)) QTimer::singleShot(3000, this, [this] { CloseWhenNoWindowIsOpen(); });
       break;
     case 1:
-      platform::OpenAddress(QString::fromUtf8(settings::kHorsemenAddress.data(),
-                                              settings::kHorsemenAddress.size()));
+      open(settings::kHorsemenAddress);
       break;
     case 2:
-      platform::OpenAddress(QString::fromUtf8(settings::kNewspaperAddress.data(),
-                                              settings::kNewspaperAddress.size()));
+      open(settings::kNewspaperAddress);
       break;
     default:
       break;
@@ -557,7 +587,11 @@ void MainForm::ChartLabelClick() {
   if (!side_) return;
   const std::optional<std::string> book = side_->books.PickBook();
   if (!book) return;
-  platform::OpenDocument(QString::fromStdString(env_.ResourcesFolder() + "/" + *book));
+  // The name as bytes, as the folder listed it; shown in the message as the system reads it.
+  const std::string path = env_.ResourcesFolder() + "/" + *book;
+  if (!platform::OpenDocument(path))
+    platform::ShowMessage(this, "Cannot open the file " + QFile::decodeName(QByteArray::fromStdString(path)) + ": " +
+                                    platform::OpenFailure() + ".");
 }
 
 void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }

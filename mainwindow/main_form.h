@@ -44,6 +44,11 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // The windows it opens, created after it.
   void SetSideWindows(SideWindows& windows);
 
+  // Closing the main window ends the program, whatever other window is still shown.
+ signals:
+  void Closed();
+
+ public:
   // Centred on the screen, as start-up shows it.
   void CentreOnScreen();
   int LayoutMode() const { return layout_mode_; }
@@ -91,6 +96,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void OpenHistoryList();
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
+  void BrowseCharts();
   void ShowPageRows();
   // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
   void ShowChartPart(int part);

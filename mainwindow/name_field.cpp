@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QProxyStyle>
 
+#include "mainwindow/navigation.h"
+
 namespace turfbook {
 
 NameFieldEvents::~NameFieldEvents() = default;
@@ -33,6 +35,34 @@ bool WithinWindow(Qt::FocusReason reason) {
 NameField::NameField(NameFieldEvents& events, QWidget* parent)
     : QLineEdit(parent), events_(events), caret_style_(std::make_unique<CaretStyle>()) {
   setStyle(caret_style_.get());
+  connect(this, &QLineEdit::textEdited, this, &NameField::FilterEditedText);
+}
+
+void NameField::FitFontToCharacters(int chars) {
+  // The line edit keeps this much room beside its text.
+  constexpr int kSideMargin = 2;
+  const int room = contentsRect().width() - textMargins().left() - textMargins().right() - 2 * kSideMargin -
+                   style()->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+  QFont fitted = font();
+  const QString widest(chars, QLatin1Char('W'));
+  while (fitted.pixelSize() > 8 && QFontMetrics(fitted).horizontalAdvance(widest) > room)
+    fitted.setPixelSize(fitted.pixelSize() - 1);
+  setFont(fitted);
+}
+
+void NameField::FilterEditedText(const QString& text) {
+  QString kept;
+  int cursor = 0;
+  for (int i = 0; i < text.size(); ++i) {
+    const FilteredChar f = FilterNameChar(text[i].unicode());
+    // Control characters act as keys when typed; inside pasted text they are dropped.
+    if (f.action != NameCharAction::kPass || f.ch < 32) continue;
+    kept += QChar(static_cast<char16_t>(f.ch));
+    if (i < cursorPosition()) ++cursor;
+  }
+  if (kept == text) return;
+  setText(kept);
+  setCursorPosition(cursor);
 }
 
 NameField::~NameField() = default;

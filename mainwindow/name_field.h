@@ -34,6 +34,10 @@ class NameField : public QLineEdit {
   NameField(NameFieldEvents& events, QWidget* parent);
   ~NameField() override;
 
+  // Makes the font (a fixed-pitch one) small enough that `chars` characters and the
+  // caret after them show whole at the field's width.
+  void FitFontToCharacters(int chars);
+
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -43,6 +47,10 @@ class NameField : public QLineEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // Text that reached the field other than by a typed key (pasted, dropped) goes
+  // through the character filter too: what it refuses is taken out.
+  void FilterEditedText(const QString& text);
+
   NameFieldEvents& events_;
   std::unique_ptr<QStyle> caret_style_;
 };

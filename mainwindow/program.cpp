@@ -67,6 +67,9 @@ int RunTurfbook(int argc, char** argv) {
     splash.close();
   }
   MainForm& main = program->Main();
+  // The program ends with its main window, not with the last window shown.
+  app.setQuitOnLastWindowClosed(false);
+  QObject::connect(&main, &MainForm::Closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
   main.CentreOnScreen();
   main.show();
   platform::SetMainWindow(&main);

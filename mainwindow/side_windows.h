@@ -63,11 +63,11 @@ class SideWindows {
   HorseIndex& horses = Add<HorseIndex>(stores_, main_);
   TrainerIndex& trainers = Add<TrainerIndex>(stores_, main_);
   JockeyIndex& jockeys = Add<JockeyIndex>(stores_, main_);
-  HorseHistory& history = Add<HorseHistory>(main_);
+  HorseHistory& history = Add<HorseHistory>(env_.ResourcesFolder(), main_);
   BookDirectory& books = Add<BookDirectory>(env_.ResourcesFolder(), main_);
   HelpSplash& help = Add<HelpSplash>(main_);
   WebLinks& web_links = Add<WebLinks>(main_);
-  ChartViewer& chart_browser = Add<ChartViewer>(stores_.calendar, main_);
+  ChartViewer& chart_browser = Add<ChartViewer>(stores_, main_);
   FormChartWindow& form_chart = Add<FormChartWindow>(stores_, env_.ResourcesFolder(), main_);
   FindHorse& find = Add<FindHorse>(stores_, main_);
 };

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <cstdio>
@@ -120,8 +121,26 @@ std::optional<QString> AskSaveFile(QWidget* parent, const QString& caption, cons
     const QStringList files = dialog.selectedFiles();
     return dialog.windowTitle() + "\n" + (files.isEmpty() ? QString() : files.front()) + "\n";
   });
-  if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  // The toolkit's own dialog has its file name field: it takes the keyboard focus.
+  QWidget* name_field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (RunModal(&dialog, name_field) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().front();
+}
+
+std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const QString& prompt,
+                                 const QStringList& choices) {
+  if (!Answers().empty()) return TakeAnswer();
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(caption);
+  dialog.setLabelText(prompt);
+  dialog.setComboBoxItems(choices);
+  dialog.setComboBoxEditable(true);
+  dialog.setTextValue(QString());
+  InstallCopyShortcut(&dialog, [&dialog, choices] {
+    return dialog.labelText() + "\n" + choices.join('\n') + (choices.isEmpty() ? "" : "\n");
+  });
+  if (RunModal(&dialog) != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 void SetMessageHook(std::function<void(const QString&)> hook) { Hook() = std::move(hook); }

@@ -33,13 +33,18 @@ std::optional<QString> AskText(QWidget* parent, const QString& caption, const QS
 std::optional<QString> AskSaveFile(QWidget* parent, const QString& caption, const QString& initial_path,
                                    const QString& filters);
 
+// A modal one-line input dialog whose field also offers the choices to pick from
+// (an editable combo box). Nothing when cancelled.
+std::optional<QString> AskChoice(QWidget* parent, const QString& caption, const QString& prompt,
+                                 const QStringList& choices);
+
 // A modal question with Yes and No buttons, No the default; true for Yes. With the
 // message log set it is logged and answered No.
 bool AskYesNo(QWidget* parent, const QString& text);
 
 // Test hooks. While a message hook is set, ShowMessage hands the text to it and
-// shows nothing. AskText and AskSaveFile take the queued answers first (an empty
-// optional = cancel), then ask. Reset with an empty function.
+// shows nothing. AskText, AskChoice and AskSaveFile take the queued answers first (an
+// empty optional = cancel), then ask. Reset with an empty function.
 void SetMessageHook(std::function<void(const QString&)> hook);
 void QueueAnswer(std::optional<QString> answer);
 // AskYesNo takes these first (and hands the question to the message hook when set).

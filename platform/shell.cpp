@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace turfbook::platform {
 
@@ -20,7 +21,18 @@ bool Open(const QUrl& url) {
 
 bool OpenAddress(const QString& address) { return Open(QUrl(address)); }
 
-bool OpenDocument(const QString& path) { return Open(QUrl::fromLocalFile(path)); }
+bool OpenDocument(const std::string& path) {
+  // A file URL made from the bytes, not through a QString: a name that is not valid
+  // UTF-8 would come back with replacement characters, naming another file.
+  return Open(QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
+                                QUrl::StrictMode));
+}
+
+QString OpenFailure() {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+    return QStringLiteral("no program to open it was found (xdg-open is not installed)");
+  return QStringLiteral("the desktop's opener (xdg-open) refused it");
+}
 
 bool StartDetached(const QString& program, const QStringList& arguments,
                    const QString& working_folder) {

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace turfbook::platform {
 
@@ -54,6 +55,54 @@ QPointer<QWidget>& MainWindow() {
 
 void SetMainWindow(QWidget* window) { MainWindow() = window; }
 
+namespace {
+
+// Undoes a minimise of the modal window it watches.
+class StayShown : public QObject {
+ public:
+  explicit StayShown(QDialog* dialog) : QObject(dialog), dialog_(dialog) { dialog->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == dialog_ && event->type() == QEvent::WindowStateChange && dialog_->isMinimized()) {
+      QPointer<QDialog> d = dialog_;
+      QTimer::singleShot(0, dialog_, [d] {
+        if (!d || !d->isVisible()) return;
+        d->showNormal();
+        TakeFocus(d);
+      });
+    }
+    return false;
+  }
+
+ private:
+  QDialog* dialog_;
+};
+
+void MakeModalWindowOf(QDialog* dialog, QWidget* opener) {
+  const Qt::WindowFlags flags = dialog->windowFlags();
+  const Qt::WindowFlags wanted =
+      (flags & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowType_Mask)) |
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (wanted != flags) dialog->setWindowFlags(wanted);
+  if (opener && opener->window() != dialog) {
+    dialog->winId();
+    if (QWindow* own = dialog->windowHandle()) own->setTransientParent(opener->window()->windowHandle());
+  }
+}
+
+}  // namespace
+
+void CentreFrameOn(QWidget* window, const QRect& area) {
+  QPointer<QWidget> w = window;
+  auto centre = [w, area] {
+    if (!w) return;
+    const QSize outer = w->frameGeometry().size().expandedTo(w->size());
+    w->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+  };
+  centre();
+  QTimer::singleShot(0, window, centre);
+  QTimer::singleShot(50, window, centre);
+}
+
 int RunModal(QDialog* dialog, QWidget* focus) {
   // Without a window manager the window system may not yet know that the window
   // opened just before this one has gone: QApplication's active window can then be
@@ -62,8 +111,11 @@ int RunModal(QDialog* dialog, QWidget* focus) {
   if (before == dialog || (before && !before->isVisible())) before = nullptr;
   QPointer<QWidget> before_focus = before ? before->focusWidget() : nullptr;
   QPointer<QWidget> f = focus;
+  MakeModalWindowOf(dialog, before ? before.data() : MainWindow().data());
+  StayShown stay(dialog);
   QTimer::singleShot(0, dialog, [dialog, f] { TakeFocus(dialog, f); });
   const int result = dialog->exec();
+  dialog->removeEventFilter(&stay);
   QPointer<QWidget> back = before ? before : MainWindow();
   if (back == dialog) back = nullptr;
   if (back && back->isVisible()) {

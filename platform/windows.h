@@ -11,6 +11,7 @@
 
 class QDialog;
 class QFont;
+class QRect;
 class QWidget;
 
 namespace turfbook::platform {
@@ -29,8 +30,16 @@ void SetMainWindow(QWidget* window);
 
 // Shows dialog modally: the dialog takes the focus itself (focus: the widget that is
 // to have it) and, when exec returns, the window that was active before gets it back.
+// The dialog offers no minimise or maximise box, stands for the window manager as a
+// dialog of the window that opened it, and is shown again at once if it is minimised
+// all the same: a minimised modal window would leave every other window deaf.
 // Returns exec's result.
 int RunModal(QDialog* dialog, QWidget* focus = nullptr);
+
+// Moves window so that its outer frame (its title bar included, once the window
+// manager has given it one) is centred on `area`; again once it is on screen, when
+// the frame is known.
+void CentreFrameOn(QWidget* window, const QRect& area);
 
 // The fixed-pitch font of that family (asked for by name with a monospace hint;
 // DejaVu Sans Mono when the system has no such family), pixel_size pixels high.

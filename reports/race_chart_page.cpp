@@ -18,6 +18,8 @@ namespace {
 constexpr char kColumnTitles[] =
     "   last race      horse               finish  ##  trainer         jockey        ";
 
+}  // namespace
+
 std::string SurfaceTag(uint8_t surface) {
   const std::string letter = SurfaceChar(surface);
   if (letter == "T") return " (T)";
@@ -26,6 +28,8 @@ std::string SurfaceTag(uint8_t surface) {
   if (letter == "*") return " -*-";
   return "    ";
 }
+
+namespace {
 
 std::string VariantText(const RaceHeader& h) {
   const std::string word = ConditionText(h.Turf() ? 1 : 0, h.Condition());

@@ -23,6 +23,9 @@ inline constexpr int kChartStarterRows = 14;  // starters on rows 10..23
 inline constexpr int kChartLastRow = 60;
 inline constexpr int kChartMostStarters = kChartStarterRows + (kChartLastRow - kShownRows);
 
+// The four characters after the distance: " (T)", " [i]", " (t)", " -*-" or blanks.
+std::string SurfaceTag(uint8_t surface);
+
 struct RaceChartResult {
   // False when the race's date lies outside first chart date .. start-up day (or is
   // FFFF hex): the display is to stay as it is.

@@ -28,7 +28,9 @@ std::vector<std::string> ListPdfBooks(const std::string& folder, std::string* er
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = it->path().filename().string();
-    if (EndsInPdf(name)) names.push_back(std::move(name));
+    // Only what can be opened: files, and links to them.
+    std::error_code status_error;
+    if (EndsInPdf(name) && it->is_regular_file(status_error)) names.push_back(std::move(name));
   }
   if (ec && error) *error = ec.message();
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -12,8 +12,13 @@ namespace turfbook {
 
 inline constexpr int kTrackListRows = 30;
 
-// The long date text of every calendar row, in calendar order.
-std::vector<std::string> CalendarDateRows(const RaceCalendar& calendar);
+// The long date text of calendar row date_row (0 = the first row, the newest day);
+// empty for a row the calendar lacks.
+std::string CalendarDateRow(const RaceCalendar& calendar, int date_row);
+
+// The track numbers marked in calendar row date_row, in track number order: what
+// rows 0, 1, ... of the track list stand for. Empty for a row the calendar lacks.
+std::vector<int> CalendarTrackNumbers(const RaceCalendar& calendar, int date_row);
 
 // The names of the tracks marked in calendar row date_row (0 = the first row) in
 // track number order, then rows of 16 hyphens up to 30 rows. A day with more than 30

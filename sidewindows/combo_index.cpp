@@ -3,6 +3,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,12 +11,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
+#include "sidewindows/combo_list_file.h"
+#include "sidewindows/history_file.h"
 #include "sidewindows/list_box.h"
+#include "store/text.h"
 #include "store/store_error.h"
 
 namespace turfbook {
@@ -23,6 +29,23 @@ namespace turfbook {
 namespace {
 
 constexpr int kRowHeight = 19;
+// The list stands below the person's totals; the selected line's figures below it.
+constexpr int kStatsTop = 120;
+constexpr int kListTop = 144;
+constexpr int kShownRows = 31;  // whole rows: the list is as high as they are
+constexpr int kListHeight = kShownRows * kRowHeight;
+constexpr int kWidth = 792;
+
+QString Percent(int part, int whole) {
+  if (whole == 0) return QStringLiteral("-");
+  return QString::number(100.0 * part / whole, 'f', 1) + QLatin1Char('%');
+}
+
+QString Count(int n, const char* one, const char* many) {
+  return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
+
+QString Trimmed(const std::string& cp437) { return QString::fromStdString(Cp437ToUtf8(cp437)).trimmed(); }
 
 // A control that is shown and can be clicked, and that nothing reads.
 template <typename Control>
@@ -38,8 +61,11 @@ Control* Place(QWidget* parent, const QString& name, const QString& caption, int
 
 ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_window)
     : PickList(main_window), stores_(stores), state_(state) {
-  setFixedSize(792, 713);
-  Place<QPushButton>(this, "SaveButton", "Save List", 30, 0, 150, 30);
+  setFixedSize(kWidth, kListTop + kListHeight + 24);
+  auto* save = Place<QPushButton>(this, "SaveButton", "Save List", 30, 0, 150, 30);
+  connect(save, &QPushButton::clicked, this, &ComboIndex::SaveButtonClick);
+  auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+  connect(save_key, &QShortcut::activated, this, &ComboIndex::SaveButtonClick);
   human_label_ = Place<QLabel>(this, "HumanLabel", "", 30, 30, 150, 30);
   human_name_ = Place<QLabel>(this, "HumanName", "", 30, 60, 200, 60);
   QFont name_font = human_name_->font();
@@ -63,28 +89,37 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   partner_button_ = static_cast<QRadioButton*>(sort_buttons_->button(1));
   connect(sort_buttons_, &QButtonGroup::idClicked, this, &ComboIndex::RadioSortClick);
 
-  Place<QCheckBox>(this, "ColtsCheckBox", "COLTS +", 360, 1, 140, 20);
-  Place<QCheckBox>(this, "FilliesCheckBox", "FILLIES +", 360, 23, 140, 20);
-  Place<QCheckBox>(this, "Year2CheckBox", "2 yr-old", 360, 55, 140, 20);
-  Place<QCheckBox>(this, "Year3CheckBox", "3 yr-old", 360, 77, 140, 20);
-  Place<QCheckBox>(this, "Year4CheckBox", "4 and up", 360, 99, 140, 20);
-  Place<QCheckBox>(this, "DirtCheckBox", "DIRT", 510, 1, 80, 20);
-  Place<QCheckBox>(this, "TurfCheckBox", "TURF", 510, 23, 80, 20);
-  Place<QCheckBox>(this, "ShortFilter", "SHORT", 510, 55, 80, 20);
-  Place<QCheckBox>(this, "LongFilter", "LONG", 510, 77, 80, 20);
-  Place<QCheckBox>(this, "WIN0filter", "Maiiden", 592, 0, 95, 20);
-  Place<QCheckBox>(this, "WIN1filter", "1 WIN", 592, 22, 95, 20);
-  Place<QCheckBox>(this, "WIN2filter", "2  WINS", 592, 44, 95, 20);
-  Place<QCheckBox>(this, "WIN3filter", "OPEN", 592, 66, 95, 20);
-  Place<QCheckBox>(this, "TrackCheckBox", "Track", 690, 23, 100, 20);
-  human_check_box_ = Place<QCheckBox>(this, "HumanCheckBox", "Human", 690, 55, 100, 20);
-  Place<QPushButton>(this, "CheckAllButton", "RESET", 630, 88, 150, 30);
+  struct Box {
+    const char* name;
+    const char* caption;
+    int left, top, width;
+  };
+  // In the order of ComboFilter's fields.
+  const Box boxes[] = {{"ColtsCheckBox", "COLTS +", 360, 1, 140},   {"FilliesCheckBox", "FILLIES +", 360, 23, 140},
+                       {"Year2CheckBox", "2 yr-old", 360, 55, 140}, {"Year3CheckBox", "3 yr-old", 360, 77, 140},
+                       {"Year4CheckBox", "4 and up", 360, 99, 140}, {"DirtCheckBox", "DIRT", 510, 1, 80},
+                       {"TurfCheckBox", "TURF", 510, 23, 80},        {"ShortFilter", "SHORT", 510, 55, 80},
+                       {"LongFilter", "LONG", 510, 77, 80},          {"WIN0filter", "Maiiden", 592, 0, 95},
+                       {"WIN1filter", "1 WIN", 592, 22, 95},         {"WIN2filter", "2  WINS", 592, 44, 95},
+                       {"WIN3filter", "OPEN", 592, 66, 95},          {"TrackCheckBox", "Track", 690, 23, 100},
+                       {"HumanCheckBox", "Human", 690, 55, 100}};
+  for (const Box& b : boxes) {
+    auto* box = Place<QCheckBox>(this, b.name, b.caption, b.left, b.top, b.width, 20);
+    connect(box, &QCheckBox::toggled, this, &ComboIndex::FilterChange);
+    boxes_.push_back(box);
+  }
+  human_check_box_ = boxes_.back();
+  auto* reset = Place<QPushButton>(this, "CheckAllButton", "RESET", 630, 88, 150, 30);
+  connect(reset, &QPushButton::clicked, this, &ComboIndex::CheckAllButtonClick);
+  human_stats_ = Place<QLabel>(this, "HumanStats", "", 30, kStatsTop, kWidth - 30, 24);
+  line_stats_ = Place<QLabel>(this, "LineStats", "", 4, kListTop + kListHeight, kWidth - 4, 24);
 
   // Yellow on the dark colour of the name lists.
   combo_list_ = MakeListBox(this, "ComboList", platform::FixedFont("Lucida Console", kRowHeight, true),
                             kRowHeight, QColor(255, 255, 0), QColor(67, 78, 84), true);
-  combo_list_->setGeometry(0, 120, 792, 593);
+  combo_list_->setGeometry(0, kListTop, kWidth, kListHeight);
   WatchList(combo_list_);
+  connect(combo_list_, &QListWidget::currentRowChanged, this, &ComboIndex::ShowLineStatistics);
 }
 
 ComboIndex::~ComboIndex() = default;
@@ -99,14 +134,24 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   human_check_box_->setText(partner);
   partner_button_->setText(partner);
 
+  kind_ = kind;
+  person_name_ = person.name;
   combo_list_->clear();
+  {
+    // Every opening starts with no box checked.
+    for (QCheckBox* box : boxes_) {
+      const QSignalBlocker quiet(box);
+      box->setChecked(false);
+    }
+  }
   try {
-    table_.Build(stores_, kind, person.number, state_.current_year, state_.current_horse);
+    table_.Build(stores_, kind, person.number, state_.current_year, state_.current_horse, state_.first_chart_date);
   } catch (const StoreError& e) {
     ShowStoreError(MainWindow(), e);
     return std::nullopt;
   }
   SetListRows(combo_list_, table_.Lines());
+  ShowStatistics();
   ClearListSelection(combo_list_);
   const int initial = table_.InitialSelection();
   if (initial >= 0) combo_list_->setCurrentRow(initial);
@@ -129,7 +174,89 @@ void ComboIndex::BringIntoView(int selected) {
 void ComboIndex::ShowSorted(int selected) {
   SetListRows(combo_list_, table_.Lines());
   BringIntoView(selected);
+  ShowLineStatistics();
   combo_list_->setFocus(Qt::OtherFocusReason);
+}
+
+ComboFilter ComboIndex::BoxesChecked() const {
+  ComboFilter f;
+  bool* fields[] = {&f.colts, &f.fillies, &f.age2, &f.age3,    &f.age4_up,    &f.dirt,         &f.turf,        &f.sprint,
+                    &f.route, &f.win0,    &f.win1, &f.win2,    &f.win3_up,    &f.same_track,   &f.same_partner};
+  for (size_t i = 0; i < boxes_.size(); ++i) *fields[i] = boxes_[i]->isChecked();
+  return f;
+}
+
+void ComboIndex::FilterChange() {
+  const int selected = table_.Filter(BoxesChecked());
+  ClearListSelection(combo_list_);
+  ShowSorted(selected);
+  ShowStatistics();
+}
+
+void ComboIndex::CheckAllButtonClick() {
+  for (QCheckBox* box : boxes_) {
+    const QSignalBlocker quiet(box);
+    box->setChecked(false);
+  }
+  FilterChange();
+}
+
+void ComboIndex::ShowStatistics() {
+  const ComboTotals t = table_.PersonTotals();
+  human_stats_->setText(Count(t.starts, "start", "starts") + ",  " + Count(t.wins, "win", "wins") + ",  " +
+                        Percent(t.wins, t.starts) + " wins,  " + Percent(t.top_three, t.starts) +
+                        " in the money");
+  ShowLineStatistics();
+}
+
+void ComboIndex::ShowLineStatistics() {
+  const bool trainer = kind_ == ComboKind::kTrainer;
+  if (table_.Count() == 0) {
+    line_stats_->setText(table_.BuiltCount() == 0
+                             ? QString()
+                             : QStringLiteral("No horse passes the boxes checked: RESET shows them all."));
+    return;
+  }
+  const int row = combo_list_->currentRow();
+  if (row < 0 || row >= table_.Count()) {
+    line_stats_->clear();
+    return;
+  }
+  const ComboRow& r = table_.Rows()[static_cast<size_t>(row)];
+  const QString person = Trimmed(LowerText(person_name_));
+  QString partner = Trimmed(LowerText(r.partner_name));
+  if (r.partner_name.find('\x7F') != std::string::npos) partner = trainer ? "no jockey" : "no trainer";
+  line_stats_->setText(Trimmed(r.name) + ":  " + Count(r.facts.starts_with_person, "start", "starts") + ", " +
+                       Count(r.facts.wins_with_person, "win", "wins") + " with " + person + ";  " +
+                       Count(r.facts.starts_with_pair, "start", "starts") + ", " +
+                       Count(r.facts.wins_with_pair, "win", "wins") + " with " + person + " and " + partner);
+}
+
+void ComboIndex::SaveButtonClick() {
+  if (!isVisible()) return;
+  const QString proposed = QString::fromStdString(
+      list_folder_ + "/" + ComboListFileName(person_name_, state_.startup_day));
+  // The dialog itself asks before an existing file is replaced.
+  const std::optional<QString> chosen = platform::AskSaveFile(
+      this, QStringLiteral("Save List"), proposed, QStringLiteral("CSV file (*.csv);;PDF document (*.pdf)"));
+  combo_list_->setFocus(Qt::OtherFocusReason);
+  if (!chosen || chosen->isEmpty()) return;
+  if (chosen->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+    if (!pdf_writer_) {
+      platform::ShowMessage(this, "Cannot write " + *chosen + ": no printing is set up for lists.");
+      return;
+    }
+    if (pdf_writer_(*chosen, ComboPrintRows(table_.Rows()), Utf8ToCp437(windowTitle().toStdString())))
+      platform::ShowMessage(this, "The list was written to the file " + *chosen + ".");
+    return;
+  }
+  try {
+    WriteFileWhole(QFile::encodeName(*chosen).toStdString(), ComboCsv(table_.Rows()));
+  } catch (const StoreError& e) {
+    platform::ShowMessage(this, QString::fromLocal8Bit(e.what()));
+    return;
+  }
+  platform::ShowMessage(this, "The list was written to the file " + *chosen + ".");
 }
 
 void ComboIndex::RadioSortClick(int item) {

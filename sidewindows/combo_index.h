@@ -3,8 +3,10 @@
 // latest start, sortable four ways.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "reports/program_state.h"
 #include "sidewindows/combo_table.h"
@@ -31,7 +33,27 @@ class ComboIndex : public PickList {
   // the horse picked, as the main window is to look it up, or nothing.
   std::optional<std::string> ShowCombinations(ComboKind kind, const PersonPick& person);
 
+  // What writes the PDF form of Save List: the printing of the main window, which puts
+  // the rows (code page 437) on sheets under the title. False when it failed (it has
+  // said why). Without one, Save List writes only CSV.
+  using PdfWriter = std::function<bool(const QString& path, const std::vector<std::string>& rows,
+                                       const std::string& title)>;
+  void SetPdfWriter(PdfWriter writer) { pdf_writer_ = std::move(writer); }
+
+  // The file Save List proposes: <resources folder>/<person> <yyyy-mm-dd>.csv.
+  void SetListFolder(std::string folder) { list_folder_ = std::move(folder); }
+
  private:
+  // A box was checked or unchecked: the lines shown are those that pass.
+  void FilterChange();
+  // RESET: every box unchecked.
+  void CheckAllButtonClick();
+  // Save List, and Ctrl+S: the lines shown as CSV, or as a PDF for a name ending in .pdf.
+  void SaveButtonClick();
+  ComboFilter BoxesChecked() const;
+  // The person's totals under the name, and the selected line's starts below the list.
+  void ShowStatistics();
+  void ShowLineStatistics();
   // Backspace sorts by the next column.
   bool ListKey(QKeyEvent* event) override;
   void RadioSortClick(int item);
@@ -50,6 +72,13 @@ class ComboIndex : public PickList {
   QRadioButton* partner_button_;
   QCheckBox* human_check_box_;
   QListWidget* combo_list_;
+  QLabel* human_stats_;
+  QLabel* line_stats_;
+  std::vector<QCheckBox*> boxes_;  // the fifteen filter boxes, in the order of ComboFilter
+  ComboKind kind_ = ComboKind::kTrainer;
+  std::string person_name_;        // the picked name as the picker showed it (code page 437)
+  PdfWriter pdf_writer_;
+  std::string list_folder_;
 };
 
 }  // namespace turfbook

@@ -2,8 +2,11 @@
 #include "sidewindows/combo_table.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 
+#include "reports/program_state.h"
+#include "store/start_walk.h"
 #include "store/text.h"
 #include "store/tracks.h"
 
@@ -13,6 +16,59 @@ namespace {
 
 constexpr uint32_t kHorseNumberBits = 0xFFFFFF;
 constexpr int kMaxInitialLine = 23;
+constexpr uint16_t kMileYards = 1760;
+
+int ComboAge(const HorseRecord& horse, int current_year) {
+  return (current_year - 1980 - horse.FoalingYearOffset()) & 0xFF;
+}
+
+// A group of boxes: it lets a line through when no box of it is checked, or when a
+// checked box matches the line.
+bool GroupPasses(std::initializer_list<std::pair<bool, bool>> checked_and_matching) {
+  bool any_checked = false;
+  for (const auto& [checked, matches] : checked_and_matching) {
+    if (!checked) continue;
+    if (matches) return true;
+    any_checked = true;
+  }
+  return !any_checked;
+}
+
+// The facts of a line: from the horse record, and from one walk of its chain of starts.
+ComboFacts ReadFacts(RacingStores& stores, const HorseRecord& record, ComboKind kind, uint16_t person,
+                     uint16_t partner, int current_year, DayNumber first_chart_date) {
+  ComboFacts facts;
+  facts.colt = record.Marked();
+  facts.age = ComboAge(record, current_year);
+  facts.partner = partner;
+  if (record.latest_start != kNoStart) facts.track = SplitKeyWord(KeyLowWord(record.latest_start)).track;
+  const bool trainers = kind == ComboKind::kTrainer;
+  WalkStarts(stores.charts, record.latest_start, first_chart_date, kMaxListedStarts, kMatchStart,
+             [&](const WalkedStart& start) {
+               const StarterRecord starter = DecodeStarterRecord(start.record);
+               const int32_t header_record = start.found - KeyLineIndex(start.key);
+               if (start.index == 0 && header_record >= 1) {
+                 const RaceHeader header = DecodeRaceHeader(stores.charts.ReadChartRecord(header_record));
+                 facts.latest_found = true;
+                 facts.turf = header.Turf();
+                 facts.distance = header.distance;
+               }
+               const int place = starter.FinishPosition();
+               const bool won = place == 1;
+               facts.wins += won ? 1 : 0;
+               if ((trainers ? starter.trainer : starter.jockey) == person) {
+                 ++facts.starts_with_person;
+                 facts.wins_with_person += won ? 1 : 0;
+                 facts.top_three_with_person += place >= 1 && place <= 3 ? 1 : 0;
+                 if ((trainers ? starter.jockey : starter.trainer) == partner) {
+                   ++facts.starts_with_pair;
+                   facts.wins_with_pair += won ? 1 : 0;
+                 }
+               }
+               return starter.previous;
+             });
+  return facts;
+}
 
 // Characters from column `column` (counted from 1), at most width of them; what the
 // line holds of them.
@@ -31,9 +87,21 @@ std::string PartnerName(const Registry& registry, uint16_t number) {
 
 }  // namespace
 
+bool PassesFilter(const ComboFacts& f, const ComboFilter& c, const MarkedFacts& marked) {
+  const bool dirt = f.latest_found && !f.turf;
+  const bool turf = f.latest_found && f.turf;
+  const bool sprint = f.latest_found && f.distance < kMileYards;
+  const bool route = f.latest_found && f.distance >= kMileYards;
+  return GroupPasses({{c.colts, f.colt}, {c.fillies, !f.colt}}) &&
+         GroupPasses({{c.age2, f.age == 2}, {c.age3, f.age == 3}, {c.age4_up, f.age >= 4}}) &&
+         GroupPasses({{c.dirt, dirt}, {c.turf, turf}}) && GroupPasses({{c.sprint, sprint}, {c.route, route}}) &&
+         GroupPasses({{c.win0, f.wins == 0}, {c.win1, f.wins == 1}, {c.win2, f.wins == 2}, {c.win3_up, f.wins >= 3}}) &&
+         GroupPasses({{c.same_track, f.track >= 0 && f.track == marked.track}}) &&
+         GroupPasses({{c.same_partner, marked.partner >= 0 && f.partner == marked.partner}});
+}
+
 std::string ComboLine(const HorseRecord& horse, std::string_view partner_name, int current_year) {
-  const int age = (current_year - 1980 - horse.FoalingYearOffset()) & 0xFF;
-  std::string line = RightAligned(age, 2);
+  std::string line = RightAligned(ComboAge(horse, current_year), 2);
   line += horse.Marked() ? "+ " : "^ ";
   line += UnpackName(horse.packed_name, 20);
   line += "  ";
@@ -53,29 +121,48 @@ std::string ComboLine(const HorseRecord& horse, std::string_view partner_name, i
   return line;
 }
 
-void ComboTable::Build(const RacingStores& stores, ComboKind kind, uint16_t person,
-                       int current_year, uint32_t marked_horse) {
+void ComboTable::Build(RacingStores& stores, ComboKind kind, uint16_t person, int current_year,
+                       uint32_t marked_horse, DayNumber first_chart_date) {
+  all_.clear();
   rows_.clear();
+  filter_ = {};
+  marked_facts_ = {};
   initial_ = -1;
   sort_state_ = kSortHorse;
+  sorted_ = false;
   marked_ = marked_horse;
   const Registry& people = kind == ComboKind::kTrainer ? static_cast<const Registry&>(stores.trainers)
                                                       : static_cast<const Registry&>(stores.jockeys);
   const Registry& partners = kind == ComboKind::kTrainer
                                  ? static_cast<const Registry&>(stores.jockeys)
                                  : static_cast<const Registry&>(stores.trainers);
+  const uint16_t me = static_cast<uint16_t>(person & people.NumberMask());
+  auto partner_of = [&](const HorseRecord& record) {
+    return static_cast<uint16_t>((kind == ComboKind::kTrainer ? record.jockey : record.trainer) &
+                                 partners.NumberMask());
+  };
+  HorseRecord marked;
+  if (marked_horse > 0 && marked_horse < stores.horses.MapEntryCount() &&
+      !stores.horses.HorseNameByNumber(marked_horse, &marked).empty()) {
+    marked_facts_.partner = partner_of(marked);
+    if (marked.latest_start != kNoStart) marked_facts_.track = SplitKeyWord(KeyLowWord(marked.latest_start)).track;
+  }
+
   int marked_line = -1;
   for (const int32_t h : people.ReadHorseList(person)) {
     // A number the horse index does not hold has no record to show.
     if (h <= 0 || h >= stores.horses.MapEntryCount()) continue;
     HorseRecord record;
     if (stores.horses.HorseNameByNumber(static_cast<uint32_t>(h), &record).empty()) continue;
-    if (static_cast<uint32_t>(h) == marked_horse) marked_line = static_cast<int>(rows_.size());
+    if (static_cast<uint32_t>(h) == marked_horse) marked_line = static_cast<int>(all_.size());
     const uint16_t partner = kind == ComboKind::kTrainer ? record.jockey : record.trainer;
-    rows_.push_back({ComboLine(record, PartnerName(partners, partner), current_year),
-                     record.latest_start, record.number & kHorseNumberBits,
-                     UnpackName(record.packed_name, kHorseNameChars)});
+    std::string partner_name = PartnerName(partners, partner);
+    std::string line = ComboLine(record, partner_name, current_year);
+    all_.push_back({std::move(line), record.latest_start, record.number & kHorseNumberBits,
+                    UnpackName(record.packed_name, kHorseNameChars), std::move(partner_name),
+                    ReadFacts(stores, record, kind, me, partner_of(record), current_year, first_chart_date)});
   }
+  rows_ = all_;
   if (rows_.empty()) return;
   initial_ = marked_line >= 0 ? marked_line : std::min(Count() / 2, kMaxInitialLine);
 }
@@ -150,13 +237,37 @@ int ComboTable::SortLongList(const std::vector<std::string>& keys, bool descendi
 int ComboTable::SortBy(int sort_state, int selected) {
   if (rows_.empty()) return selected;
   sort_state_ = sort_state & 3;
+  sorted_ = true;
   return Sort(selected);
 }
 
 int ComboTable::SortNext(int selected) {
   if (rows_.empty()) return selected;
   sort_state_ = (sort_state_ + 1) % 2;
+  sorted_ = true;
   return Sort(selected);
+}
+
+int ComboTable::Filter(const ComboFilter& filter) {
+  filter_ = filter;
+  rows_.clear();
+  for (const ComboRow& r : all_)
+    if (PassesFilter(r.facts, filter_, marked_facts_)) rows_.push_back(r);
+  if (rows_.empty()) return -1;
+  if (sorted_) Sort(0);
+  for (size_t i = 0; i < rows_.size(); ++i)
+    if (rows_[i].horse == marked_) return static_cast<int>(i);
+  return 0;
+}
+
+ComboTotals ComboTable::PersonTotals() const {
+  ComboTotals totals;
+  for (const ComboRow& r : rows_) {
+    totals.starts += r.facts.starts_with_person;
+    totals.wins += r.facts.wins_with_person;
+    totals.top_three += r.facts.top_three_with_person;
+  }
+  return totals;
 }
 
 int ComboTable::TopRowFor(int selected, int count) {

@@ -50,14 +50,18 @@ std::vector<std::string> LoadHistoryFile(const std::string& path) {
 }
 
 void SaveHistoryFile(const std::string& path, const HistoryList& list) {
+  std::string text;
+  for (int i = 0; i < list.Size(); ++i) text += list.Item(i) + "\r\n";
+  WriteFileWhole(path, text);
+}
+
+void WriteFileWhole(const std::string& path, const std::string& text) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
   std::string reason;
   if (!folder.empty() && !platform::MakeFolders(folder, &reason))
     WriteFailed(path, "cannot create the folder " + folder + ": " + reason);
 
-  std::string text;
-  for (int i = 0; i < list.Size(); ++i) text += list.Item(i) + "\r\n";
   if (!platform::ReplaceFile(path, text, 0666, false, &reason)) WriteFailed(path, reason);
 }
 

@@ -29,4 +29,9 @@ std::vector<std::string> LoadHistoryFile(const std::string& path);
 // the old file is then untouched.
 void SaveHistoryFile(const std::string& path, const HistoryList& list);
 
+// The same replace for any text: the folder made when missing, the bytes written to a
+// temporary file beside the target, flushed and renamed over it. Throws StoreError
+// naming the file and what failed; nothing half-written is left.
+void WriteFileWhole(const std::string& path, const std::string& text);
+
 }  // namespace turfbook

@@ -6,10 +6,15 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
+#include "sidewindows/history_file.h"
+#include "sidewindows/named_lists.h"
+#include "store/store_error.h"
 
 namespace turfbook {
 
@@ -36,7 +41,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, 
 
 }  // namespace
 
-HorseHistory::HorseHistory(QWidget* main_window) : QDialog(nullptr), main_window_(main_window) {
+HorseHistory::HorseHistory(std::string lists_folder, QWidget* main_window)
+    : QDialog(nullptr), lists_folder_(std::move(lists_folder)), main_window_(main_window) {
   setObjectName(QStringLiteral("HorseHistoryForm"));
   setWindowTitle(QStringLiteral("Horse History"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -48,6 +54,7 @@ HorseHistory::HorseHistory(QWidget* main_window) : QDialog(nullptr), main_window
   menu_->setFrameShape(QFrame::NoFrame);
   menu_->setFont(platform::FixedFont(QStringLiteral("Lucida Console"), kRowHeight));
   menu_->setUniformItemSizes(true);
+  menu_->setTextElideMode(Qt::ElideNone);
   menu_->setSelectionMode(QAbstractItemView::SingleSelection);
   QPalette palette = menu_->palette();
   palette.setColor(QPalette::Text, kAqua);
@@ -80,8 +87,12 @@ QString HorseHistory::RowsText() const {
 }
 
 void HorseHistory::Refresh() {
-  for (int i = 0; i < HistoryList::kItems; ++i)
-    menu_->item(i)->setText(QString::fromStdString(Cp437ToUtf8(list_.Item(i))));
+  // Names are held padded to 24 characters; the padding would not fit the row.
+  for (int i = 0; i < HistoryList::kItems; ++i) {
+    QString name = QString::fromStdString(Cp437ToUtf8(list_.Item(i)));
+    while (name.endsWith(QLatin1Char(' '))) name.chop(1);
+    menu_->item(i)->setText(name);
+  }
   const int selected = list_.Selected();
   menu_->setCurrentRow(selected);
   menu_->scrollToItem(menu_->item(selected));
@@ -176,16 +187,58 @@ void HorseHistory::HorseHistoryMenuExit() {
   if (now && now != menu_ && isAncestorOf(now)) done(-2);
 }
 
+std::optional<std::string> HorseHistory::AskListName(const QString& caption, bool offer_saved) {
+  std::optional<QString> answer;
+  if (offer_saved) {
+    QStringList saved;
+    for (const std::string& name : SavedListNames(lists_folder_)) saved << QString::fromStdString(name);
+    answer = platform::AskChoice(this, caption, QStringLiteral("list name: "), saved);
+  } else {
+    answer = platform::AskText(this, caption, QStringLiteral("list name: "), QString());
+  }
+  if (!answer) return std::nullopt;
+  const std::string name = answer->toStdString();
+  if (const std::optional<std::string> problem = ListNameProblem(name)) {
+    platform::ShowMessage(this, QString::fromStdString(*problem));
+    return std::nullopt;
+  }
+  return name;
+}
+
 void HorseHistory::SaveButtonClick() {
   if (!isVisible()) return;  // the press that took the focus has closed the window
-  platform::AskText(this, QStringLiteral("SAVE name: "), QStringLiteral("list name: "), QString());
+  const std::optional<std::string> name = AskListName(QStringLiteral("SAVE name: "), false);
+  if (!name) return;
+  const std::string path = NamedListPath(lists_folder_, *name);
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) &&
+      !platform::AskYesNo(this, QString::fromStdString("Replace the saved list " + path + "?")))
+    return;
+  try {
+    SaveHistoryFile(path, list_);
+  } catch (const StoreError& e) {
+    platform::ShowMessage(this, QString::fromStdString(e.what()));
+  }
 }
 
 void HorseHistory::LoadButtonClick() {
   if (!isVisible()) return;
-  platform::AskText(this, QStringLiteral("LOAD name"), QStringLiteral("list name: "), QString());
+  const std::optional<std::string> name = AskListName(QStringLiteral("LOAD name"), true);
+  if (!name) return;
+  try {
+    list_ = LoadNamedList(NamedListPath(lists_folder_, *name));
+  } catch (const StoreError& e) {
+    platform::ShowMessage(this, QString::fromStdString(e.what()));
+    return;
+  }
+  Refresh();
 }
 
-void HorseHistory::ClearButtonClick() {}
+void HorseHistory::ClearButtonClick() {
+  if (!isVisible()) return;
+  if (!platform::AskYesNo(this, QStringLiteral("Clear the history list?"))) return;
+  list_ = HistoryList();
+  Refresh();
+}
 
 }  // namespace turfbook

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <optional>
+#include <string>
 
 #include "reports/history_list.h"
 
@@ -14,7 +16,8 @@ namespace turfbook {
 class HorseHistory : public QDialog {
   Q_OBJECT
  public:
-  explicit HorseHistory(QWidget* main_window);
+  // SAVE and LOAD keep their named lists in lists_folder (the resources folder).
+  HorseHistory(std::string lists_folder, QWidget* main_window);
   ~HorseHistory() override;
 
   // The history list itself; the window shows what it holds.
@@ -46,10 +49,16 @@ class HorseHistory : public QDialog {
   // Down moves the selection one row, but not from a named row onto a placeholder.
   void HorseHistoryMenuDown();
   void HorseHistoryMenuExit();
+  // Asks for a list name and writes the 30 items to <lists folder>/<name>.Lst.
   void SaveButtonClick();
+  // Asks for a saved list and puts its items in place of the history list.
   void LoadButtonClick();
+  // After a question, every item the placeholder.
   void ClearButtonClick();
+  // The name typed, or nothing when cancelled or refused (the refusal is shown).
+  std::optional<std::string> AskListName(const QString& caption, bool offer_saved);
 
+  std::string lists_folder_;
   HistoryList list_;
   QWidget* main_window_;
   QListWidget* menu_;

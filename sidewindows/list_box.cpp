@@ -15,6 +15,12 @@ namespace turfbook {
 QListWidget* MakeListBox(QWidget* parent, const QString& name, const QFont& font, int row_height,
                          const QColor& text, std::optional<QColor> background, bool scrollable) {
   auto* list = new QListWidget(parent);
+  StyleListBox(list, name, font, row_height, text, background, scrollable);
+  return list;
+}
+
+void StyleListBox(QListView* list, const QString& name, const QFont& font, int row_height,
+                  const QColor& text, std::optional<QColor> background, bool scrollable) {
   list->setObjectName(name);
   list->setFont(font);
   list->setUniformItemSizes(true);
@@ -28,7 +34,6 @@ QListWidget* MakeListBox(QWidget* parent, const QString& name, const QFont& font
   palette.setColor(QPalette::Text, text);
   if (background) palette.setColor(QPalette::Base, *background);
   list->setPalette(palette);
-  return list;
 }
 
 void SetListRows(QListWidget* list, const std::vector<std::string>& cp437_rows) {
@@ -62,16 +67,18 @@ void ShowNearRows(QListWidget* box, const std::vector<std::string>& cp437_rows,
   box->setCurrentRow(window.Selected());
 }
 
-void ClearListSelection(QListWidget* list) {
+void ClearListSelection(QAbstractItemView* list) {
   list->clearSelection();
   // An explicitly set (empty) current index keeps the view from choosing its first row
   // when it gets the focus.
   list->setCurrentIndex(QModelIndex());
 }
 
-QString ListText(const QListWidget* list) {
+QString ListText(const QListView* list) {
   QString text;
-  for (int i = 0; i < list->count(); ++i) text += list->item(i)->text() + QLatin1Char('\n');
+  const QAbstractItemModel* model = list->model();
+  const int rows = model ? model->rowCount() : 0;
+  for (int i = 0; i < rows; ++i) text += model->index(i, 0).data().toString() + QLatin1Char('\n');
   return text;
 }
 

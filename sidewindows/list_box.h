@@ -24,6 +24,9 @@ class StoreError;
 // no scroll bars unless scrollable.
 QListWidget* MakeListBox(QWidget* parent, const QString& name, const QFont& font, int row_height,
                          const QColor& text, std::optional<QColor> background, bool scrollable);
+// The same look for a list view that shows a model of its own.
+void StyleListBox(QListView* list, const QString& name, const QFont& font, int row_height,
+                  const QColor& text, std::optional<QColor> background, bool scrollable);
 
 // The list box of a near-name window, which it fills: 15 rows of 37 pixels, bold
 // yellow text on background, width pixels wide.
@@ -39,10 +42,10 @@ void SetListRows(QListWidget* list, const std::vector<std::string>& cp437_rows);
 
 // No row current and none selected, and the list no longer makes its first row current
 // when it gets the focus.
-void ClearListSelection(QListWidget* list);
+void ClearListSelection(QAbstractItemView* list);
 
 // The list's rows, each followed by "\n".
-QString ListText(const QListWidget* list);
+QString ListText(const QListView* list);
 
 // Up, Down, PgUp, PgDn, Home and End.
 std::optional<NearKey> NavigationKey(const QKeyEvent* event);

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "store/coding.h"
 #include "store/packed_name.h"
+#include "store/stores.h"
 
 namespace turfbook {
 
@@ -26,6 +28,9 @@ constexpr int kMaxStarters = 31;               // line indexes 1..31
 constexpr size_t kHorseNameCarrierBytes = 15;  // byte 15 of a horse name takes no part
 constexpr int64_t kRegistryRecordMax = 65535;  // registry positions are 16 bits
 constexpr int64_t kHorseListPositions = 65536;
+constexpr int64_t kChartRecords = 4194304;     // CHART.IDX record numbers are below 2^22
+constexpr int64_t kMapEntries = 524288;        // the chart map cache's reach
+constexpr int64_t kHorseLimit = 524288;        // positions and numbers the horse index reaches
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -97,6 +102,29 @@ struct RegistryNames {
   uint16_t mask;
 };
 
+// Horse lists in number order after the shared empty list at position 0; the map
+// holds each person's first position (0: no list).
+void EncodeHorseLists(const std::vector<const std::vector<int32_t>*>& by_number, const std::string& role,
+                      const char* lists_file, std::vector<uint8_t>& lists, std::vector<uint8_t>& lists_map) {
+  int64_t positions = 1;
+  for (const auto* l : by_number)
+    if (l && !l->empty()) positions += 1 + static_cast<int64_t>(l->size());
+  if (positions > kHorseListPositions)
+    Invalid("the " + role + " horse lists take " + std::to_string(positions) +
+            " positions; " + lists_file + " holds at most " +
+            std::to_string(kHorseListPositions));
+  lists.assign(static_cast<size_t>(positions) * kHorseListEntrySize, 0);
+  lists_map.assign(by_number.size() * kHorseListEntrySize, 0);
+  size_t at = 1;
+  for (size_t n = 1; n < by_number.size(); ++n) {
+    const std::vector<int32_t>* horses = by_number[n];
+    if (!horses || horses->empty()) continue;
+    EncodeLittle32(&lists_map[n * kHorseListEntrySize], static_cast<uint32_t>(at));
+    EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(horses->size()));
+    for (int32_t h : *horses) EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(h));
+  }
+}
+
 void BuildRegistry(const std::vector<PersonDraft>& people, int64_t second_run,
                    const RegistryNames& names, std::map<std::string, std::vector<uint8_t>>& files,
                    std::vector<int32_t>& records) {
@@ -156,25 +184,11 @@ void BuildRegistry(const std::vector<PersonDraft>& people, int64_t second_run,
   for (uint32_t n = 1; n <= highest; ++n)
     EncodeLittle16(&map[n * kPersonMapEntrySize], static_cast<uint16_t>(records[n]));
 
-  // Horse lists in number order after the shared empty list at position 0.
-  int64_t positions = 1;
-  for (const PersonDraft& p : people)
-    if (!p.horses.empty()) positions += 1 + static_cast<int64_t>(p.horses.size());
-  if (positions > kHorseListPositions)
-    Invalid("the " + role + " horse lists take " + std::to_string(positions) +
-            " positions; " + names.lists_file + " holds at most " +
-            std::to_string(kHorseListPositions));
-  std::vector<uint8_t> lists(static_cast<size_t>(positions) * kHorseListEntrySize, 0);
-  std::vector<uint8_t> lists_map((size_t{highest} + 1) * kHorseListEntrySize, 0);
-  size_t at = 1;
-  for (uint32_t n = 1; n <= highest; ++n) {
-    if (slot[n] < 0) continue;
-    const std::vector<int32_t>& horses = people[static_cast<size_t>(slot[n])].horses;
-    if (horses.empty()) continue;
-    EncodeLittle32(&lists_map[n * kHorseListEntrySize], static_cast<uint32_t>(at));
-    EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(horses.size()));
-    for (int32_t h : horses) EncodeLittle32(&lists[at++ * kHorseListEntrySize], static_cast<uint32_t>(h));
-  }
+  std::vector<const std::vector<int32_t>*> lists_by_number(size_t{highest} + 1, nullptr);
+  for (uint32_t n = 1; n <= highest; ++n)
+    if (slot[n] >= 0) lists_by_number[n] = &people[static_cast<size_t>(slot[n])].horses;
+  std::vector<uint8_t> lists, lists_map;
+  EncodeHorseLists(lists_by_number, role, names.lists_file, lists, lists_map);
 
   files[names.names_file] = std::move(idx);
   files[names.names_map] = std::move(map);
@@ -304,7 +318,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
       const int line = static_cast<int>(s + 1);
       StarterRecord starter;
       starter.key = WithLineIndex(key, line);
-      starter.previous = latest[st.horse];
+      starter.previous = latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
       starter.horse = st.horse;
       starter.trainer = st.trainer;
       starter.jockey = st.jockey;
@@ -449,6 +463,244 @@ void DatabaseImage::WriteTo(const std::string& folder) const {
       throw std::runtime_error("cannot write " + path + ": " +
                                std::strerror(write_error ? write_error : EIO));
   }
+}
+
+// ---- the daily update ----
+
+namespace {
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) throw std::runtime_error("cannot read " + path);
+  return bytes;
+}
+
+Record32 RecordAt(const std::vector<uint8_t>& file, int64_t at) {
+  Record32 r;
+  std::memcpy(r.data(), &file[static_cast<size_t>(at) * kChartRecordSize], r.size());
+  return r;
+}
+
+// Sorts the records of a second run (its old ones and the new) by packed name, equal
+// names by number, and puts them back from first + 1 on in `file`; `place` is told
+// each record's number and position.
+template <typename Number, typename Place>
+void SortSecondRun(std::vector<Record32>& run, size_t name_bytes, int64_t first, std::vector<uint8_t>& file,
+                   Number number_of, Place place) {
+  std::sort(run.begin(), run.end(), [&](const Record32& a, const Record32& b) {
+    const int c = std::memcmp(a.data(), b.data(), name_bytes);
+    return c != 0 ? c < 0 : number_of(a) < number_of(b);
+  });
+  file.resize(static_cast<size_t>(first + 1) * kChartRecordSize);
+  int64_t pos = first + 1;
+  for (const Record32& r : run) {
+    file.insert(file.end(), r.begin(), r.end());
+    place(number_of(r), pos++);
+  }
+}
+
+struct RegistryUpdate {
+  Registry* registry;
+  const RegistryLayout* layout;
+  const std::vector<PersonDraft>* added;
+  const std::vector<std::vector<int32_t>>* lists;
+  const char* role;
+};
+
+void AppendPeople(const RegistryUpdate& g, const std::string& folder, DatabaseUpdate& out) {
+  const RunCounts runs = g.registry->Runs();
+  const uint16_t mask = g.layout->number_mask;
+  if (runs.first + runs.second + static_cast<int64_t>(g.added->size()) > kRegistryRecordMax)
+    Invalid(std::string("a registry holds at most ") + std::to_string(kRegistryRecordMax) + " " + g.role + "s");
+  std::vector<uint8_t> names = ReadWholeFile(folder + g.layout->names_file);
+  names.resize(static_cast<size_t>(runs.first + runs.second + 1) * kRegistryRecordSize);
+  std::vector<Record32> run;
+  for (int64_t p = runs.first + 1; p <= runs.first + runs.second; ++p) run.push_back(RecordAt(names, p));
+  size_t next = static_cast<size_t>(std::max<int64_t>(1, g.registry->MapEntryCount()));
+  for (const PersonDraft& p : *g.added) {
+    CheckPersonNumber(p.number, mask, g.role, std::string(g.role) + " \"" + p.name + "\"");
+    RegistryRecord person;
+    const std::string fault = PackInto(p.name, person.packed_name.data(), kPersonNameBytes);
+    if (!fault.empty()) Invalid(std::string(g.role) + " \"" + p.name + "\": the name " + fault);
+    person.number = p.number;
+    Record32 r{};
+    EncodeRegistryRecord(person, r);
+    run.push_back(r);
+    next = std::max<size_t>(next, size_t{p.number} + 1);
+  }
+  std::vector<uint8_t> map = ReadWholeFile(folder + g.layout->names_map_file);
+  map.resize(next * kPersonMapEntrySize, 0);
+  SortSecondRun(run, kPersonNameBytes, runs.first, names,
+                [&](const Record32& r) { return DecodeRegistryRecord(r).number & mask; },
+                [&](uint32_t number, int64_t pos) {
+                  EncodeLittle16(&map[number * kPersonMapEntrySize], static_cast<uint16_t>(pos));
+                });
+  EncodeNarrowRunCounts({runs.first, static_cast<int64_t>(run.size())}, names.data());
+  out.files[g.layout->names_file] = std::move(names);
+  out.files[g.layout->names_map_file] = std::move(map);
+
+  std::vector<const std::vector<int32_t>*> by_number(g.lists->size(), nullptr);
+  for (size_t n = 1; n < g.lists->size(); ++n) by_number[n] = &(*g.lists)[n];
+  EncodeHorseLists(by_number, g.role, g.layout->lists_file, out.files[g.layout->lists_file],
+                   out.files[g.layout->lists_map_file]);
+}
+
+}  // namespace
+
+DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder, const UpdateDraft& update) {
+  DatabaseUpdate out;
+  const Charts& charts = stores.charts;
+  const Horses& horses = stores.horses;
+
+  // ---- CHART.IDX and CHART.MAP ----
+  const RunCounts chart_runs = charts.Runs();
+  ChartKey highest = 0;
+  for (int64_t pos : {chart_runs.first, chart_runs.first + chart_runs.second})
+    if (pos > 0) highest = std::max(highest, charts.ReadChartMapEntry(pos).key | 0x1F);
+  const int64_t first_record = charts.ChartFile().RecordCount();
+  int64_t records = first_record;
+  ChartKey previous_key = highest;
+  for (const RaceDraft& r : update.races) {
+    const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
+    if (key <= previous_key)
+      Invalid("race " + std::to_string(r.race) + " of day " + std::to_string(r.day) +
+              " does not sort after the races before it");
+    previous_key = key | 0x1F;
+    if (r.starters.size() > static_cast<size_t>(kMaxStarters))
+      Invalid("a race has " + std::to_string(r.starters.size()) + " starters; at most 31 fit");
+    records += static_cast<int64_t>(r.starters.size()) + 2;
+  }
+  if (records > kChartRecords)
+    Invalid("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
+            std::to_string(kChartRecords - 1));
+  if (chart_runs.first + chart_runs.second + static_cast<int64_t>(update.races.size()) >= kMapEntries)
+    Invalid("CHART.MAP would hold " + std::to_string(kMapEntries) + " races or more");
+
+  struct Latest {
+    ChartKey key = kNoStart;
+    uint16_t trainer = 0;
+    uint16_t jockey = 0;
+    bool ran = false;
+  };
+  std::unordered_map<uint32_t, Latest> latest;
+  auto latest_of = [&](uint32_t horse) -> Latest& {
+    auto it = latest.find(horse);
+    if (it != latest.end()) return it->second;
+    Latest l;
+    if (horse < horses.MapEntryCount() && horses.ReadHorseMapEntry(horse) > 0) {
+      const HorseRecord rec = horses.ReadHorseRecord(horses.ReadHorseMapEntry(horse));
+      l = {rec.latest_start, rec.trainer, rec.jockey, false};
+    }
+    return latest.emplace(horse, l).first->second;
+  };
+
+  std::vector<uint8_t> tail(static_cast<size_t>(records - first_record) * kChartRecordSize, 0);
+  std::vector<uint8_t> map = ReadWholeFile(folder + "CHART.MAP");
+  map.resize(static_cast<size_t>(chart_runs.first + chart_runs.second + 1) * kChartMapEntrySize);
+  int64_t rec = 0;
+  for (const RaceDraft& r : update.races) {
+    const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
+    map.resize(map.size() + kChartMapEntrySize);
+    EncodeChartMapEntry({key, static_cast<int32_t>(first_record + rec)}, &map[map.size() - kChartMapEntrySize]);
+    RaceHeader header;
+    header.key = key;
+    header.distance = r.distance;
+    header.surface = r.surface;
+    header.variant = r.variant;
+    header.final_time = r.final_time;
+    header.starters = static_cast<uint8_t>(r.starters.size());
+    header.par = r.par;
+    Record32 record{};
+    EncodeRaceHeader(header, record);
+    PutRecord(tail, rec++, record);
+    for (size_t s = 0; s < r.starters.size(); ++s) {
+      const StarterDraft& st = r.starters[s];
+      Latest& l = latest_of(st.horse);
+      StarterRecord starter;
+      starter.key = WithLineIndex(key, static_cast<int>(s + 1));
+      starter.previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
+      starter.horse = st.horse;
+      starter.trainer = st.trainer;
+      starter.jockey = st.jockey;
+      starter.finish = st.finish.value_or(static_cast<uint8_t>(s + 1));
+      starter.margin = st.margin;
+      starter.partial = st.partial;
+      starter.final_figure = st.final_figure;
+      l = {starter.key, st.trainer, st.jockey, true};
+      record = {};
+      EncodeStarterRecord(starter, record);
+      PutRecord(tail, rec++, record);
+    }
+    record = {};
+    EncodeRaceTrailer({r.class_flags, r.class_byte, r.price}, record);
+    PutRecord(tail, rec++, record);
+  }
+  EncodeWideRunCounts({chart_runs.first, chart_runs.second + static_cast<int64_t>(update.races.size())}, map.data());
+  out.files["CHART.MAP"] = std::move(map);
+  out.files["CHART.IDX"] = std::move(tail);
+  out.chart_base = folder + "CHART.IDX";
+
+  // ---- HORSE.IDX and HORSE.MAP: horses that ran changed in place, the second run
+  // sorted again with the new horses ----
+  const RunCounts horse_runs = horses.Runs();
+  std::vector<uint8_t> idx = ReadWholeFile(folder + "HORSE.IDX");
+  idx.resize(static_cast<size_t>(horse_runs.first + horse_runs.second + 1) * kHorseRecordSize);
+  for (const auto& [horse, l] : latest) {
+    if (!l.ran || horse >= horses.MapEntryCount() || horses.ReadHorseMapEntry(horse) <= 0) continue;
+    const int64_t at = horses.ReadHorseMapEntry(horse);
+    HorseRecord h = DecodeHorseRecord(RecordAt(idx, at));
+    Record32 r = RecordAt(idx, at);
+    h.latest_start = l.key;
+    h.trainer = l.trainer;
+    h.jockey = l.jockey;
+    EncodeHorseRecord(h, r);
+    PutRecord(idx, at, r);
+  }
+  std::vector<Record32> run;
+  for (int64_t pos = horse_runs.first + 1; pos <= horse_runs.first + horse_runs.second; ++pos)
+    run.push_back(RecordAt(idx, pos));
+  size_t next = static_cast<size_t>(std::max<int64_t>(1, horses.MapEntryCount()));
+  for (const HorseDraft& d : update.horses) {
+    if (d.number == 0 || d.number >= kHorseLimit)
+      Invalid("horse \"" + d.name + "\" has number " + std::to_string(d.number) + "; horses are numbered 1.." +
+              std::to_string(kHorseLimit - 1));
+    HorseRecord h;
+    const std::string fault = PackInto(d.name, h.packed_name.data(), kHorseNameCarrierBytes);
+    if (!fault.empty()) Invalid("horse \"" + d.name + "\": the name " + fault);
+    const Latest& l = latest_of(d.number);
+    h.number = d.number;
+    h.latest_start = l.key;
+    h.trainer = l.ran ? l.trainer : d.trainer;
+    h.jockey = l.ran ? l.jockey : d.jockey;
+    h.foaling = d.foaling;
+    Record32 r{};
+    EncodeHorseRecord(h, r);
+    run.push_back(r);
+    next = std::max<size_t>(next, size_t{d.number} + 1);
+  }
+  if (horse_runs.first + static_cast<int64_t>(run.size()) >= kHorseLimit)
+    Invalid("HORSE.IDX would hold " + std::to_string(kHorseLimit) + " horses or more");
+  std::vector<uint8_t> horse_map = ReadWholeFile(folder + "HORSE.MAP");
+  horse_map.resize(next * kHorseMapEntrySize, 0);
+  SortSecondRun(run, kHorseNameCarrierBytes, horse_runs.first, idx,
+                [](const Record32& r) { return DecodeHorseRecord(r).number; },
+                [&](uint32_t number, int64_t pos) {
+                  EncodeLittle32(&horse_map[number * kHorseMapEntrySize], static_cast<uint32_t>(pos));
+                });
+  EncodeWideRunCounts({horse_runs.first, static_cast<int64_t>(run.size())}, idx.data());
+  out.files["HORSE.IDX"] = std::move(idx);
+  out.files["HORSE.MAP"] = std::move(horse_map);
+
+  AppendPeople({&stores.trainers, &kTrainerLayout, &update.trainers, &update.trainer_lists, "trainer"}, folder, out);
+  AppendPeople({&stores.jockeys, &kJockeyLayout, &update.jockeys, &update.jockey_lists, "jockey"}, folder, out);
+  return out;
 }
 
 }  // namespace turfbook

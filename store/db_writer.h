@@ -32,6 +32,9 @@ struct StarterDraft {
   uint8_t margin = 0;  // quarter lengths behind the winner; 241..255 none
   std::array<uint8_t, 3> partial{120, 120, 120};  // excess-120
   uint8_t final_figure = 120;                     // excess-120
+  // The previous-start key when the horse has no earlier start among the races
+  // written (one before the data, or in a race the database does not hold).
+  ChartKey previous_elsewhere = kNoStart;
 };
 
 struct RaceDraft {
@@ -130,6 +133,39 @@ class DatabaseImage {
 inline void WriteDatabase(const DatabaseDraft& draft, const std::string& folder) {
   DatabaseImage::Build(draft).WriteTo(folder);
 }
+
+// A daily update of a database: what AppendToDatabase adds to it.
+struct UpdateDraft {
+  // New races, every key above those of the database, in key order.
+  std::vector<RaceDraft> races;
+  // New horses and people, their numbers from the database's next ones on; the
+  // people's horse lists are ignored here.
+  std::vector<HorseDraft> horses;
+  std::vector<PersonDraft> trainers;
+  std::vector<PersonDraft> jockeys;
+  // Every person's horse list after the update, indexed by number (0 unused).
+  std::vector<std::vector<int32_t>> trainer_lists;
+  std::vector<std::vector<int32_t>> jockey_lists;
+};
+
+// The files of an updated database. CHART.IDX is the old file (at chart_base) with
+// files["CHART.IDX"] appended to it; every other file is whole in `files`.
+struct DatabaseUpdate {
+  std::map<std::string, std::vector<uint8_t>> files;
+  std::string chart_base;
+};
+
+class RacingStores;
+// Appends `update` to the database open in `stores` (read from `folder`, a prefix
+// ending in "/") as a data service's daily update does: the race blocks after the
+// last CHART.IDX record and their entries after CHART.MAP's second run; the new horses
+// and people sorted into the second run of their index with the entries there; each
+// horse that runs gets its latest start, trainer and jockey, each new start the
+// horse's latest start as its previous start. The first runs stay as they are.
+// Throws std::invalid_argument for a race key not above the database's, or a result
+// beyond the format (record numbers of 2^22, 524,288 map entries or horses, 65,535
+// registry records, horse lists beyond 65,536 positions).
+DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder, const UpdateDraft& update);
 
 // Packs an upper-case name (blank, ' - . @, A..Z and the character 127; anything
 // else is an error) into `bytes` bytes of packed name (PackNameInto). Throws std::invalid_argument for another character or a name

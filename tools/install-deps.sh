@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   poppler-utils desktop-file-utils libglib2.0-bin
+  xvfb xdotool x11-utils openbox
   clang libfuzzer-14-dev libclang-rt-14-dev
   libpugixml-dev
 )

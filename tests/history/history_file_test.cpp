@@ -125,10 +125,8 @@ TEST(LoadHistoryFile, SpecialFilesAreRefusedAtOnce) {
 TEST(LoadHistoryFile, ReadsNoMoreThanThirtyLinesCanHold) {
   testing::TempDir dir;
   const fs::path path = dir.path() / "History.Lst";
-  std::string text(kHistoryReadLimit - 5, 'A');
-  text += "BBBBB";
-  text += "CCCCC\r\nDDD\r\n";
-  WriteBytes(path, text);
+  // One line of a megabyte, then a second line that lies beyond what is read.
+  WriteBytes(path, std::string(1 << 20, 'A') + "\r\nDDD\r\n");
   EXPECT_EQ(LoadHistoryFile(path.string()), Names{std::string(31, 'A')});
 }
 

@@ -10,9 +10,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/dialogs.h"
+#include "sidewindows/named_lists.h"
+#include "support/temp_dir.h"
 
 namespace turfbook {
 namespace {
@@ -23,7 +28,9 @@ std::string Name(const std::string& text) { return text + std::string(24 - text.
 
 class HorseHistoryTest : public ::testing::Test {
  protected:
+  ~HorseHistoryTest() override { platform::SetMessageHook({}); }
   HorseHistoryTest() {
+    platform::SetMessageHook([this](const QString& text) { messages_ << text; });
     main_.setWindowTitle("Turfbook32");
     main_.setGeometry(200, 120, 970, 557);
     main_.show();
@@ -58,8 +65,31 @@ class HorseHistoryTest : public ::testing::Test {
     return window_.ShowHistory();
   }
 
+  std::string Lists() const { return dir_.path().string() + "/Resources"; }
+  // The bytes of a file, or "missing".
+  static std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "missing";
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Click on a button while the window shows; answers given to its dialogs in advance.
+  void Press(const char* button) {
+    Show([&] {
+      Button(button)->click();
+      EXPECT_TRUE(window_.isVisible()) << button;
+      Key(Qt::Key_Escape);
+    });
+  }
+  std::vector<std::string> Items() {
+    std::vector<std::string> items;
+    for (int i = 0; i < 30; ++i) items.push_back(window_.List().Item(i));
+    return items;
+  }
+
+  testing::TempDir dir_;
   QWidget main_;
-  HorseHistory window_{&main_};
+  HorseHistory window_{Lists(), &main_};
+  QStringList messages_;
   bool focused_ = false;
 };
 
@@ -93,7 +123,7 @@ TEST_F(HorseHistoryTest, ShowingSelectsItemZeroBesideTheMainWindow) {
   window_.List().SetItem(1, Name("CHANGED"));  // shown as the list now stands
   const int result = Show([&] {
     EXPECT_EQ(Menu()->currentRow(), 0);
-    EXPECT_EQ(Menu()->item(1)->text().toStdString(), Name("CHANGED"));
+    EXPECT_EQ(Menu()->item(1)->text().toStdString(), "CHANGED") << "shown without the padding";
     EXPECT_EQ(Menu()->palette().color(QPalette::Base), QColor(64, 64, 64));
     EXPECT_EQ(Menu()->palette().color(QPalette::Text), QColor(0, 255, 255));
     EXPECT_EQ(window_.x(), main_.x() + 4);
@@ -118,7 +148,7 @@ TEST_F(HorseHistoryTest, PickingMovesThePickedItemToTheTop) {
   for (int i = 6; i < 10; ++i) EXPECT_EQ(list.Item(i), Name("HORSE " + std::to_string(i))) << i;
   for (int i = 10; i < 30; ++i) EXPECT_EQ(list.Item(i), HistoryList::kPlaceholder) << i;
   EXPECT_EQ(list.Selected(), 0);
-  EXPECT_EQ(Menu()->item(0)->text().toStdString(), Name("HORSE 5"));
+  EXPECT_EQ(Menu()->item(0)->text().toStdString(), "HORSE 5");
 }
 
 TEST_F(HorseHistoryTest, MousePicks) {
@@ -233,17 +263,121 @@ TEST_F(HorseHistoryTest, SaveAndLoadAskForAListName) {
     EXPECT_EQ(result, 2) << c.button;
   }
 
-  // An answer changes nothing.
-  platform::QueueAnswer(QStringLiteral("MINE"));
-  platform::QueueAnswer(QStringLiteral("MINE"));
+}
+
+TEST_F(HorseHistoryTest, SaveLoadRoundTripAndClear) {
+  Fill(3);
+  window_.List().SetItem(3, "\xC9\xCD NOT A NAME");  // bytes kept as held
+  const std::vector<std::string> saved = Items();
+  platform::QueueAnswer(QStringLiteral("Barn 2"));
+  Press("SaveButton");
+  std::string want;
+  for (const std::string& item : saved) want += item + "\r\n";
+  EXPECT_EQ(FileBytes(Lists() + "/Barn 2.Lst"), want);
+
+  platform::QueueYesNo(false);
+  Press("ClearButton");
+  EXPECT_EQ(Items(), saved) << "No keeps the list";
+  platform::QueueYesNo(true);
+  Press("ClearButton");
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(window_.List().Item(i), HistoryList::kPlaceholder) << i;
+  EXPECT_EQ(Menu()->item(0)->text(), "@@@@@@@@@@@@@@@@@@@@");
+
+  // LOAD offers the saved lists in its dialog.
+  QStringList offered;
   Show([&] {
-    Button("SaveButton")->click();
+    QTimer::singleShot(20, [&] {
+      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      offered = dialog->comboBoxItems();
+      dialog->setTextValue(QStringLiteral("Barn 2"));
+      dialog->accept();
+    });
     Button("LoadButton")->click();
-    Button("ClearButton")->click();
     Key(Qt::Key_Escape);
   });
-  for (int i = 0; i < 30; ++i)
-    EXPECT_EQ(window_.List().Item(i), i < 3 ? Name("HORSE " + std::to_string(i)) : std::string("@@@@@@@@@@@@@@@@@@@@"));
+  EXPECT_EQ(offered, QStringList{"Barn 2"});
+  EXPECT_EQ(Items(), saved);
+  EXPECT_EQ(Menu()->item(1)->text().toStdString(), "HORSE 1");  // shown without its padding
+  // The two questions, and nothing else.
+  EXPECT_EQ(messages_, QStringList({"Clear the history list?", "Clear the history list?"}));
+}
+
+TEST_F(HorseHistoryTest, RefusedListNamesWriteNothing) {
+  Fill(2);
+  const std::string longest(31, 'n');
+  for (const std::string& name : {std::string(), std::string("a/b"), std::string("a\\b"), std::string(".hidden"),
+                                  std::string(".."), longest + "n"}) {
+    messages_.clear();
+    platform::QueueAnswer(QString::fromStdString(name));
+    Press("SaveButton");
+    EXPECT_EQ(messages_.size(), 1) << "'" << name << "'";
+    platform::QueueAnswer(QString::fromStdString(name));
+    Press("LoadButton");
+    EXPECT_EQ(messages_.size(), 2) << "'" << name << "'";
+  }
+  EXPECT_FALSE(std::filesystem::exists(Lists())) << "nothing was written";
+  EXPECT_EQ(window_.List().Item(0), Name("HORSE 0"));
+
+  // 31 characters, counted as characters: accepted.
+  messages_.clear();
+  const QString accented = QString::fromStdString(std::string(30, 'e')) + QChar(0xE9);
+  for (const QString& name : {QString::fromStdString(longest), accented}) {
+    platform::QueueAnswer(name);
+    Press("SaveButton");
+  }
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join('|').toStdString();
+  EXPECT_NE(FileBytes(Lists() + "/" + longest + ".Lst"), "missing");
+  EXPECT_NE(FileBytes(Lists() + "/" + accented.toStdString() + ".Lst"), "missing");
+}
+
+TEST_F(HorseHistoryTest, AnExistingListIsReplacedOnlyAfterTheQuestion) {
+  std::filesystem::create_directories(Lists());
+  const std::string path = Lists() + "/Mine.Lst";
+  std::ofstream(path, std::ios::binary) << "OLD\r\n";
+  Fill(1);
+  platform::QueueAnswer(QStringLiteral("Mine"));
+  platform::QueueYesNo(false);
+  Press("SaveButton");
+  EXPECT_EQ(FileBytes(path), "OLD\r\n");
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_EQ(messages_[0].toStdString(), "Replace the saved list " + path + "?");
+  platform::QueueAnswer(QStringLiteral("Mine"));
+  platform::QueueYesNo(true);
+  Press("SaveButton");
+  EXPECT_EQ(FileBytes(path).substr(0, 26), Name("HORSE 0") + "\r\n");
+  // No temporary file is left beside it.
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(Lists())) files.push_back(e.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"Mine.Lst"});
+}
+
+// A saved list written by other means is read by History.Lst's reading rules; one
+// that is missing or cannot be read is named in a message and the list stays.
+TEST_F(HorseHistoryTest, DamagedMissingAndUnreadableSavedLists) {
+  std::filesystem::create_directories(Lists());
+  std::ofstream(Lists() + "/Odd.Lst", std::ios::binary)
+      << "FIRST\nSECOND\r\r\n\nTHIS LINE IS FAR LONGER THAN THIRTY-ONE CHARACTERS\r\nLAST\x1A" "AFTER\r\n";
+  std::filesystem::create_directory(Lists() + "/Folder.Lst");
+  Fill(4);
+  const std::vector<std::string> before = Items();
+
+  for (const char* name : {"Folder", "Nowhere"}) {
+    messages_.clear();
+    platform::QueueAnswer(QString::fromLatin1(name));
+    Press("LoadButton");
+    ASSERT_EQ(messages_.size(), 1) << name;
+    EXPECT_TRUE(messages_[0].contains(QString::fromStdString(Lists() + "/" + name + ".Lst")))
+        << messages_[0].toStdString();
+    EXPECT_EQ(Items(), before) << name;
+  }
+
+  platform::QueueAnswer(QStringLiteral("Odd"));
+  Press("LoadButton");
+  std::vector<std::string> want = {"FIRST", "SECOND", "", "THIS LINE IS FAR LONGER THAN TH", "LAST"};
+  want.resize(30, std::string(HistoryList::kPlaceholder));
+  EXPECT_EQ(Items(), want);
+  EXPECT_EQ(SavedListNames(Lists()), std::vector<std::string>{"Odd"}) << "a folder is no saved list";
 }
 
 TEST_F(HorseHistoryTest, CopyShortcutGivesTheThirtyRows) {
@@ -254,10 +388,28 @@ TEST_F(HorseHistoryTest, CopyShortcutGivesTheThirtyRows) {
     Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     Key(Qt::Key_Escape);
   });
-  QString expected = QString::fromStdString(Name("HORSE 0") + "\n" + Name("HORSE 1") + "\n") +
+  QString expected = QString::fromStdString("HORSE 0\nHORSE 1\n") +
                      QString::fromUtf8("\u2554\u2550\n");
   for (int i = 3; i < 30; ++i) expected += "@@@@@@@@@@@@@@@@@@@@\n";
   EXPECT_EQ(QApplication::clipboard()->text(), expected);
+}
+
+TEST_F(HorseHistoryTest, NamesShowWholeWithoutTheirPadding) {
+  window_.List().SetItem(0, Name("EIGHTEEN LETTERS X"));  // as long as a horse name is
+  window_.List().SetItem(1, Name("SHORT"));
+  Show([&] {
+    EXPECT_EQ(Menu()->textElideMode(), Qt::ElideNone);
+    const QFontMetrics metrics(Menu()->font());
+    for (int row : {0, 1, 2}) {
+      const QString text = Menu()->item(row)->text();
+      EXPECT_FALSE(text.endsWith(' ')) << row;
+      EXPECT_LE(metrics.horizontalAdvance(text), Menu()->visualItemRect(Menu()->item(row)).width())
+          << text.toStdString() << " does not fit its row";
+    }
+    EXPECT_EQ(Menu()->item(0)->text(), "EIGHTEEN LETTERS X");
+    Key(Qt::Key_Escape);
+  });
+  EXPECT_EQ(window_.List().Item(0), Name("EIGHTEEN LETTERS X")) << "the list keeps the padded name";
 }
 
 }  // namespace

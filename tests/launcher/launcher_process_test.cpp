@@ -259,6 +259,27 @@ TEST_F(LauncherProcessTest, LockHeldLongerThanTwoSecondsGivesTheMessage) {
   EXPECT_TRUE(DesktopEntries().empty());
 }
 
+// A lock that cannot be taken is no lock: the launcher says why, naming the lock
+// file, and starts nothing, instead of running beside another launcher.
+TEST_F(LauncherProcessTest, ALockThatCannotBeTakenIsReportedAndNothingStarts) {
+  const fs::path launcher = CopyLauncher(install_ / "Turfbook16");
+  AddStandIn("Exec/Turfbook32");
+  AddStandIn("Code/Tackroom");
+  const fs::path lock = runtime_ / "_Turfbook___.lock";
+  fs::create_directory(lock);  // a folder where the lock file should be
+  auto process = Launch(launcher, false);
+  const Outcome run = Follow(*process);
+
+  EXPECT_EQ(run.exit_code, 1) << Output();
+  ASSERT_EQ(Messages().size(), 1u) << Output();
+  EXPECT_TRUE(Messages()[0].starts_with("Turfbook16 cannot make sure that only one copy of it runs"))
+      << Messages()[0];
+  EXPECT_NE(Messages()[0].find("cannot open the lock file " + lock.string()), std::string::npos)
+      << Messages()[0];
+  EXPECT_TRUE(Records().empty());
+  EXPECT_TRUE(DesktopEntries().empty());
+}
+
 TEST_F(LauncherProcessTest, MissingInstallationFolderIsReportedAndNothingMade) {
   const fs::path launcher = CopyLauncher(tmp_.path() / "elsewhere" / "Turfbook16");
   auto process = Launch(launcher, false);

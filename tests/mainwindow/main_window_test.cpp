@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
@@ -18,9 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sstream>
 
-#include "main_fixture.h"
+#include "main_window_fixture.h"
 #include "mainwindow/glass_display.h"
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/help_splash.h"
@@ -41,95 +43,6 @@ namespace turfbook {
 namespace {
 
 using namespace testing;
-
-const std::string kSample = "SAMPLE NAME             ";
-const std::string kOther = "OTHER HORSE             ";
-
-void Settle() {
-  for (int i = 0; i < 6; ++i) QApplication::processEvents();
-}
-
-class MainWindowTest : public ::testing::Test {
- protected:
-  static void SetEnv(const char* name, const char* value) { ::setenv(name, value, 1); }
-
-  void SetUp() override { Start(CardDraft()); }
-
-  void Start(const DatabaseDraft& draft, const char* system64 = "1",
-             std::function<void(const TurfbookHome&)> before = {}) {
-    SetEnv("TURFBOOK_TODAY", "2020-01-26");
-    SetEnv("TURFBOOK_64BIT_SYSTEM", system64);
-    ::unsetenv("XDG_CONFIG_HOME");
-    home_ = std::make_unique<TurfbookHome>(draft);
-    if (before) before(*home_);
-    platform::SetMessageHook([this](const QString& text) { messages_.push_back(text.toStdString()); });
-    program_ = std::make_unique<Program>(home_->Environment());
-    program_->CreateWindows();
-    Main().CentreOnScreen();
-    Main().show();
-    platform::TakeFocus(&Main(), Field());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
-    Settle();
-    ASSERT_EQ(QApplication::focusWidget(), Field());
-  }
-
-  void TearDown() override {
-    program_.reset();
-    platform::SetMessageHook({});
-    home_.reset();
-    ::unsetenv("TURFBOOK_TODAY");
-    ::unsetenv("TURFBOOK_64BIT_SYSTEM");
-  }
-
-  MainForm& Main() { return program_->Main(); }
-  ProgramState& State() { return program_->State(); }
-  QLineEdit* Field() { return Main().findChild<QLineEdit*>("NameEdit"); }
-  GlassDisplay* Glass() { return Main().findChild<GlassDisplay*>("GLASS"); }
-  QLabel* Label(const char* name) { return Main().findChild<QLabel*>(name); }
-
-  void Type(const QString& text) { QTest::keyClicks(Field(), text); }
-  void Key(Qt::Key key) {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key);
-    Settle();
-  }
-  void Enter() { Key(Qt::Key_Return); }
-  void Click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-    Settle();
-  }
-
-  // GLASS's lines as UTF-8.
-  std::vector<std::string> Shown() {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < Glass()->Lines().Count(); ++i)
-      lines.push_back(Cp437ToUtf8(Glass()->Lines().Line(i)));
-    return lines;
-  }
-  std::vector<std::string> LastPage() {
-    std::vector<std::string> lines = Shown();
-    if (lines.size() < 24) return lines;
-    return std::vector<std::string>(lines.end() - 24, lines.end());
-  }
-  // The horse page that BuildHorsePage makes for the name now (on a copy of the state).
-  std::vector<std::string> ExpectedHorsePage(const std::string& name, int view_mode = 0) {
-    ProgramState state = State();
-    state.view_mode = view_mode;
-    ScriptedWindows windows;
-    Page page;
-    BuildHorsePage(name, program_->Stores(), state, page, windows);
-    std::vector<std::string> rows;
-    for (int r = 1; r <= 24; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
-    return rows;
-  }
-  bool ShowsRace(int race) {
-    const std::vector<std::string> lines = Shown();
-    return lines.size() == 24 && lines[3].rfind(" Race#: " + RightAligned(race, 2), 0) == 0;
-  }
-
-  std::unique_ptr<TurfbookHome> home_;
-  std::unique_ptr<Program> program_;
-  std::vector<std::string> messages_;
-};
 
 // ---- start-up ----
 
@@ -461,6 +374,30 @@ TEST_F(MainWindowTest, F11PicksATrainerAndAHorseFromTheCombinationsAndShowsIt) {
   EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 
+// Save List to a name ending in .pdf: the lines on a printed page, written as prints
+// are; the message names the file.
+TEST_F(MainWindowTest, SaveListAsPdfPrintsTheLines) {
+  const std::string pdf = home_->Home() + "/trainer list.pdf";
+  bool saved = false;
+  WhenModalOpens([&](QWidget* picker) {
+    WhenModalOpens([&](QWidget* combo) {
+      platform::QueueAnswer(QString::fromStdString(pdf));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+      saved = std::filesystem::exists(pdf);
+      QTest::keyClick(combo->focusWidget() ? combo->focusWidget() : combo, Qt::Key_Escape);
+    });
+    QTest::keyClick(picker->focusWidget() ? picker->focusWidget() : picker, Qt::Key_Return);
+  });
+  Key(Qt::Key_F11);
+  for (int i = 0; i < 200 && !saved; ++i) QTest::qWait(5);
+  ASSERT_TRUE(saved);
+  std::ifstream in(pdf, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+  EXPECT_NE(bytes.find("%%EOF", bytes.size() - 16), std::string::npos);
+  EXPECT_EQ(messages_, std::vector<std::string>{"The list was written to the file " + pdf + "."});
+}
+
 TEST_F(MainWindowTest, F12CancelledChangesNothing) {
   std::vector<QString> titles;
   AnswerModals({{"NoSuchJockey", {Qt::Key_Escape}}}, &titles);
@@ -555,6 +492,22 @@ TEST_F(OpenedAddresses, APdfResourceOpensFromTheResourcesFolder) {
             home_->ResourcesFolder() + "/b.pdf");
 }
 
+// A name that is not UTF-8 reaches the opener as the same bytes, so the file opened
+// is the one listed.
+TEST_F(OpenedAddresses, APdfNameThatIsNotUtf8OpensThatFile) {
+  const std::string name = "R\xe9sum\xe9 \xff%.pdf";
+  std::ofstream(home_->ResourcesFolder() + "/" + name) << "%PDF";
+  std::vector<QString> titles;
+  AnswerModals({{"Condition Book Resource Files", {Qt::Key_Down, Qt::Key_Home, Qt::Key_Return}}}, &titles);
+  Key(Qt::Key_F10);
+  Settle();
+  ASSERT_EQ(opened_.size(), 1u);
+  const QUrl url(QString::fromStdString(opened_[0]));
+  EXPECT_TRUE(url.isLocalFile()) << opened_[0];
+  EXPECT_EQ(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString(),
+            home_->ResourcesFolder() + "/" + name);
+}
+
 TEST_F(MainWindowTest, F5ShowsTheChartBrowser) {
   std::vector<QString> titles;
   WhenModalOpens([&](QWidget* modal) {
@@ -565,6 +518,31 @@ TEST_F(MainWindowTest, F5ShowsTheChartBrowser) {
   Settle();
   EXPECT_EQ(titles, std::vector<QString>{"ChartBrowser"});
   EXPECT_EQ(QApplication::focusWidget(), Field());
+}
+
+// The browser by keyboard: the newest day, its first track (Aqueduct), its second race
+// (race 7 of the card); Enter shows that race's chart, and Left and Right walk its card.
+TEST_F(MainWindowTest, F5PicksARaceWhoseChartIsShownAndItsCardWalked) {
+  std::vector<QString> titles;
+  AnswerModals({{"ChartBrowser",
+                 {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}}},
+               &titles);
+  Key(Qt::Key_F5);
+  for (int i = 0; i < 200 && !ShowsRace(7); ++i) QTest::qWait(5);
+  EXPECT_EQ(titles, std::vector<QString>{"ChartBrowser"});
+  ASSERT_TRUE(ShowsRace(7));
+  EXPECT_EQ(Shown()[1].substr(0, 23), "  Date: Sun 05-Jan-2020");
+  EXPECT_EQ(Shown()[2].substr(0, 16), " Track: Aqueduct");
+  EXPECT_NE(Shown()[9].find("SAMPLE NAME"), std::string::npos) << "the winner's row: " << Shown()[9];
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+  Key(Qt::Key_Right);
+  EXPECT_TRUE(ShowsRace(8));
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsRace(6));
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsRace(6)) << "the first race of the card";
+  EXPECT_TRUE(messages_.empty());
 }
 
 class Printing : public MainWindowTest {
@@ -756,6 +734,33 @@ TEST_F(MainWindowTest, EscClosesTheWindowWritingAllThirtyHistoryItems) {
   EXPECT_EQ(lines[1], kSample);
   for (size_t i = 2; i < 30; ++i) EXPECT_EQ(lines[i], "@@@@@@@@@@@@@@@@@@@@") << "line " << i;
   EXPECT_TRUE(messages_.empty());
+}
+
+// CLEAR in the history window empties the list; nothing is looked up afterwards and the
+// close writes thirty placeholders.
+TEST_F(MainWindowTest, ClearedHistoryIsWrittenAtClose) {
+  Type("sample name");
+  Enter();
+  ASSERT_EQ(program_->History().List().Item(0), kSample);
+  bool cleared = false;
+  WhenModalOpens([&](QWidget* modal) {
+    platform::QueueYesNo(true);
+    modal->findChild<QPushButton*>("ClearButton")->click();
+    cleared = program_->History().List().Item(0) == HistoryList::kPlaceholder;
+    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+  });
+  const size_t shown = Shown().size();
+  Enter();
+  Settle();
+  EXPECT_TRUE(cleared);
+  EXPECT_EQ(Shown().size(), shown) << "no page for a placeholder";
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no not-found list for a placeholder";
+  Main().close();
+  Settle();
+  const std::vector<std::string> lines = FileLines(home_->HistoryFile());
+  ASSERT_EQ(lines.size(), 30u);
+  for (size_t i = 0; i < 30; ++i) EXPECT_EQ(lines[i], "@@@@@@@@@@@@@@@@@@@@") << "line " << i;
+  EXPECT_EQ(messages_, std::vector<std::string>{"Clear the history list?"});
 }
 
 class HistoryAtStartUp : public MainWindowTest {

@@ -40,8 +40,9 @@ DatabaseDraft CalendarDraft() {
 
 TEST(ChartCalendarRows, DatesNewestFirstAndTheTracksOfADay) {
   ReportDatabase db(CalendarDraft());
-  EXPECT_EQ(CalendarDateRows(db.stores.calendar),
-            (std::vector<std::string>{"Sun 26-Jan-2020", "Sun 05-Jan-2020"}));
+  EXPECT_EQ(CalendarDateRow(db.stores.calendar, 0), "Sun 26-Jan-2020");
+  EXPECT_EQ(CalendarDateRow(db.stores.calendar, 1), "Sun 05-Jan-2020");
+  EXPECT_EQ(CalendarDateRow(db.stores.calendar, 2), "");
 
   const std::vector<std::string> three = CalendarTrackRows(db.stores.calendar, 1);
   ASSERT_EQ(three.size(), 30u);
@@ -57,7 +58,7 @@ TEST(ChartCalendarRows, DatesNewestFirstAndTheTracksOfADay) {
 
   EXPECT_EQ(PlaceholderTrackRows().front(), "1");
   EXPECT_EQ(PlaceholderTrackRows().back(), "30");
-  EXPECT_TRUE(CalendarDateRows(RaceCalendar{}).empty());
+  EXPECT_EQ(CalendarDateRow(RaceCalendar{}, 0), "");
 }
 
 void Touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
@@ -66,10 +67,15 @@ TEST(BookList, PdfNamesInAnyCaseSortedWithoutRegardToCase) {
   TempDir dir;
   for (const char* name : {"b.pdf", "A.pdf", "notes.txt", "C.PDF", ".hidden.pdf", "pdf"})
     Touch(dir.path() / name);
+  // Only files can be opened: a folder and a link to nothing are not listed; a link
+  // to a file is. A name that is not UTF-8 keeps its bytes.
   std::filesystem::create_directory(dir.path() / "folder.Pdf");
+  std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling.pdf");
+  std::filesystem::create_symlink(dir.path() / "A.pdf", dir.path() / "link.pdf");
+  Touch(dir.path() / "Z\xe9\xff.pdf");
   std::string error;
   EXPECT_EQ(ListPdfBooks(dir.path().string(), &error),
-            (std::vector<std::string>{".hidden.pdf", "A.pdf", "b.pdf", "C.PDF", "folder.Pdf"}));
+            (std::vector<std::string>{".hidden.pdf", "A.pdf", "b.pdf", "C.PDF", "link.pdf", "Z\xe9\xff.pdf"}));
   EXPECT_EQ(error, "");
 }
 

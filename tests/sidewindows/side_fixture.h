@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "reports/report_fixture.h"
+#include "sidewindows/combo_table.h"
 
 namespace turfbook::testing {
 
@@ -91,5 +92,124 @@ inline DatabaseDraft SideDraft() {
   d.jockeys[kBrownJockey - 1].horses = {int32_t{kFirstSorted}, int32_t{kFirstSorted + 1}};
   return d;
 }
+
+// SideDraft with cards for the chart browser: on 05Jan20 Aqueduct races 1 (SideDraft's),
+// 3 (turf, won by SIXTY A) and 2 (a route, won by the long-named horse), given out of
+// order; Belmont race 5 with no starters; on 15Dec19 Santa Anita race 9.
+inline constexpr size_t kBrowserAqueductRace2 = 2;  // the place of Aqueduct race 2 in races
+inline DatabaseDraft BrowserDraft() {
+  DatabaseDraft d = SideDraft();
+  auto race = [](DayNumber day, int track, int number, uint16_t yards, uint8_t surface,
+                 std::vector<StarterDraft> starters) {
+    RaceDraft r;
+    r.day = day;
+    r.track = track;
+    r.race = number;
+    r.distance = yards;
+    r.surface = surface;
+    r.starters = std::move(starters);
+    return r;
+  };
+  d.races.push_back(race(k05Jan20, kAqu, 3, 1650, 1,
+                         {Starter(kFirstOfSixty, 2, 1), Starter(kFirstOfSixty + 1, 2, 1),
+                          Starter(kFirstOfSixty + 2, 2, 1)}));
+  d.races.push_back(race(k05Jan20, kAqu, 2, 1870, 0, {Starter(kLongNameHorse, 1, 2), Starter(kFirstOfSixty + 3, 2, 1)}));
+  d.races.push_back(race(k05Jan20, kBel, 5, 1320, 0, {}));
+  d.races.push_back(race(k15Dec19, kSAx, 9, 1430, 0, {Starter(kFirstOfSixty + 4, 2, 1)}));
+  return d;
+}
+
+// A trainer's five horses for the filters and the statistics, with a model of every
+// start the writer makes of them.
+namespace filters {
+
+inline constexpr uint16_t kTrainer = 1;
+inline constexpr uint16_t kOtherTrainer = 2;
+inline constexpr uint32_t kMarked = 3;  // CHARLIE: latest start at Aqueduct, jockey 1
+
+struct HorseModel {
+  uint32_t number;
+  const char* name;
+  bool colt;
+  int age;
+  uint16_t jockey;  // the partner of the trainer's line
+};
+inline const HorseModel kHorses[] = {{1, "ALPHA", true, 2, 1},   {2, "BRAVO", false, 3, 2}, {3, "CHARLIE", true, 4, 1},
+                              {4, "DELTA", false, 5, 2},  {5, "ECHO", true, 3, 1}};
+
+// Every start of the model, oldest first; each its own race, won by fillers ahead of
+// the horse when its place is below first.
+struct StartModel {
+  uint32_t horse;
+  int track;
+  uint8_t surface;
+  uint16_t yards;
+  int place;
+  uint16_t trainer;
+  uint16_t jockey;
+};
+inline const StartModel kStarts[] = {
+    {1, kBel, 0, 1320, 2, kTrainer, 1},      {2, kAqu, 1, 1760, 1, kOtherTrainer, 2},
+    {3, kAqu, 0, 1430, 1, kTrainer, 1},      {3, kAqu, 0, 1540, 1, kTrainer, 3},
+    {4, kBel, 1, 1100, 1, kTrainer, 2},      {4, kBel, 1, 1100, 1, kOtherTrainer, 2},
+    {4, kBel, 1, 1100, 1, kTrainer, 1},      {1, kAqu, 0, 1320, 4, kTrainer, 1},
+    {2, kBel, 1, 1870, 3, kTrainer, 2},      {3, kAqu, 0, 1760, 5, kTrainer, 1},
+    {4, kBel, 1, 1100, 2, kTrainer, 2},
+};
+inline constexpr uint32_t kFirstFiller = 900;
+inline constexpr DayNumber kFirstDay = k13Oct19;
+
+inline DatabaseDraft Draft() {
+  DatabaseDraft d;
+  for (const HorseModel& h : kHorses) {
+    HorseDraft horse;
+    horse.number = h.number;
+    horse.name = h.name;
+    horse.trainer = kTrainer;
+    horse.jockey = h.jockey;
+    horse.foaling = static_cast<uint8_t>((2020 - 1980 - h.age) | (h.colt ? 0x80 : 0));
+    d.horses.push_back(horse);
+  }
+  for (uint32_t f = 0; f < 4; ++f) d.horses.push_back(Horse(kFirstFiller + f, "FILLER " + Letters(f), 9, 9, kNoStart));
+  DayNumber day = kFirstDay;
+  for (const StartModel& s : kStarts) {
+    RaceDraft race;
+    race.day = day++;
+    race.track = s.track;
+    race.race = 1;
+    race.surface = s.surface;
+    race.distance = s.yards;
+    for (int p = 1; p < s.place; ++p) race.starters.push_back(Starter(kFirstFiller + static_cast<uint32_t>(p - 1), 9, 9));
+    race.starters.push_back(Starter(s.horse, s.trainer, s.jockey));
+    d.races.push_back(race);
+  }
+  d.trainers = {Person(kTrainer, "TRAINER ONE"), Person(kOtherTrainer, "TRAINER TWO")};
+  for (const HorseModel& h : kHorses) d.trainers[0].horses.push_back(static_cast<int32_t>(h.number));
+  d.jockeys = {Person(1, "JOCKEY ONE"), Person(2, "JOCKEY TWO"), Person(3, "JOCKEY THREE")};
+  return d;
+}
+
+// Counts made from the model: the horse's starts with the trainer, and with the pair.
+inline ComboFacts ModelCounts(uint32_t horse) {
+  ComboFacts f;
+  uint16_t partner = 0;
+  for (const HorseModel& h : kHorses)
+    if (h.number == horse) partner = h.jockey;
+  for (const StartModel& s : kStarts) {
+    if (s.horse != horse) continue;
+    f.wins += s.place == 1;
+    if (s.trainer != kTrainer) continue;
+    ++f.starts_with_person;
+    f.wins_with_person += s.place == 1;
+    f.top_three_with_person += s.place <= 3;
+    if (s.jockey == partner) {
+      ++f.starts_with_pair;
+      f.wins_with_pair += s.place == 1;
+    }
+  }
+  return f;
+}
+
+}  // namespace filters
 
 }  // namespace turfbook::testing

@@ -2,16 +2,22 @@
 // Each side window shown modally under the offscreen platform and driven with real
 // key events while it runs.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <functional>
 
@@ -20,9 +26,11 @@
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
+#include "sidewindows/combo_list_file.h"
 #include "sidewindows/find_horse.h"
 #include "sidewindows/horse_index.h"
 #include "sidewindows/jockey_index.h"
+#include "sidewindows/pick_list.h"
 #include "sidewindows/trainer_index.h"
 #include "sidewindows/web_links.h"
 #include "find_fixture.h"
@@ -204,11 +212,116 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
             kLongName);
 }
 
+TEST_F(SideWindows, CombinationListShowsWholeRowsOnly) {
+  ReportDatabase db(SideDraft());
+  ComboIndex window(db.stores, db.state, nullptr);
+  QListWidget* list = Find<QListWidget>(&window, "ComboList");
+  WhenShown(&window, [&] {
+    const int row_height = list->visualItemRect(list->item(0)).height();
+    ASSERT_EQ(row_height, 19);
+    EXPECT_EQ(list->viewport()->height(), 31 * row_height) << "31 rows and no part of a 32nd";
+    const int top = list->indexAt(QPoint(5, 0)).row();
+    EXPECT_EQ(list->indexAt(QPoint(5, list->viewport()->height() - 1)).row(), top + 30);
+    Keys(list, {Qt::Key_Escape});
+  });
+  window.ShowCombinations(ComboKind::kTrainer, {kSixtyTrainer, "BAKER BEN       "});
+}
+
+// The boxes clicked as a user clicks them: the lines, the statistics, RESET, Save List
+// and the pick of a filtered list.
+TEST_F(SideWindows, CombinationFiltersClickedStatisticsAndSaveList) {
+  ReportDatabase db(filters::Draft());
+  db.state.current_horse = filters::kMarked;
+  db.state.startup_day = k05Jan20;
+  TempDir dir;
+  ComboIndex window(db.stores, db.state, nullptr);
+  window.SetListFolder(dir.path().string());
+  QListWidget* list = Find<QListWidget>(&window, "ComboList");
+  QLabel* stats = Find<QLabel>(&window, "HumanStats");
+  QLabel* line = Find<QLabel>(&window, "LineStats");
+  // On the box's mark: a check box takes only clicks on its mark and caption.
+  auto click = [&](const char* box) { QTest::mouseClick(Find<QWidget>(&window, box), Qt::LeftButton, {}, QPoint(8, 10)); };
+  auto names = [&] {
+    std::vector<std::string> shown;
+    for (const std::string& row : Rows(list)) shown.push_back(QString::fromStdString(row.substr(4, 20)).trimmed().toStdString());
+    return shown;
+  };
+  QStringList messages;
+  platform::SetMessageHook([&](const QString& text) { messages << text; });
+  const std::string csv = (dir.path() / "fillies.csv").string();
+  std::ofstream(dir.path() / "a file") << "x";
+  WhenShown(&window, [&] {
+    const std::vector<std::string> all = Rows(list);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(list->currentRow(), 2) << "the marked horse";
+    // 2+1+3+3 starts with the trainer, 0+0+2+2 wins, 1+1+2+3 in the first three.
+    EXPECT_EQ(stats->text(), "9 starts,  4 wins,  44.4% wins,  77.8% in the money");
+    EXPECT_EQ(line->text(), "CHARLIE:  3 starts, 2 wins with trainer one;  2 starts, 1 win with trainer one and jockey one");
+
+    click("FilliesCheckBox");
+    EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
+    EXPECT_EQ(list->currentRow(), 0) << "the marked horse is hidden: the first line";
+    EXPECT_EQ(stats->text(), "4 starts,  2 wins,  50.0% wins,  100.0% in the money");
+    EXPECT_EQ(Copied(list), QString::fromStdString(all[1] + "\n" + all[3] + "\n")) << "the lines shown";
+    click("TurfCheckBox");  // another group: still both
+    EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
+    click("WIN1filter");
+    EXPECT_EQ(names(), std::vector<std::string>{"BRAVO"});
+    click("WIN1filter");
+    click("ColtsCheckBox");  // "or" in the group: every sex again, still turf only
+    EXPECT_EQ(names(), (std::vector<std::string>{"BRAVO", "DELTA"}));
+    click("Year2CheckBox");  // no turf two-year-old
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(line->text(), "No horse passes the boxes checked: RESET shows them all.");
+    EXPECT_EQ(stats->text(), "0 starts,  0 wins,  - wins,  - in the money");
+    click("CheckAllButton");
+    EXPECT_EQ(Rows(list), all);
+    for (const char* box : {"ColtsCheckBox", "FilliesCheckBox", "Year2CheckBox", "TurfCheckBox"})
+      EXPECT_FALSE(Find<QCheckBox>(&window, box)->isChecked()) << box;
+    EXPECT_EQ(list->currentRow(), 2);
+
+    click("FilliesCheckBox");
+    // Save List: the lines shown; a folder that cannot be made names the file.
+    platform::QueueAnswer(QString::fromStdString(csv));
+    click("SaveButton");
+    platform::QueueAnswer(QString::fromStdString((dir.path() / "a file" / "x.csv").string()));
+    QTest::keyClick(list, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0].toStdString(), "The list was written to the file " + csv + ".");
+    EXPECT_TRUE(messages[1].contains("a file/x.csv")) << messages[1].toStdString();
+    // The pick of a filtered list hands back the line's horse.
+    Keys(list, {Qt::Key_Down, Qt::Key_Return});
+  });
+  EXPECT_EQ(window.ShowCombinations(ComboKind::kTrainer, {filters::kTrainer, "TRAINER ONE     "}), PadText("DELTA", 24));
+  platform::SetMessageHook({});
+
+  std::ifstream in(csv, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  ComboTable fillies;
+  fillies.Build(db.stores, ComboKind::kTrainer, filters::kTrainer, 2020, filters::kMarked, db.state.first_chart_date);
+  ComboFilter filter;
+  filter.fillies = true;
+  fillies.Filter(filter);
+  EXPECT_EQ(written, ComboCsv(fillies.Rows()));
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"a file", "fillies.csv"})) << "no temporary file is left";
+
+  // The next opening starts with every box unchecked.
+  WhenShown(&window, [&] {
+    EXPECT_EQ(list->count(), 5);
+    EXPECT_FALSE(Find<QCheckBox>(&window, "FilliesCheckBox")->isChecked());
+    Keys(list, {Qt::Key_Escape});
+  });
+  window.ShowCombinations(ComboKind::kTrainer, {filters::kTrainer, "TRAINER ONE     "});
+}
+
 TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {
   ReportDatabase db(SideDraft());
-  ChartViewer window(db.stores.calendar, nullptr);
+  ChartViewer window(db.stores, nullptr);
   EXPECT_EQ(window.windowTitle(), "ChartBrowser");
-  QListWidget* dates = Find<QListWidget>(&window, "DateListBox");
+  QListView* dates = Find<QListView>(&window, "DateListBox");
   QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
   EXPECT_EQ(Find<QListWidget>(&window, "RaceListBox")->count(), 0);
   WhenShown(&window, [&] {
@@ -219,7 +332,83 @@ TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {
     EXPECT_EQ(Copied(dates), "Sun 05-Jan-2020\n\nAqueduct       \n" + QString(16, '-').append('\n').repeated(29));
     Keys(dates, {Qt::Key_Escape});
   });
+  EXPECT_EQ(window.Browse(), std::nullopt);
+}
+
+// The keyboard alone: Tab from the dates to the tracks to the races, the arrows and
+// Home in each list, and Enter on a race hands it back.
+TEST_F(SideWindows, ChartBrowserRacesOfTheChosenTrackByKeyboard) {
+  ReportDatabase db(BrowserDraft());
+  ChartViewer window(db.stores, nullptr);
+  QListView* dates = Find<QListView>(&window, "DateListBox");
+  QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
+  QListWidget* races = Find<QListWidget>(&window, "RaceListBox");
+  const std::vector<std::string> aqueduct = {
+      " 1  6.0f     C0    1 ABCDEFGHIJKLMNOPQRSTUVWX",
+      " 2  8.5f     C0    2 ABCDEFGHIJKLMNOPQRSTUVWX",
+      " 3  7.5f (T) C0    3 SIXTY A"};
+  WhenShown(&window, [&] {
+    Keys(dates, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Home});  // 05Jan20, the newest day
+    Keys(dates, {Qt::Key_Tab});
+    ASSERT_EQ(QApplication::focusWidget(), tracks);
+    EXPECT_EQ(races->count(), 0) << "no track chosen yet";
+    Keys(tracks, {Qt::Key_Down});
+    EXPECT_EQ(Rows(races), aqueduct);
+    EXPECT_EQ(Copied(races).endsWith("\n\n" + QString::fromStdString(aqueduct[0] + "\n" + aqueduct[1] + "\n" +
+                                                                    aqueduct[2] + "\n")),
+              true);
+    Keys(tracks, {Qt::Key_Down});  // Belmont: one race, no starters, no winner
+    EXPECT_EQ(Rows(races), std::vector<std::string>{" 5  6.0f     C0    0 "});
+    Keys(tracks, {Qt::Key_Down});  // a hyphen row: no track
+    EXPECT_EQ(races->count(), 0);
+    Keys(tracks, {Qt::Key_Up, Qt::Key_Up, Qt::Key_Tab});
+    ASSERT_EQ(QApplication::focusWidget(), races);
+    Keys(races, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});
+  });
+  const std::optional<CardRaceRow> picked = window.Browse();
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->race, 2);
+  EXPECT_EQ(picked->key, MakeChartKey(k05Jan20, kAqu, 2, 1));
+  EXPECT_EQ(picked->first_record, db.image().StarterRecordNumber(kBrowserAqueductRace2, 1));
+
+  // Another day clears the races; a click on a track fills them as the keys do.
+  WhenShown(&window, [&] {
+    EXPECT_EQ(races->count(), 3) << "kept between showings";
+    Keys(dates, {Qt::Key_Down});  // 15Dec19
+    EXPECT_EQ(races->count(), 0);
+    QTest::mouseClick(tracks->viewport(), Qt::LeftButton, {}, tracks->visualItemRect(tracks->item(0)).center());
+    EXPECT_EQ(Rows(races), std::vector<std::string>{" 9  6.5f     C0    1 SIXTY E"});
+    QTest::mouseDClick(races->viewport(), Qt::LeftButton, {}, races->visualItemRect(races->item(0)).center());
+  });
+  const std::optional<CardRaceRow> clicked = window.Browse();
+  ASSERT_TRUE(clicked.has_value());
+  EXPECT_EQ(clicked->key, MakeChartKey(k15Dec19, kSAx, 9, 1));
+}
+
+// A card whose trailer record lies beyond the end of CHART.IDX: the store's message,
+// naming the file, and an empty race list; the window goes on.
+TEST_F(SideWindows, ChartBrowserDamagedCardGivesTheStoresMessage) {
+  DatabaseImage image = DatabaseImage::Build(BrowserDraft());
+  image.Truncate("CHART.IDX", image.files.at("CHART.IDX").size() - kChartRecordSize);
+  ReportDatabase db(std::move(image));
+  QStringList messages;
+  platform::SetMessageHook([&](const QString& text) { messages << text; });
+  ChartViewer window(db.stores, nullptr);
+  QListView* dates = Find<QListView>(&window, "DateListBox");
+  QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
+  QListWidget* races = Find<QListWidget>(&window, "RaceListBox");
+  WhenShown(&window, [&] {
+    Keys(dates, {Qt::Key_Down, Qt::Key_Tab});  // 05Jan20
+    Keys(tracks, {Qt::Key_Down});
+    EXPECT_EQ(races->count(), 3) << "Aqueduct's blocks are whole";
+    Keys(tracks, {Qt::Key_Down});  // Belmont's race is the last block
+    EXPECT_EQ(races->count(), 0);
+    Keys(tracks, {Qt::Key_Escape});
+  });
   window.Browse();
+  platform::SetMessageHook({});
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("CHART.IDX")) << messages[0].toStdString();
 }
 
 TEST_F(SideWindows, PdfListRebuiltAtEveryShowing) {
@@ -272,6 +461,34 @@ TEST_F(SideWindows, AFailedStoreReadShowsTheFileAndPicksNothing) {
   platform::SetMessageHook({});
   ASSERT_EQ(messages.size(), 1);
   EXPECT_TRUE(messages[0].contains("Barn.IDX")) << messages[0].toStdString();
+}
+
+// Where each window stands when shown, beside a main window at 100,50 of 970 x 557;
+// without a main window only the screen-centred ones move, and only across.
+TEST_F(SideWindows, PlacementsBesideTheMainWindow) {
+  QWidget main;
+  main.setGeometry(100, 50, 970, 557);
+  QWidget window;
+  window.resize(400, 300);
+  const int screen_left = QGuiApplication::primaryScreen()->geometry().center().x() - 200;
+  const struct {
+    Placement placement;
+    QPoint with_main;
+    QPoint without_main;
+  } cases[] = {
+      {Placement::kBesideMain, {104, 74}, {7, 9}},
+      {Placement::kCentredOnMain, {384, 74}, {7, 9}},
+      {Placement::kCentredOnScreen, {screen_left, 74}, {screen_left, 9}},
+      {Placement::kMiddleOfMain, {385, 179}, {7, 9}},
+  };
+  for (const auto& c : cases) {
+    window.move(7, 9);
+    PlaceSideWindow(&window, &main, c.placement);
+    EXPECT_EQ(window.pos(), c.with_main) << static_cast<int>(c.placement);
+    window.move(7, 9);
+    PlaceSideWindow(&window, nullptr, c.placement);
+    EXPECT_EQ(window.pos(), c.without_main) << static_cast<int>(c.placement);
+  }
 }
 
 TEST_F(SideWindows, FindByAnyPartOfANameTypedFilteredPickedAndLeft) {

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// chartimport as a user runs it: one track-day file (ten races of ten starters, about
+// 250 KB) into a copy of the full-scale sample database, and a folder of 1,000 such
+// files into an empty data folder. The counter peak_MB is the program's peak resident
+// memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench_data.h"
+#include "store/text.h"
+
+namespace turfbook::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRacesPerDay = 10;
+constexpr int kStartersPerRace = 10;
+constexpr int kHorsePool = 6000;
+
+std::string Letters(int n, int width) {
+  std::string s;
+  for (int i = 0; i < width; ++i, n /= 26) s.insert(s.begin(), static_cast<char>('A' + n % 26));
+  return s;
+}
+
+std::string Person(const char* tag, int n) {
+  return std::string("<") + tag + "><FIRST_NAME>" + Letters(n * 7, 5) + "</FIRST_NAME><MIDDLE_NAME/><LAST_NAME>" +
+         Letters(n, 6) + "</LAST_NAME><SUFFIX/><KEY>" + std::to_string(1000 + n) + "</KEY></" + tag + ">\n";
+}
+
+// A chart of one track and day; horses come from a pool so that they run again on
+// later days.
+std::string ChartText(const std::string& date, const std::string& track, int seed) {
+  std::string s = "<CHART RACE_DATE=\"" + date + "\">\n<TRACK><CODE>" + track + "</CODE><NAME>T</NAME></TRACK>\n";
+  const std::string footnote(3000, 'x');
+  for (int r = 1; r <= kRacesPerDay; ++r) {
+    s += "<RACE NUMBER=\"" + std::to_string(r) + "\">\n<BREED>TB</BREED><TYPE>" +
+         std::string(r % 3 == 0 ? "Claiming" : r % 3 == 1 ? "Maiden Special Weight" : "Allowance") +
+         "</TYPE><PURSE>30000</PURSE><RACE_TEXT>" + footnote.substr(0, 400) +
+         "</RACE_TEXT><DISTANCE>" + std::to_string(550 + 50 * (r % 6)) +
+         "</DISTANCE><DIST_UNIT>F</DIST_UNIT><COURSE_ID>D</COURSE_ID><SURFACE>" + (r % 4 == 0 ? "T" : "D") +
+         "</SURFACE><CLASS_RATING>80</CLASS_RATING><TRK_COND>" + (r % 4 == 0 ? "FM" : "FT") +
+         "</TRK_COND><DTV>5</DTV><WIN_TIME>71.23</WIN_TIME><PACE_CALL1>90</PACE_CALL1>"
+         "<PACE_CALL2>85</PACE_CALL2><PACE_FINAL>82</PACE_FINAL>\n<FOOTNOTES>" + footnote + "</FOOTNOTES>\n";
+    for (int e = 1; e <= kStartersPerRace; ++e) {
+      const int horse = (seed * 37 + r * kStartersPerRace + e) % kHorsePool;
+      s += "<ENTRY><NAME>Bench " + Letters(horse, 4) + "</NAME><AGE>" + std::to_string(3 + horse % 4) +
+           "</AGE><SEX><CODE>" + (horse % 2 ? "F" : "G") + "</CODE></SEX><CLAIM_PRICE>25000</CLAIM_PRICE>\n";
+      for (const char* which : {"1", "2", "3", "4", "5", "FINAL"})
+        s += std::string("<POINT_OF_CALL WHICH=\"") + which + "\"><POSITION>" + std::to_string(e) +
+             "</POSITION><LENGTHS>" + std::to_string(e - 1) + ".5</LENGTHS></POINT_OF_CALL>\n";
+      s += "<OFFICIAL_FIN>" + std::to_string(e) + "</OFFICIAL_FIN><SPEED_RATING>" + std::to_string(90 - 3 * e) +
+           "</SPEED_RATING>\n" + Person("JOCKEY", (horse + seed) % 300) + Person("TRAINER", horse % 900) +
+           "<COMMENT>" + footnote.substr(0, 600) + "</COMMENT></ENTRY>\n";
+    }
+    s += "</RACE>\n";
+  }
+  return s + "</CHART>\n";
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// Runs chartimport; its exit code and peak memory in MB.
+int RunImport(const std::vector<std::string>& args, double& peak_mb) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::freopen("/dev/null", "w", stdout);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_OneDayIntoFullDatabase(benchmark::State& state) {
+  const fs::path full = FullDatabase(SAMPLEDB_PATH);
+  const fs::path base = BenchDataFolder() / "chartimport-one";
+  fs::create_directories(base);
+  const fs::path chart = base / "day.xml";
+  WriteText(chart, ChartText("2026-12-01", "CD", 1));
+  setenv("TURFBOOK_TODAY", "2026-12-01", 1);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path data = base / "Data";
+    fs::remove_all(data);
+    fs::copy(full, data);
+    state.ResumeTiming();
+    if (RunImport({CHARTIMPORT_PATH, "--data", data.string(), chart.string()}, peak) != 0)
+      state.SkipWithError("chartimport failed");
+  }
+  state.counters["peak_MB"] = peak;
+  state.counters["file_KB"] = static_cast<double>(fs::file_size(chart)) / 1024.0;
+}
+BENCHMARK(BM_OneDayIntoFullDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_ThousandFilesIntoEmptyDatabase(benchmark::State& state) {
+  const fs::path base = BenchDataFolder() / "chartimport-1000";
+  const fs::path charts = base / "charts";
+  if (!fs::exists(charts / "done")) {
+    fs::create_directories(charts);
+    const char* tracks[] = {"CD", "DEL", "KEE", "GP", "SA", "AQU", "BEL", "SAR", "PIM", "LRL"};
+    for (int i = 0; i < 1000; ++i) {
+      const CalendarDate d = DayToDate(static_cast<DayNumber>(DateToDay(2020, 1, 1) + i / 10));
+      char date[16];
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
+      WriteText(charts / (std::string(tracks[i % 10]) + "-" + date + ".xml"), ChartText(date, tracks[i % 10], i));
+    }
+    WriteText(charts / "done", "");
+  }
+  setenv("TURFBOOK_TODAY", "2026-12-01", 1);
+  double peak = 0;
+  for (auto _ : state) {
+    const fs::path data = base / "Data";
+    state.PauseTiming();
+    fs::remove_all(data);
+    state.ResumeTiming();
+    if (RunImport({CHARTIMPORT_PATH, "--data", data.string(), charts.string()}, peak) != 0)
+      state.SkipWithError("chartimport failed");
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_ThousandFilesIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+}  // namespace
+}  // namespace turfbook::bench
+
+BENCHMARK_MAIN();

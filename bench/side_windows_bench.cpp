@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// The side windows' work on the full-scale sample database: the combination index of a
+// trainer with 255 horses (the walk of every horse's starts for the statistics, each
+// filter change, each sort) and the chart browser's races of a 12-race card.
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+#include "bench_data.h"
+#include "sidewindows/chart_calendar_rows.h"
+#include "sidewindows/chart_card_rows.h"
+#include "sidewindows/combo_table.h"
+#include "store/stores.h"
+#include "store/text.h"
+
+namespace turfbook {
+namespace {
+
+constexpr size_t kWantedHorses = 255;
+constexpr size_t kWantedRaces = 12;
+
+struct Data {
+  RacingStores stores;
+  uint16_t trainer = 0;  // the trainer whose horse list is nearest 255 long
+  size_t horses = 0;
+  DayNumber card_day = 0;  // a card of 12 races
+  int card_track = -1;
+};
+
+Data& Full() {
+  static Data* data = [] {
+    auto* d = new Data;
+    d->stores.OpenForTurfbook(bench::FullDatabase(SAMPLEDB_PATH).string() + "/");
+    for (uint32_t n = 1; n < d->stores.trainers.MapEntryCount(); ++n) {
+      const size_t count = d->stores.trainers.ReadHorseList(n).size();
+      if (count <= kWantedHorses && count > d->horses) {
+        d->horses = count;
+        d->trainer = static_cast<uint16_t>(n);
+      }
+    }
+    for (size_t row = 0; row < d->stores.calendar.Count() && d->card_track < 0; ++row) {
+      for (const int track : CalendarTrackNumbers(d->stores.calendar, static_cast<int>(row))) {
+        const DayNumber day = d->stores.calendar.rows[row].day;
+        if (ReadCardRaces(d->stores, day, track).size() == kWantedRaces) {
+          d->card_day = day;
+          d->card_track = track;
+          break;
+        }
+      }
+    }
+    return d;
+  }();
+  return *data;
+}
+
+ComboTable Opened(Data& d) {
+  ComboTable table;
+  table.Build(d.stores, ComboKind::kTrainer, d.trainer, DayToDate(d.stores.dates.latest).year, 0,
+              d.stores.dates.first);
+  return table;
+}
+
+// Opening the window: the horse list, every line and every horse's walk of starts.
+void BM_ComboOpenWithStatistics(benchmark::State& state) {
+  Data& d = Full();
+  for (auto _ : state) benchmark::DoNotOptimize(Opened(d).PersonTotals());
+  state.counters["horses"] = static_cast<double>(d.horses);
+}
+BENCHMARK(BM_ComboOpenWithStatistics)->Unit(benchmark::kMillisecond);
+
+// A box checked or unchecked: the lines that pass, sorted again, and the totals.
+void BM_ComboFilterChange(benchmark::State& state) {
+  Data& d = Full();
+  ComboTable table = Opened(d);
+  table.SortBy(kSortDate, 0);
+  ComboFilter filters[3];
+  filters[0].colts = true;
+  filters[1].turf = filters[1].win0 = filters[1].win1 = true;
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(table.Filter(filters[i++ % 3]));
+    benchmark::DoNotOptimize(table.PersonTotals());
+  }
+}
+BENCHMARK(BM_ComboFilterChange)->Unit(benchmark::kMillisecond);
+
+// A click on the "Sort" group, by each key in turn, on the whole list.
+void BM_ComboResort(benchmark::State& state) {
+  Data& d = Full();
+  ComboTable table = Opened(d);
+  int sort = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(table.SortBy(sort++ % 4, 0));
+}
+BENCHMARK(BM_ComboResort)->Unit(benchmark::kMillisecond);
+
+// A track chosen in the chart browser: its card's 12 race lines.
+void BM_ChartBrowserCardOfTwelveRaces(benchmark::State& state) {
+  Data& d = Full();
+  if (d.card_track < 0) {
+    state.SkipWithError("no card of 12 races in the database");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(ReadCardRaces(d.stores, d.card_day, d.card_track));
+}
+BENCHMARK(BM_ChartBrowserCardOfTwelveRaces)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace turfbook
+
+BENCHMARK_MAIN();

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: MIT
+// Turfbook32 on a real X server: the keys and clicks of a person, what the program
+// shows (its messages go to a file), and when it ends.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "hardening/program_run.h"
+#include "mainwindow/main_fixture.h"
+#include "x_server.h"
+
+namespace turfbook {
+namespace {
+
+using namespace testing;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class DesktopSession : public ::testing::Test {
+ protected:
+  void SetUp() override { StartServer(false); }
+
+  void StartServer(bool window_manager) {
+    std::string missing;
+    x_ = XServer::Start(window_manager, home_.Folder(), &missing);
+    if (!x_) GTEST_SKIP() << missing;
+  }
+
+  // Turfbook32 on the X server; `prefix` runs it (prlimit, say).
+  void Launch(std::vector<std::pair<std::string, std::string>> env = {}, std::vector<std::string> prefix = {}) {
+    std::vector<std::pair<std::string, std::string>> all = home_.Environment(1);
+    env.emplace_back("QT_QPA_PLATFORM", "xcb");
+    env.emplace_back("DISPLAY", x_->Display());
+    for (const auto& [name, value] : env) {
+      std::erase_if(all, [&name](const auto& entry) { return entry.first == name; });
+      all.emplace_back(name, value);
+    }
+    prefix.push_back(TURFBOOK32_PATH);
+    program_ = std::make_unique<ChildProcess>(prefix, all, home_.Output(1));
+    ASSERT_TRUE(WaitUntilUp(*program_)) << ReadFile(home_.Output(1));
+    const auto window = x_->WaitForWindow("Turfbook32");
+    ASSERT_TRUE(window) << "no main window on " << x_->Display() << ": " << ReadFile(home_.Output(1));
+    window_ = *window;
+    // The main window has the keyboard once typed keys reach its field.
+    ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); }));
+  }
+
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args{"key", "--delay", "30"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(x_->Xdotool(args));
+  }
+  void Type(const std::string& text) { ASSERT_TRUE(x_->Xdotool({"type", "--delay", "30", text})); }
+
+  std::vector<std::string> Messages() const { return ReadLines(home_.Log(1)); }
+  // Does `act` (again, every half second) until the message log holds `text` once more
+  // than it did before; false after ten seconds.
+  bool WaitForMessage(const std::string& text, const std::function<void()>& act) {
+    auto count = [&] {
+      int n = 0;
+      for (const std::string& line : Messages()) n += line == text;
+      return n;
+    };
+    const int before = count();
+    const auto deadline = Clock::now() + 10s;
+    while (Clock::now() < deadline) {
+      act();
+      for (int i = 0; i < 25; ++i) {
+        if (count() > before) return true;
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    return false;
+  }
+  // The program's end within the limit, with its exit code.
+  std::optional<int> EndsWithin(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    while (Clock::now() < deadline) {
+      if (const auto code = program_->Poll()) return code;
+      std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+  ProgramHome home_{&Image()};
+  std::unique_ptr<XServer> x_;
+  std::unique_ptr<ChildProcess> program_;
+  std::string window_;
+
+  static const DatabaseImage& Image() {
+    static const DatabaseImage image = DatabaseImage::Build(CardDraft());
+    return image;
+  }
+};
+
+TEST_F(DesktopSession, AfterAPressThatOpenedTheNotFoundListEscEndsTheProgramAtOnce) {
+  Launch();
+  Type("EAGLE WALK");
+  // The press leaves the field: the not-found list opens while the button is down.
+  ASSERT_TRUE(x_->Xdotool({"mousemove", "--window", window_, "300", "200", "mousedown", "1"}));
+  ASSERT_TRUE(x_->WaitForWindow("NoSuchHORSE")) << "the not-found list";
+  ASSERT_TRUE(x_->Xdotool({"mouseup", "1"}));
+  Keys({"Escape"});
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(x_->WaitForWindow("HELP", 500ms)) << "no help window after the press is over";
+  // The field has the keyboard again.
+  ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); }));
+  Keys({"Escape"});
+  const auto code = EndsWithin(1s);
+  ASSERT_TRUE(code) << "still running a second after Esc";
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(ReadLines(home_.HistoryFile()).size(), 30u);
+}
+
+TEST_F(DesktopSession, WithNoProgramForAddressesTheUpdatePageGivesAMessageAndTheProgramStays) {
+  // No xdg-open, no browser: nothing on the path can open an address.
+  const std::string empty = home_.Folder() + "/empty-path";
+  std::filesystem::create_directories(empty);
+  Launch({{"PATH", empty}, {"BROWSER", ""}, {"DEFAULT_BROWSER", ""}});
+  Keys({"F9"});
+  ASSERT_TRUE(x_->WaitForWindow("WebLinkForm"));
+  Keys({"Down", "Home", "Return"});
+  const auto deadline = Clock::now() + 10s;
+  while (Messages().size() < 2 && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  const std::vector<std::string> messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[1].starts_with("Cannot open the web address http")) << messages[1];
+  EXPECT_NE(messages[1].find("xdg-open"), std::string::npos) << messages[1];
+  EXPECT_FALSE(EndsWithin(5s)) << "the program closed itself";
+  ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); })) << "and answers keys";
+}
+
+TEST_F(DesktopSession, UnderAFileSizeLimitAFailedPrintIsReportedAndTheHistoryIsStillWritten) {
+  Launch({}, {"/usr/bin/prlimit", "--fsize=4096"});
+  Keys({"F2"});
+  const auto deadline = Clock::now() + 10s;
+  while (Messages().size() < 2 && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+  const std::vector<std::string> messages = Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_TRUE(messages[1].starts_with("Cannot print to the file " + home_.Home() + "/AshbyDaleData/Turfbook/Prints/"))
+      << messages[1];
+  EXPECT_NE(messages[1].find("File too large"), std::string::npos) << messages[1];
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_empty(home_.Home() + "/AshbyDaleData/Turfbook/Prints", ec));
+  ASSERT_FALSE(EndsWithin(500ms)) << "the program went on";
+  Keys({"Escape"});
+  const auto code = EndsWithin(5s);
+  ASSERT_TRUE(code);
+  EXPECT_EQ(*code, 0);
+  EXPECT_EQ(ReadLines(home_.HistoryFile()).size(), 30u);
+}
+
+}  // namespace
+}  // namespace turfbook

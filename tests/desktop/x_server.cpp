@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: MIT
+#include "x_server.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+namespace turfbook::testing {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::optional<std::string> Installed(const std::string& program) {
+  for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+    const std::string path = std::string(folder) + program;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+  }
+  return std::nullopt;
+}
+
+// Runs a program to its end within the limit; its output, or nothing when it failed.
+std::optional<std::string> RunTool(const std::vector<std::string>& argv, const std::string& display,
+                                   const std::string& output, std::chrono::milliseconds limit) {
+  std::error_code ec;
+  fs::remove(output, ec);  // the child appends
+  ChildProcess tool(argv, {{"DISPLAY", display}}, output);
+  const std::optional<int> code = tool.Wait(limit);
+  if (!code || *code != 0) return std::nullopt;
+  return ReadFile(output);
+}
+
+}  // namespace
+
+std::unique_ptr<XServer> XServer::Start(bool window_manager, const std::string& folder, std::string* missing) {
+  const std::optional<std::string> xvfb = Installed("Xvfb");
+  const std::optional<std::string> xdotool = Installed("xdotool");
+  const std::optional<std::string> xprop = Installed("xprop");
+  const std::optional<std::string> openbox = Installed("openbox");
+  if (!xvfb || !xdotool || !xprop || (window_manager && !openbox)) {
+    *missing = "Xvfb, xdotool, xprop" + std::string(window_manager ? " and openbox" : "") + " are needed";
+    return nullptr;
+  }
+  std::unique_ptr<XServer> x(new XServer);
+  x->folder_ = folder;
+  // A display number that no other test run holds: Xvfb ends at once on one in use.
+  for (int n = 60 + static_cast<int>(::getpid() % 200); n < 400 && !x->server_; n += 7) {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+    const std::string display = ":" + std::to_string(n);
+    auto server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{*xvfb, display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+        std::vector<std::pair<std::string, std::string>>{}, folder + "/xvfb" + std::to_string(n) + ".txt");
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool up = false;
+    while (Clock::now() < deadline && !server->Poll()) {
+      if (fs::exists(socket) &&
+          RunTool({*xprop, "-root", "-display", display}, display, folder + "/probe.txt", std::chrono::seconds(5))) {
+        up = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!up) continue;
+    x->display_ = display;
+    x->server_ = std::move(server);
+  }
+  if (!x->server_) {
+    *missing = "no Xvfb display came up";
+    return nullptr;
+  }
+  if (window_manager) {
+    x->wm_ = std::make_unique<ChildProcess>(std::vector<std::string>{*openbox, "--sm-disable"},
+                                            std::vector<std::pair<std::string, std::string>>{
+                                                {"DISPLAY", x->display_}, {"HOME", folder}},
+                                            folder + "/openbox.txt");
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool managing = false;
+    while (Clock::now() < deadline && !x->wm_->Poll()) {
+      const auto root = RunTool({*xprop, "-root", "_NET_SUPPORTING_WM_CHECK"}, x->display_, folder + "/probe.txt",
+                                std::chrono::seconds(5));
+      if (root && root->find("window id") != std::string::npos) {
+        managing = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!managing) {
+      *missing = "openbox did not come up";
+      return nullptr;
+    }
+  }
+  return x;
+}
+
+XServer::~XServer() {
+  // Ended the way they expect, so that the server removes its lock and socket.
+  for (ChildProcess* child : {wm_.get(), server_.get()}) {
+    if (child && child->Signal(SIGTERM)) child->Wait(std::chrono::seconds(5));
+  }
+}
+
+std::optional<std::string> XServer::Xdotool(const std::vector<std::string>& arguments,
+                                            std::chrono::milliseconds limit) const {
+  std::vector<std::string> argv{*Installed("xdotool")};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return RunTool(argv, display_, folder_ + "/xdotool.txt", limit);
+}
+
+std::optional<std::string> XServer::WaitForWindow(const std::string& title, std::chrono::milliseconds limit) const {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    const auto found = Xdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, std::chrono::seconds(5));
+    if (found && !found->empty()) return found->substr(0, found->find('\n'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+}  // namespace turfbook::testing

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// The writer's daily update: appending races, horses and people to a database gives
+// the very bytes a whole build writes with those entries as its second runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "store/db_writer.h"
+#include "store/stores.h"
+#include "store/text.h"
+#include "support/temp_dir.h"
+
+namespace turfbook {
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Days 0..days-1 of two tracks; horse h runs on day d in race d % 3 when h % 3 == d % 3.
+DatabaseDraft Racing(int days, uint32_t horses, uint16_t people) {
+  DatabaseDraft d;
+  for (uint32_t h = 1; h <= horses; ++h) {
+    HorseDraft horse;
+    horse.number = h;
+    horse.name = "HORSE " + std::string(1, static_cast<char>('A' + h % 26)) + std::string(1, static_cast<char>('A' + h / 26));
+    horse.foaling = static_cast<uint8_t>(h % 40);
+    d.horses.push_back(horse);
+  }
+  for (uint16_t p = 1; p <= people; ++p) {
+    const std::string name = "PERSON " + std::string(1, static_cast<char>('Z' - p % 26));
+    d.trainers.push_back({p, "TRAINER " + name, {}});
+    d.jockeys.push_back({p, "JOCKEY " + name, {}});
+  }
+  for (int day = 0; day < days; ++day) {
+    for (int track : {7, 11}) {
+      RaceDraft r;
+      r.day = static_cast<DayNumber>(16000 + day);
+      r.track = track;
+      r.race = 1 + day % 3;
+      r.distance = static_cast<uint16_t>(1320 + 110 * (day % 4));
+      r.surface = static_cast<uint8_t>(day % 2);
+      for (uint32_t h = 1; h <= horses; ++h) {
+        if (h % 3 != static_cast<uint32_t>(day % 3) || (h % 2 == 0) != (track == 7)) continue;
+        StarterDraft s;
+        s.horse = h;
+        s.trainer = static_cast<uint16_t>(1 + h % people);
+        s.jockey = static_cast<uint16_t>(1 + (h + day) % people);
+        s.final_figure = static_cast<uint8_t>(100 + h % 30);
+        r.starters.push_back(s);
+      }
+      d.races.push_back(r);
+    }
+  }
+  return d;
+}
+
+TEST(DatabaseUpdate, AppendedSecondRunsAreTheBytesOfAWholeBuild) {
+  // The whole database, with its newest two days, newest horses and people as the
+  // second runs.
+  DatabaseDraft whole = Racing(10, 40, 8);
+  for (uint32_t h = 41; h <= 44; ++h) whole.horses.push_back({h, "NEWCOMER " + std::string(1, static_cast<char>('A' + h - 41)), 0, 0, 3, {}});
+  whole.trainers.push_back({9, "TRAINER NEW", {}});
+  whole.jockeys.push_back({9, "JOCKEY NEW", {}});
+  UpdateDraft update;
+  for (int day = 10; day < 12; ++day) {
+    RaceDraft r;
+    r.day = static_cast<DayNumber>(16000 + day);
+    r.track = 7;
+    r.race = 2;
+    for (uint32_t h : {41u, 3u, 42u, 17u, 43u, 44u}) {
+      StarterDraft s;
+      s.horse = h;
+      s.trainer = h > 40 ? 9 : 2;
+      s.jockey = static_cast<uint16_t>(h > 40 ? 9 : 4);
+      s.final_figure = static_cast<uint8_t>(90 + h % 20);
+      r.starters.push_back(s);
+    }
+    whole.races.push_back(r);
+    update.races.push_back(r);
+  }
+  // The update gives a horse that runs the trainer and jockey of its latest start.
+  for (HorseDraft& h : whole.horses) {
+    if (h.number == 3 || h.number == 17) {
+      h.trainer = 2;
+      h.jockey = 4;
+    }
+    if (h.number > 40) {
+      h.trainer = 9;
+      h.jockey = 9;
+    }
+  }
+  whole.second_run_races = 2;
+  whole.second_run_horses = 4;
+  whole.second_run_trainers = 1;
+  whole.second_run_jockeys = 1;
+  update.horses.assign(whole.horses.end() - 4, whole.horses.end());
+  update.trainers = {whole.trainers.back()};
+  update.jockeys = {whole.jockeys.back()};
+  // Horse lists as the whole build has them.
+  update.trainer_lists.resize(10);
+  update.jockey_lists.resize(10);
+  for (auto* people : {&whole.trainers, &whole.jockeys})
+    for (PersonDraft& p : *people) p.horses = {static_cast<int32_t>(p.number), 41, 3};
+  for (uint16_t n = 1; n <= 9; ++n) {
+    update.trainer_lists[n] = {n, 41, 3};
+    update.jockey_lists[n] = {n, 41, 3};
+  }
+
+  DatabaseDraft before = Racing(10, 40, 8);
+  testing::TempDir dir;
+  WriteDatabase(before, dir.prefix());
+  RacingStores stores;
+  stores.OpenForTurfbook(dir.prefix());
+  const DatabaseUpdate appended = AppendToDatabase(stores, dir.prefix(), update);
+  const DatabaseImage built = DatabaseImage::Build(whole);
+
+  for (const char* name : kDatabaseFiles) {
+    std::vector<uint8_t> got = appended.files.at(name);
+    if (std::string(name) == "CHART.IDX") {
+      got = Bytes(appended.chart_base);
+      got.insert(got.end(), appended.files.at(name).begin(), appended.files.at(name).end());
+    }
+    EXPECT_EQ(got, built.files.at(name)) << name;
+  }
+
+  // A race that does not sort after the database's is refused.
+  UpdateDraft older;
+  older.races.push_back(whole.races.front());
+  older.trainer_lists.resize(9);
+  older.jockey_lists.resize(9);
+  EXPECT_THROW(AppendToDatabase(stores, dir.prefix(), older), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace turfbook
