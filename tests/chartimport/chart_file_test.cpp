@@ -126,7 +126,11 @@ TEST(ChartNames, Horses) {
 
 TEST(ChartNames, People) {
   EXPECT_EQ(PersonName("Ortiz", "Irad", "", "Jr"), "ORTIZ IRAD JR");
-  EXPECT_EQ(PersonName("Jones Jr", "Michael", "E", ""), "JONES JR MICHAEL E");
+  EXPECT_EQ(PersonName("Jones Jr", "Michael", "E", ""), "JONES MICHAEL E JR");
+  EXPECT_EQ(PersonName("Vasquez Sr.", "German", "", ""), "VASQUEZ GERMAN SR.");
+  EXPECT_EQ(PersonName("Evans II", "Michael", "", ""), "EVANS MICHAEL II");
+  EXPECT_EQ(PersonName("Van Berg", "Thomas", "", ""), "VAN BERG THOMAS");
+  EXPECT_EQ(PersonName("Jr", "Ann", "", ""), "JR ANN");
   EXPECT_EQ(PersonName(" Castellano ", "Javier", "", ""), "CASTELLANO JAVIER");
 }
 
