@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 build=${1:-build}
-tools/install-deps.sh
+tools/install-deps.sh test
+# The same configuration as run.sh: what run.sh built is not built again.
 cmake -S . -B "$build" -G Ninja -DTURFBOOK_WERROR=ON >/dev/null
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

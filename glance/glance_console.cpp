@@ -41,8 +41,8 @@ constexpr const char* kHelp =
     "horse names, one a line, and prints each horse's page; an empty line or the\n"
     "end of input ends it.\n"
     "\n"
-    "  --cp437    write code page 437 (the default for files and pipes)\n"
-    "  --utf8     write UTF-8 (the default on a terminal whose locale is UTF-8)\n"
+    "  --cp437    write code page 437 (the default when the locale is not UTF-8)\n"
+    "  --utf8     write UTF-8 (the default when the locale's character set is UTF-8)\n"
     "  --help     print this text and end\n"
     "  --version  print the version and end\n";
 
@@ -134,12 +134,6 @@ class LineReader {
   size_t end_ = 0;
 };
 
-bool ContainsUtf8(std::string_view value) {
-  std::string lower;
-  for (char c : value) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
-}
-
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -177,14 +171,6 @@ std::string DataFolderPrefix(const std::string& prefix) {
   return platform::IsFolder(prefix) ? prefix + "/" : prefix;
 }
 
-bool LocaleIsUtf8() {
-  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return ContainsUtf8(value);
-  }
-  return false;
-}
-
 int RunGlance(int argc, char** argv) {
   const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.error.empty()) {
@@ -200,9 +186,9 @@ int RunGlance(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
+  // The locale decides for a terminal, a pipe and a file alike.
   const bool utf8 = cl.encoding == OutputEncoding::kUtf8 ||
-                    (cl.encoding == OutputEncoding::kAuto && platform::IsTerminal(platform::kStandardOutput) &&
-                     LocaleIsUtf8());
+                    (cl.encoding == OutputEncoding::kAuto && platform::LocaleCodesetIsUtf8());
   // Someone is watching: the prompt must show before the program waits for a name.
   const bool interactive =
       platform::IsTerminal(platform::kStandardInput) || platform::IsTerminal(platform::kStandardOutput);

@@ -24,9 +24,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // prefix stays as it is.
 std::string DataFolderPrefix(const std::string& prefix);
 
-// Whether the locale of the environment (LC_ALL, else LC_CTYPE, else LANG) says UTF-8.
-bool LocaleIsUtf8();
-
 // The whole program; gives the exit code.
 int RunGlance(int argc, char** argv);
 

@@ -39,7 +39,8 @@ string(REPLACE "`" "\\`" quoted "${quoted}")
 string(REPLACE "$" "\\$" quoted "${quoted}")
 string(REPLACE "%" "%%" quoted "${quoted}")
 entry_string(TURFBOOK_EXEC "\"${quoted}\"")
-entry_string(TURFBOOK_PATH "${prefix}")
+entry_string(path_value "${prefix}")
+set(TURFBOOK_PATH_ENTRY "Path=${path_value}")
 
 configure_file("${TURFBOOK_LAUNCHER_SOURCE}/turfbook.desktop.in"
                "${TURFBOOK_LAUNCHER_BINARY}/turfbook.desktop" @ONLY)

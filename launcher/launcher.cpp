@@ -49,8 +49,20 @@ std::vector<ShortcutRequest> Launcher::Shortcuts() const {
   return shortcuts;
 }
 
+std::string Launcher::ProgramBeside() const {
+  const size_t slash = own_path_.rfind('/');
+  if (slash == std::string::npos) return {};
+  std::string path = own_path_.substr(0, slash + 1) + kMainProgramName;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) ? path : std::string();
+}
+
 ProgramStart Launcher::Start() const {
-  if (is_64bit_system_) return {installation_folder_ + "/" + kMainProgram, {}, installation_folder_};
+  if (is_64bit_system_) {
+    std::string beside = ProgramBeside();
+    if (beside.empty()) beside = installation_folder_ + "/" + kMainProgram;
+    return {beside, {}, installation_folder_};
+  }
   return {installation_folder_ + "/" + kTackroom, {"Data/", kTackroomFurtherText},
           installation_folder_};
 }
@@ -66,6 +78,13 @@ bool Launcher::EnterInstallationFolder(std::string* message) const {
 }
 
 bool Launcher::Create(const std::string& desktop_folder, std::string* message) const {
+  // A system installation leaves the user's folder to the first start: made here, as
+  // the per-user installation makes it, and never changed when it is there.
+  if (!ProgramBeside().empty()) {
+    std::error_code ec;
+    for (const char* folder : {"Data", "Resources"})
+      std::filesystem::create_directories(installation_folder_ + "/" + folder, ec);
+  }
   if (!EnterInstallationFolder(message)) return false;
   for (const ShortcutRequest& shortcut : Shortcuts())
     platform::CreateDesktopShortcut(shortcut.target, shortcut.link_name, desktop_folder);

@@ -17,6 +17,8 @@ inline constexpr char kShortcut16[] = "Ashby Dale TURFBOOK-16";
 inline constexpr char kShortcut32[] = "Ashby Dale TURFBOOK-32";
 // Relative to the installation folder.
 inline constexpr char kMainProgram[] = "Exec/Turfbook32";
+// Beside the launcher in a system installation (/usr/bin).
+inline constexpr char kMainProgramName[] = "Turfbook32";
 inline constexpr char kTackroom[] = "Code/Tackroom";
 // Tackroom's parameter text is "Data/ " and at most 15 characters more; each word is
 // one argument, so it receives "Data/" and then who started it.
@@ -53,15 +55,20 @@ class Launcher {
 
   // The shortcuts of the creation step, in the order they are made.
   std::vector<ShortcutRequest> Shortcuts() const;
-  // What the first tick starts.
+  // What the first tick starts: on a 64-bit system the main program beside the
+  // launcher when one is there (a system installation), else Exec/Turfbook32 of the
+  // installation folder; the working folder is the installation folder in both.
   ProgramStart Start() const;
+  // The main program in the launcher's own folder; empty when there is none.
+  std::string ProgramBeside() const;
 
   // Makes the installation folder the working folder. On failure the message for the
   // user, naming the folder and the system's reason.
   bool EnterInstallationFolder(std::string* message) const;
 
-  // The main window's creation steps: the working folder, then the shortcuts in the
-  // desktop folder. False (with the message) when the working folder cannot be
+  // The main window's creation steps: in a system installation the installation
+  // folder's Data/ and Resources/ when missing, the working folder, then the shortcuts
+  // in the desktop folder. False (with the message) when the working folder cannot be
   // entered; no shortcut is made then.
   bool Create(const std::string& desktop_folder, std::string* message) const;
 

@@ -14,6 +14,11 @@ inline constexpr int kStandardOutput = 1;
 // Whether the stream is a terminal (someone is watching it).
 bool IsTerminal(int stream);
 
+// Whether the character set of the user's locale (LC_ALL, LC_CTYPE, LANG, as the C
+// library reads them: nl_langinfo(CODESET)) is UTF-8. A locale that is not installed
+// is the C locale, whose set is ASCII.
+bool LocaleCodesetIsUtf8();
+
 // Writes all of bytes, going on after interrupted and short writes; false with the
 // system's reason when the stream fails.
 bool WriteAll(int stream, std::string_view bytes, std::string* reason);

@@ -3,6 +3,7 @@
 
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/identity.h"
 
 namespace turfbook::platform {
 
@@ -54,6 +55,7 @@ void CreateDesktopShortcut(const std::string& target_path, const std::string& li
   entry += "Name=" + EntryString(link_name) + "\n";
   entry += "Exec=" + ExecValue(target_path) + "\n";
   if (!folder.empty()) entry += "Path=" + EntryString(folder) + "\n";
+  entry += "Icon=" + std::string(kDesktopName) + "\n";
   entry += "Terminal=false\n";
 
   std::string reason;

@@ -11,10 +11,10 @@ build=${1:-build}
 home=${USERPROFILE:-${HOME:?HOME is not set}}
 prefix=${TURFBOOK_PREFIX:-$home/AshbyDaleData/Turfbook}
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" -G Ninja >/dev/null
+  cmake -S . -B "$build" -G Ninja -DTURFBOOK_WERROR=ON >/dev/null
 fi
-cmake --build "$build"
-cmake --install "$build" --prefix "$prefix"
+cmake --build "$build" --target programs
+cmake --install "$build" --component user --prefix "$prefix"
 echo "Turfbook is installed in $prefix."
 if [ ! -f "$prefix/Data/CHART.MAP" ]; then
   echo "Data/ holds no database yet. For the demo database:"

@@ -86,7 +86,7 @@ TEST(GlanceCommandLine, DataFolderPrefixForms) {
 
 // ---- encodings ----
 
-TEST(GlanceEncoding, CodePage437ToPipesUtf8OnUtf8Terminals) {
+TEST(GlanceEncoding, TheLocaleDecidesForTerminalsAndPipesAlike) {
   TempDir dir;
   ExampleFixture().Build().WriteTo(dir.path().string());
   const std::string cp437 = ToCp437(ExampleSession());
@@ -100,14 +100,20 @@ TEST(GlanceEncoding, CodePage437ToPipesUtf8OnUtf8Terminals) {
     bool want_utf8;
   };
   const std::vector<Case> cases = {
-      {"a pipe, UTF-8 locale", {}, false, {{"LANG", "C.UTF-8"}}, false},
-      {"a pipe, forced UTF-8", {"--utf8"}, false, {}, true},
-      {"a terminal, LANG UTF-8", {}, true, {{"LANG", "en_US.UTF-8"}}, true},
-      {"a terminal, LC_CTYPE utf8", {}, true, {{"LC_CTYPE", "de_DE.utf8"}, {"LANG", "C"}}, true},
+      {"a pipe, UTF-8 locale", {}, false, {{"LANG", "C.UTF-8"}}, true},
+      {"a pipe, no locale", {}, false, {}, false},
+      {"a pipe, C locale", {}, false, {{"LANG", "C"}}, false},
+      {"a pipe, forced UTF-8", {"--utf8"}, false, {{"LANG", "C"}}, true},
+      {"a pipe, forced code page 437", {"--cp437"}, false, {{"LC_ALL", "C.UTF-8"}}, false},
+      {"a terminal, LANG UTF-8", {}, true, {{"LANG", "C.UTF-8"}}, true},
+      {"a terminal, LC_CTYPE utf8", {}, true, {{"LC_CTYPE", "C.utf8"}, {"LANG", "C"}}, true},
       {"a terminal, no locale", {}, true, {}, false},
       {"a terminal, C locale", {}, true, {{"LANG", "C"}}, false},
       {"a terminal, LC_ALL wins over LANG", {}, true, {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, false},
       {"a terminal, forced code page 437", {"--cp437"}, true, {{"LANG", "C.UTF-8"}}, false},
+      // A locale that is not installed is the C locale, whatever its name says.
+      {"a terminal, a UTF-8 locale that is not installed", {}, true,
+       {{"LANG", "xx_NOWHERE.UTF-8"}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/child_process.h"
+#include "platform/desktop_shortcut.h"
 #include "platform/desktop_entry.h"
 #include "support/temp_dir.h"
 
@@ -32,11 +33,12 @@ class InstallTest : public ::testing::Test {
                          {{"HOME", home_.string()},
                           {"USERPROFILE", home_.string()},
                           {"XDG_DATA_HOME", data_home_.string()},
+                          {"XDG_CONFIG_HOME", ""},
                           {"DESTDIR", ""}},
                          output_.string());
     return process.Wait(std::chrono::minutes(5)).value_or(-1);
   }
-  int Install() { return RunTool({CMAKE_COMMAND_PATH, "--install", TURFBOOK_BUILD_DIR, "--prefix", prefix_.string()}); }
+  int Install() { return RunTool({CMAKE_COMMAND_PATH, "--install", TURFBOOK_BUILD_DIR, "--component", "user", "--prefix", prefix_.string()}); }
   int Uninstall() { return RunTool({TURFBOOK_SOURCE_DIR "/tools/uninstall.sh"}); }
 
   // Every file and folder below root, as paths relative to it.
@@ -101,6 +103,23 @@ TEST_F(InstallTest, LaysOutTheInstallationAndUninstallKeepsTheUsersFiles) {
   // Uninstalling again finds nothing to remove and harms nothing.
   ASSERT_EQ(Uninstall(), 0) << ReadFile(output_.string());
   EXPECT_EQ(Tree(prefix_).size(), 4u);
+}
+
+// The desktop shortcuts the programs made: those that start a program of the
+// installation go with it; one to another installation and the user's own files stay.
+TEST_F(InstallTest, UninstallRemovesTheShortcutsIntoTheInstallationOnly) {
+  ASSERT_EQ(Install(), 0) << ReadFile(output_.string());
+  const fs::path desktop = home_ / "Desktop";
+  fs::create_directories(desktop);
+  platform::CreateDesktopShortcut((prefix_ / "Exec/Turfbook32").string(), "Ashby Dale TURFBOOK-32",
+                                  desktop.string());
+  platform::CreateDesktopShortcut((tmp_.path() / "elsewhere/Turfbook16").string(),
+                                  "Ashby Dale TURFBOOK-16", desktop.string());
+  Write(desktop / "notes.desktop", "[Desktop Entry]\n");
+  ASSERT_TRUE(fs::exists(desktop / "Ashby Dale TURFBOOK-32.desktop"));
+
+  ASSERT_EQ(Uninstall(), 0) << ReadFile(output_.string());
+  EXPECT_EQ(Tree(desktop), (std::set<std::string>{"Ashby Dale TURFBOOK-16.desktop", "notes.desktop"}));
 }
 
 }  // namespace

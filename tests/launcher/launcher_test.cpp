@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -88,6 +89,30 @@ TEST(Launcher, StartsTheMainProgramOr32BitTackroom) {
   // The parameter text "Data/ " + the further text: at most 15 characters more.
   EXPECT_LE(on32.arguments[1].size(), 15u);
   EXPECT_EQ(on32.working_folder, kInstall);
+}
+
+// A system installation: both programs in one folder, the user's folder made on the
+// first start and kept as it is afterwards.
+TEST(Launcher, InASystemInstallationStartsTheProgramBesideAndMakesTheUsersFolder) {
+  turfbook::testing::TempDir dir;
+  const std::filesystem::path bin = dir.path() / "usr/bin";
+  const std::filesystem::path home = dir.path() / "home";
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(home);
+  std::ofstream(bin / "Turfbook32") << "#!/bin/sh\n";
+  const Launcher launcher((bin / "Turfbook16").string(), home.string(), true);
+  const std::filesystem::path install = home / "AshbyDaleData/Turfbook";
+  const ProgramStart start = launcher.Start();
+  EXPECT_EQ(start.program, (bin / "Turfbook32").string());
+  EXPECT_EQ(start.working_folder, install.string());
+
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::string message;
+  ASSERT_TRUE(launcher.Create((dir.path() / "no desktop").string(), &message)) << message;
+  EXPECT_EQ(std::filesystem::current_path(), install);
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(std::filesystem::is_directory(install / "Data"));
+  EXPECT_TRUE(std::filesystem::is_directory(install / "Resources"));
 }
 
 TEST(Launcher, FirstTickStartsLaterTicksEnd) {

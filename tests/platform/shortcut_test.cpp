@@ -47,6 +47,7 @@ class ShortcutTest : public ::testing::Test {
   void ExpectPointsAt(const fs::path& target) {
     const std::string entry = Entry();
     EXPECT_EQ(EntryValue(entry, "Type"), "Application");
+    EXPECT_EQ(EntryValue(entry, "Icon"), "turfbook");
     EXPECT_EQ(EntryValue(entry, "Name"), kLinkName);
     EXPECT_EQ(ExecWords(EntryValue(entry, "Exec")), std::vector<std::string>{target.string()});
     EXPECT_EQ(UnescapeString(EntryValue(entry, "Path")), target.parent_path().string() + "/");
