@@ -25,7 +25,6 @@ constexpr size_t kDividerColumn = 47;
 constexpr size_t kBoxWidth = 23;
 constexpr int kCellHome = 46;
 constexpr int kCellLeftmost = 39;
-constexpr int kCellRightmost = 56;
 constexpr int kDayCountCap = 999;
 
 std::string Box(char left, char fill, char divider, char right) {
@@ -61,9 +60,6 @@ const std::string& TrainerChangeBox() {
   static const std::string box = StartBox().substr(0, 17);
   return box;
 }
-
-// One layoff line per 30 days, at most three; none for a negative count.
-int LayoffCount(int days) { return days < 0 ? 0 : std::min(days / 30, 3); }
 
 // The code of the track: the console's own older table below 64, so that its three
 // older codes stay, and the full table above.
@@ -118,7 +114,6 @@ struct Fields {
   FieldTable<256> surface;    // by surface byte
   FieldTable<16> condition;   // by turf flag * 8 + condition code
   FieldTable<128> track;      // by track number
-  FieldTable<64> figure;      // two-digit form of 0..60
   Fields() {
     for (int i = 0; i < 256; ++i) {
       margin.Set(i, MarginAmount(static_cast<uint8_t>(i)));
@@ -126,7 +121,6 @@ struct Fields {
     }
     for (int i = 0; i < 16; ++i) condition.Set(i, ConditionText(i / 8, i % 8));
     for (int i = 0; i < 128; ++i) track.Set(i, ConsoleTrackCode(i));
-    for (int i = 0; i <= 60; ++i) figure.Set(i, TwoDigitText(i));
   }
 };
 
@@ -146,28 +140,15 @@ void AddRight(Line& line, int value, size_t width) {
 
 void AddDayCount(Line& line, int days) { AddRight(line, std::min(days, kDayCountCap), 3); }
 
-// Two-digit day, month, two-digit year ("05Jan20"), as ShortDateText.
 void AddShortDate(Line& line, DayNumber d) {
-  static constexpr char kMonths[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  const CalendarDate c = DayToDate(d);
-  line.Add(static_cast<char>('0' + c.day / 10));
-  line.Add(static_cast<char>('0' + c.day % 10));
-  line.Add(kMonths + 3 * (c.month - 1), 3);
-  const int yy = c.year % 100;
-  line.Add(static_cast<char>('0' + yy / 10));
-  line.Add(static_cast<char>('0' + yy % 10));
+  char date[7];
+  WriteShortDate(d, date);
+  line.Add(date, sizeof date);
 }
 
-// Furlongs with one decimal, right-aligned in 4, as FurlongsText.
 void AddFurlongs(Line& line, uint16_t yards) {
-  const unsigned tenths = (static_cast<unsigned>(yards) * 10u + 110u) / 220u;
-  char digits[16];
-  char* end = std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr;
-  *end++ = '.';
-  *end++ = static_cast<char>('0' + tenths % 10);
-  const size_t n = static_cast<size_t>(end - digits);
-  if (n < 4) line.Fill(4 - n, ' ');
-  line.Add(digits, n);
+  char furlongs[kFurlongsChars];
+  line.Add(furlongs, WriteFurlongs(yards, furlongs));
 }
 
 // The first 24 characters of a person's name, in lower case.
@@ -197,7 +178,7 @@ class PageWriter {
     return ++counter_ >= kLineLimit;
   }
   bool PutLayoffs(int days) {
-    for (int i = 0; i < LayoffCount(days); ++i) {
+    for (int i = 0; i < LayoffLineCount(days); ++i) {
       line_.Add(LayoffLine());
       if (EndLine()) return true;
     }
@@ -219,7 +200,7 @@ class PageWriter {
 
 void PageWriter::PutHeader(const HorseRecord& horse, std::string_view shown_name,
                            DayNumber today, int current_year, bool has_start) {
-  const int age = current_year - 1980 - horse.FoalingYearOffset();
+  const int age = horse.AgeIn(current_year);
   const int indent = age >= 5 ? 0 : age == 4 ? 2 : 4;
   if (has_start)
     AddDayCount(line_, static_cast<int>(today) - KeyDay(horse.latest_start));
@@ -276,21 +257,16 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
   // Columns 38-60: the box with the floating figure cell.
   const size_t box = line_.Size();
   line_.Add(StartBox());
-  const bool missing = IsExcessMissing(starter.final_figure);
-  const int figure = Scale60(RawFigure(starter.final_figure) + RawPar(race.par[0]));
-  // A missing figure stands where a figure equal to the reference par would.
-  const int column =
-      missing ? kCellHome : std::clamp(kCellHome + figure - ref.par, kCellLeftmost, kCellRightmost);
+  const std::optional<int> figure = Figure60(starter.final_figure, race.par[0]);
+  const int column = FigureCellColumn(kCellHome, kCellLeftmost, figure, ref.par);
   char* cell = line_.At(box + static_cast<size_t>(column) - kBoxColumn);
   // Without a mark or a tilde the box character underneath stays.
   if (race.Turf())
     cell[0] = '-';
   else if (race.Condition() == 2 || race.Condition() == 3)
     cell[0] = '.';
-  const char* digits = missing ? "--" : fields_.figure.text[static_cast<size_t>(figure)].data();
-  cell[1] = digits[0];
-  cell[2] = digits[1];
-  if ((race.distance < kMileYards) != (ref.typical_distance < kMileYards)) cell[3] = '~';
+  WriteFigureDigits(figure, &cell[1]);
+  if (OtherSideOfMile(race.distance, ref.typical_distance)) cell[3] = '~';
 
   // Columns 61-90: jockey, class code.
   AddPerson(line_, stores_.jockeys, starter.jockey);

@@ -21,7 +21,6 @@ inline constexpr size_t kShownNameChars = 20;
 inline constexpr int kMaxStarts = 7;
 // Lines allowed between the header line and the closing line.
 inline constexpr int kLineLimit = 20;
-inline constexpr uint16_t kMileYards = 1760;
 
 // One entry of the start table: the race header record, with the race trailer's
 // class bytes (record offsets 8..15) put in place of its own, and the horse's starter

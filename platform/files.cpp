@@ -119,8 +119,13 @@ int OpenRegularFile(const std::string& path, std::string* reason) {
     return -1;
   }
   struct stat after {};
-  if (::fstat(fd, &after) != 0 || !S_ISREG(after.st_mode)) {
-    *reason = S_ISREG(after.st_mode) ? Reason(errno) : NotAFile(after.st_mode);
+  if (::fstat(fd, &after) != 0) {
+    *reason = Reason(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(after.st_mode)) {
+    *reason = NotAFile(after.st_mode);
     ::close(fd);
     return -1;
   }

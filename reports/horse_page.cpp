@@ -63,7 +63,7 @@ std::string HeaderLine(const HorseRecord& horse, const std::string& look_up_name
   line[3 - 1] = '-';
   PlaceText(line, 38, BoxEdge(kBoxTopLeft, kBoxTopDivider, kBoxTopRight));
   if (days) PlaceText(line, 1, RightAligned(*days, 3));
-  const int age = current_year - 1980 - horse.FoalingYearOffset();
+  const int age = horse.AgeIn(current_year);
   PlaceText(line, 6 + AgeIndent(age),
             RightAligned(age, 2) + horse.MarkChar() + look_up_name.substr(0, kShownNameChars));
   // The trainer's name covers the right end of the top edge.

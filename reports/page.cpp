@@ -35,13 +35,17 @@ const std::string& Page::Row(int row) const {
   return rows_[row];
 }
 
-void Page::Copy(int row, int column, std::string_view text) {
-  if (row < 0 || row >= kPageRows || column < 1) return;
-  std::string& target = rows_[row];
+void PlaceText(std::string& line, int column, std::string_view text) {
+  if (column < 1) return;
   const size_t from = static_cast<size_t>(column - 1);
-  if (from >= target.size()) return;
-  const size_t n = std::min(text.size(), target.size() - from);
-  target.replace(from, n, text.substr(0, n));
+  if (from >= line.size()) return;
+  const size_t n = std::min(text.size(), line.size() - from);
+  line.replace(from, n, text.substr(0, n));
+}
+
+void Page::Copy(int row, int column, std::string_view text) {
+  if (row < 0 || row >= kPageRows) return;
+  PlaceText(rows_[row], column, text);
 }
 
 }  // namespace turfbook

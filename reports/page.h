@@ -16,6 +16,10 @@ inline constexpr int kStartedRows = 25;          // rows 1..25 are preset by Sta
 inline constexpr size_t kPageWidth = 80;         // their preset length
 inline constexpr int kShownRows = 24;            // rows 1..24 reach the screen
 
+// Writes text over line from column (counted from 1) on, never past the line's end
+// and never changing its length.
+void PlaceText(std::string& line, int column, std::string_view text);
+
 class Page {
  public:
   // Empties every row.

@@ -63,18 +63,16 @@ void WriteStarterRow(RacingStores& stores, const ProgramState& state, const Race
   const int32_t horse_record = stores.horses.ReadHorseMapEntry(s.horse);
   if (horse_record > 0) {
     const HorseRecord horse = stores.horses.ReadHorseRecord(horse_record);
-    const int age = state.current_year - 1980 - horse.FoalingYearOffset();
     page.PutAt(row, 16,
-               RightAligned(age, 2) + horse.MarkChar() + UnpackName(horse.packed_name, 20));
+               RightAligned(horse.AgeIn(state.current_year), 2) + horse.MarkChar() +
+                   UnpackName(horse.packed_name, 20));
   }
   page.PutAt(row, 51, ShownPersonName(stores.trainers.PersonNameByNumber(s.trainer)));
   page.PutAt(row, 67, ShownPersonName(stores.jockeys.PersonNameByNumber(s.jockey)));
 
-  const std::string figure =
-      IsExcessMissing(s.final_figure)
-          ? std::string("--")
-          : TwoDigitText(Scale60(RawFigure(s.final_figure) + RawPar(header.par[0])));
-  page.PutAt(row, 45, "  " + figure + "  ");
+  std::string figure = "      ";
+  WriteFigureDigits(Figure60(s.final_figure, header.par[0]), &figure[2]);
+  page.PutAt(row, 45, figure);
 
   const int position = s.FinishPosition();
   // Covers the last two characters of the name.

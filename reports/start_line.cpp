@@ -11,8 +11,6 @@ namespace turfbook {
 
 namespace {
 
-constexpr char kMissingDigits[] = "--";
-
 // Columns of the line, counted from 1.
 constexpr int kDaysColumn = 1;
 constexpr int kRaceColumn = 5;
@@ -25,10 +23,11 @@ constexpr int kDividerColumn = 47;
 constexpr int kBoxRightColumn = 60;
 constexpr int kJockeyColumn = 61;
 constexpr int kClassColumn = 77;
-constexpr int kCellLastStart = 56;  // a cell of 4 characters ends at column 59
 
 std::string FigureDigits(std::optional<int> figure) {
-  return figure ? TwoDigitText(*figure) : kMissingDigits;
+  std::string digits(2, ' ');
+  WriteFigureDigits(figure, digits.data());
+  return digits;
 }
 
 char MarkChar(const RaceHeader& h) {
@@ -39,23 +38,12 @@ char MarkChar(const RaceHeader& h) {
   return mark;
 }
 
-bool OtherSideOfMile(uint16_t distance, uint16_t reference_distance) {
-  return (distance < kMileYards) != (reference_distance < kMileYards);
-}
-
 std::string FigureCell(const StartFacts& f, std::optional<int> figure,
                        uint16_t reference_distance) {
   std::string cell(1, MarkChar(f.header));
   cell += FigureDigits(figure);
   cell += OtherSideOfMile(f.header.distance, reference_distance) ? '~' : ' ';
   return cell;
-}
-
-// The cell's first column: base + (figure - reference par), held within lo..56. A
-// missing figure stands where the reference par would.
-int CellColumn(int base, int lo, std::optional<int> figure, int reference_par) {
-  const int offset = figure ? *figure - reference_par : 0;
-  return std::clamp(base + offset, lo, kCellLastStart);
 }
 
 std::string ScaleField(std::optional<int> raw_figure, int view_mode) {
@@ -70,22 +58,13 @@ std::string FinishField(int position) {
 }  // namespace
 
 std::optional<int> ShownFigure(const RaceHeader& header, const StarterRecord& starter) {
-  if (IsExcessMissing(starter.final_figure)) return std::nullopt;
-  return Scale60(RawFigure(starter.final_figure) + RawPar(header.par[0]));
+  return Figure60(starter.final_figure, header.par[0]);
 }
 
 std::string MarginField(const StartFacts& f) {
   if (f.starter.FinishPosition() == 1)
     return "+" + (f.shown_margin > 240 ? std::string("60.0") : MarginAmount(f.shown_margin));
   return "-" + MarginAmount(f.shown_margin);
-}
-
-void PlaceText(std::string& line, int column, std::string_view text) {
-  if (column < 1) return;
-  const size_t from = static_cast<size_t>(column - 1);
-  if (from >= line.size()) return;
-  const size_t n = std::min(text.size(), line.size() - from);
-  line.replace(from, n, text.substr(0, n));
 }
 
 std::string ShownPersonName(const std::string& name48) { return PadText(LowerText(name48), 14); }
@@ -115,8 +94,6 @@ std::optional<int> DayGap(ChartKey key, ChartKey previous) {
   return std::min(static_cast<int>(KeyDay(key)) - static_cast<int>(KeyDay(previous)), 999);
 }
 
-int LayoffLineCount(int days) { return std::clamp(days / 30, 0, 3); }
-
 std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, int reference_par,
                             int view_mode) {
   std::string line(kStartLineWidth, ' ');
@@ -145,13 +122,10 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
       std::string partials;
       for (size_t i = 0; i < f.starter.partial.size(); ++i) {
         if (i > 0) partials += ' ';
-        const uint8_t b = f.starter.partial[i];
-        partials += IsExcessMissing(b)
-                        ? std::string(kMissingDigits)
-                        : TwoDigitText(Scale60(RawFigure(b) + RawPar(f.header.par[0])));
+        partials += FigureDigits(Figure60(f.starter.partial[i], f.header.par[0]));
       }
       put_inside(kBoxInsideColumn, partials);
-      put_inside(CellColumn(52, 48, figure, reference_par),
+      put_inside(FigureCellColumn(52, 48, figure, reference_par),
                  FigureCell(f, figure, reference_distance));
       break;
     }
@@ -165,7 +139,7 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
     }
     default:
       put_inside(kDividerColumn, "|");
-      put_inside(CellColumn(46, kBoxInsideColumn, figure, reference_par),
+      put_inside(FigureCellColumn(46, kBoxInsideColumn, figure, reference_par),
                  FigureCell(f, figure, reference_distance));
       if (inside[kDividerColumn - kBoxInsideColumn] == ' ') put_inside(kDividerColumn, "|");
       break;

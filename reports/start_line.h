@@ -9,13 +9,14 @@
 #include <string>
 
 #include "reports/box_chars.h"
+#include "reports/figures.h"
+#include "reports/page.h"
 #include "store/records.h"
 #include "store/stores.h"
 
 namespace turfbook {
 
 inline constexpr size_t kStartLineWidth = 80;
-inline constexpr uint16_t kMileYards = 1760;
 
 // What a start line is made of, read from the chart store and the jockey registry.
 struct StartFacts {
@@ -52,18 +53,12 @@ std::string MarginField(const StartFacts& facts);
 // previous start (its date word is FFFF hex).
 std::optional<int> DayGap(ChartKey key, ChartKey previous);
 
-// Layoff lines wanted for a day count: one per 30 days, at most 3, none below 30.
-int LayoffLineCount(int days);
-
 std::string FormatStartLine(const StartFacts& facts, uint16_t reference_distance, int reference_par,
                             int view_mode);
 
 // Build start line: ReadStartFacts, then FormatStartLine.
 std::string BuildStartLine(RacingStores& stores, ChartKey key, int32_t starter_record,
                            uint16_t reference_distance, int reference_par, int view_mode);
-
-// Writes text over line from column (counted from 1) on, never past the line's end.
-void PlaceText(std::string& line, int column, std::string_view text);
 
 // A trainer's or jockey's name as the pages show it: lower case, its first 14
 // characters.

@@ -19,7 +19,7 @@ constexpr int kMaxInitialLine = 23;
 constexpr uint16_t kMileYards = 1760;
 
 int ComboAge(const HorseRecord& horse, int current_year) {
-  return (current_year - 1980 - horse.FoalingYearOffset()) & 0xFF;
+  return horse.AgeIn(current_year) & 0xFF;
 }
 
 // A group of boxes: it lets a line through when no box of it is checked, or when a

@@ -64,6 +64,7 @@ void FormChartView::Select(size_t i) {
 }
 
 QPointF FormChartView::PointCentre(size_t i) const {
+  if (!chart_ || i >= chart_->Points().size()) return QPointF();
   return FormChartGeometry(*chart_, QRectF(rect())).Centre(i);
 }
 

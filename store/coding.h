@@ -19,9 +19,6 @@ inline uint32_t DecodeLittle32(const uint8_t* p) {
 inline int32_t DecodeLittleSigned32(const uint8_t* p) {
   return static_cast<int32_t>(DecodeLittle32(p));
 }
-inline uint16_t DecodeBig16(const uint8_t* p) {
-  return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
 inline uint32_t DecodeBig32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
@@ -33,10 +30,6 @@ inline void EncodeLittle16(uint8_t* p, uint16_t v) {
 }
 inline void EncodeLittle32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void EncodeBig16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v >> 8);
-  p[1] = static_cast<uint8_t>(v);
 }
 inline void EncodeBig32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));

@@ -199,6 +199,8 @@ struct HorseRecord {
   uint8_t foaling = 0;   // bits 0..6 foaling year - 1980, bit 7 the mark bit
 
   int FoalingYearOffset() const { return foaling & 0x7F; }
+  // The age the pages show: the current year minus the foaling year.
+  int AgeIn(int current_year) const { return current_year - 1980 - FoalingYearOffset(); }
   bool Marked() const { return foaling & 0x80; }
   char MarkChar() const { return Marked() ? '+' : '^'; }
 };

@@ -13,11 +13,6 @@ namespace turfbook {
 namespace {
 constexpr const char* kWeekdays = "Wed Thu Fri Sat Sun Mon Tue ";
 constexpr const char* kMonths = "Jan-Feb-Mar-Apr-May-Jun-Jul-Aug-Sep-Oct-Nov-Dec-";
-
-std::string TwoDigits(int v) {
-  std::string s = std::to_string(v);
-  return s.size() < 2 ? "0" + s : s;
-}
 }  // namespace
 
 CalendarDate DayToDate(DayNumber d) {
@@ -88,7 +83,7 @@ int CurrentYear() { return DayToDate(TodayDayNumber()).year; }
 std::string LongDateText(DayNumber d) {
   CalendarDate c = DayToDate(d);
   std::string s(kWeekdays + (d % 7) * 4, 4);
-  s += TwoDigits(c.day);
+  s += TwoDigitText(c.day);
   s += '-';
   s.append(kMonths + (c.month - 1) * 4, 4);
   s += std::to_string(c.year);
@@ -96,8 +91,29 @@ std::string LongDateText(DayNumber d) {
 }
 
 std::string ShortDateText(DayNumber d) {
-  std::string l = LongDateText(d);
-  return l.substr(4, 2) + l.substr(7, 3) + l.substr(13, 2);
+  std::string s(7, ' ');
+  WriteShortDate(d, s.data());
+  return s;
+}
+
+// The long text's day (characters 5-6), month (8-10) and the year's last two digits
+// (14-15); day numbers cover the years 1973 to 2153, all of four digits.
+void WriteShortDate(DayNumber d, char* out) {
+  const CalendarDate c = DayToDate(d);
+  out[0] = static_cast<char>('0' + c.day / 10);
+  out[1] = static_cast<char>('0' + c.day % 10);
+  const char* month = kMonths + (c.month - 1) * 4;
+  out[2] = month[0];
+  out[3] = month[1];
+  out[4] = month[2];
+  const int yy = c.year % 100;
+  out[5] = static_cast<char>('0' + yy / 10);
+  out[6] = static_cast<char>('0' + yy % 10);
+}
+
+std::string TwoDigitText(int v) {
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
 }
 
 KeyWordParts SplitKeyWord(uint16_t word) {

@@ -38,6 +38,8 @@ bool ParseIsoDate(std::string_view text, DayNumber& day);
 // "Wed 01-Jan-2020" (15 characters) and "01Jan20" (7 characters).
 std::string LongDateText(DayNumber d);
 std::string ShortDateText(DayNumber d);
+// The 7 characters of ShortDateText into out[0..6], for writers that build no text.
+void WriteShortDate(DayNumber d, char* out);
 
 // ---- chart key pieces ----
 struct KeyWordParts {
@@ -62,6 +64,9 @@ std::string SignChar(int16_t value);
 std::string SurfaceChar(uint8_t surface);
 // Four-character condition word by turf flag (0 or 1) and condition code (0..7).
 std::string ConditionText(int turf, int condition);
+
+// "07" for 7; -5, 52 and 100 stay as they are.
+std::string TwoDigitText(int v);
 
 // Right-aligns the decimal text of value in width (never cut).
 std::string RightAligned(long long value, size_t width);

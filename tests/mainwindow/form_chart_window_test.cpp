@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,11 @@ class FormChartWindowTest : public ::testing::Test {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key, modifiers);
     Settle();
   }
+  // A key for a control of the chart's window.
+  void KeyIn(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(control, key, modifiers);
+    Settle();
+  }
   void LookUp(const char* name) {
     QTest::keyClicks(Field(), name);
     Key(Qt::Key_Return);
@@ -93,6 +99,18 @@ class FormChartWindowTest : public ::testing::Test {
   // window's title, or nothing when no window opened.
   std::optional<QString> WithFormChart(std::function<void(QDialog*, FormChartView*)> inside) {
     std::optional<QString> title;
+    // Ends the looks for the window when this returns.
+    QObject looking;
+    // A window left open would hold F4's key press for ever: the test fails instead.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ADD_FAILURE() << "the window was still open: " << open->windowTitle().toStdString();
+        open->done(2);
+      }
+    });
+    watchdog.start(20000);
     WhenModalOpens([&](QWidget* modal) {
       title = modal->windowTitle();
       auto* dialog = qobject_cast<QDialog*>(modal);
@@ -100,7 +118,7 @@ class FormChartWindowTest : public ::testing::Test {
       EXPECT_EQ(QApplication::focusWidget(), view) << "the chart has the keyboard";
       inside(dialog, view);
       if (modal->isVisible()) dialog->done(2);
-    }, 200);
+    }, 400, &looking);
     Key(Qt::Key_F4);
     for (int i = 0; i < 40 && QApplication::activeModalWidget(); ++i) QTest::qWait(5);
     Settle();
@@ -116,10 +134,10 @@ TEST_F(FormChartWindowTest, F4OpensTheHorsesFormAndEscGivesTheFieldBack) {
   LookUp("sample name");
   const std::vector<std::string> before = Shown();
   bool visible = true;
-  const std::optional<QString> title = WithFormChart([&](QDialog* dialog, FormChartView*) {
+  const std::optional<QString> title = WithFormChart([&](QDialog* dialog, FormChartView* view) {
     EXPECT_GE(dialog->width(), 900);
     EXPECT_GE(dialog->height(), 420);
-    Key(Qt::Key_Escape);
+    KeyIn(view, Qt::Key_Escape);
     visible = dialog->isVisible();
   });
   ASSERT_TRUE(title);
@@ -137,14 +155,14 @@ TEST_F(FormChartWindowTest, LeftRightAndEnterShowThatRaceAndMoveTheSelection) {
   ASSERT_TRUE(ShowsRace(7));
   WithFormChart([&](QDialog*, FormChartView* view) {
     EXPECT_EQ(view->Selected(), 2u) << "the newest start";
-    Key(Qt::Key_Right);
+    KeyIn(view, Qt::Key_Right);
     EXPECT_EQ(view->Selected(), 2u) << "stays at the newest";
-    Key(Qt::Key_Left);
-    Key(Qt::Key_Left);
-    Key(Qt::Key_Left);
+    KeyIn(view, Qt::Key_Left);
+    KeyIn(view, Qt::Key_Left);
+    KeyIn(view, Qt::Key_Left);
     EXPECT_EQ(view->Selected(), 0u) << "stays at the oldest";
-    Key(Qt::Key_Right);
-    Key(Qt::Key_Return);
+    KeyIn(view, Qt::Key_Right);
+    KeyIn(view, Qt::Key_Return);
   });
   // The middle start: 15Dec19 Aqu race 4, entry 2 of the start list.
   EXPECT_TRUE(ShowsRace(4));
@@ -183,7 +201,9 @@ TEST_F(FormChartWindowTest, HoveringAPointShowsItsStartLine) {
 
 TEST_F(FormChartWindowTest, CopyGivesTheChartsDataAsTabSeparatedRows) {
   LookUp("sample name");
-  WithFormChart([&](QDialog*, FormChartView*) { Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier); });
+  WithFormChart([&](QDialog*, FormChartView* view) {
+    KeyIn(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  });
   EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
             "date\ttrack\trace\tfurlongs\tsurface\tcondition\tfinish\tmargin\tfigure\tpar\tdays since previous\n"
             "2019-10-13\tBel\t2\t6.0\tdirt\tfast\t2\t-0.0\t20\t20\t\n"
@@ -197,15 +217,15 @@ TEST_F(FormChartWindowTest, SaveWritesAPngOrAPdfAndOffersOneInResources) {
   const fs::path pdf = home_->Home() + "/chart.PDF";
   const fs::path bare = home_->Home() + "/chart";
   std::optional<QString> offered;
-  WithFormChart([&](QDialog*, FormChartView*) {
+  WithFormChart([&](QDialog*, FormChartView* view) {
     platform::QueueAnswer(QString::fromStdString(png.string()));
-    Key(Qt::Key_S, Qt::ControlModifier);
+    KeyIn(view, Qt::Key_S, Qt::ControlModifier);
     platform::QueueAnswer(QString::fromStdString(pdf.string()));
-    Key(Qt::Key_S, Qt::ControlModifier);
+    KeyIn(view, Qt::Key_S, Qt::ControlModifier);
     platform::QueueAnswer(QString::fromStdString(bare.string()));
-    Key(Qt::Key_S, Qt::ControlModifier);
+    KeyIn(view, Qt::Key_S, Qt::ControlModifier);
     platform::QueueAnswer(std::nullopt);  // cancelled: nothing is written
-    Key(Qt::Key_S, Qt::ControlModifier);
+    KeyIn(view, Qt::Key_S, Qt::ControlModifier);
     // The file dialog itself, answered with what it offers.
     WhenModalOpens([&](QWidget* modal) {
       auto* dialog = qobject_cast<QFileDialog*>(modal);
@@ -213,7 +233,7 @@ TEST_F(FormChartWindowTest, SaveWritesAPngOrAPdfAndOffersOneInResources) {
       offered = dialog->selectedFiles().value(0);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
-    Key(Qt::Key_S, Qt::ControlModifier);
+    KeyIn(view, Qt::Key_S, Qt::ControlModifier);
   });
   EXPECT_EQ(Head(png, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_GT(fs::file_size(png), 1000u);
@@ -230,9 +250,9 @@ TEST_F(FormChartWindowTest, SaveWritesAPngOrAPdfAndOffersOneInResources) {
 TEST_F(FormChartWindowTest, ASaveThatCannotBeWrittenNamesTheFile) {
   LookUp("sample name");
   const std::string path = home_->Home() + "/no such folder/chart.png";
-  WithFormChart([&](QDialog*, FormChartView*) {
+  WithFormChart([&](QDialog*, FormChartView* view) {
     platform::QueueAnswer(QString::fromStdString(path));
-    Key(Qt::Key_S, Qt::ControlModifier);
+    KeyIn(view, Qt::Key_S, Qt::ControlModifier);
   });
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_NE(messages_[0].find(path), std::string::npos) << messages_[0];
@@ -241,7 +261,7 @@ TEST_F(FormChartWindowTest, ASaveThatCannotBeWrittenNamesTheFile) {
 TEST_F(FormChartWindowTest, PrintWithoutAPrinterWritesAPdfIntoPrints) {
   HardCopyPrinter::SetPrinterCheckHook([] { return false; });
   LookUp("sample name");
-  WithFormChart([&](QDialog*, FormChartView*) { Key(Qt::Key_P, Qt::ControlModifier); });
+  WithFormChart([&](QDialog*, FormChartView* view) { KeyIn(view, Qt::Key_P, Qt::ControlModifier); });
   std::vector<fs::path> prints;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(home_->Home() + "/AshbyDaleData/Turfbook/Prints", ec))

@@ -78,5 +78,51 @@ TEST(Figures, FurlongsText) {
   for (const Case& c : cases) EXPECT_EQ(FurlongsText(c.yards), c.text) << c.yards;
 }
 
+TEST(Figures, WrittenFurlongsAreTheRoundedTenthsRightAlignedForEveryDistance) {
+  for (uint32_t yards = 0; yards <= 65535; ++yards) {
+    const unsigned tenths = (yards * 10u + 110u) / 220u;
+    std::string want = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+    if (want.size() < 4) want.insert(0, 4 - want.size(), ' ');
+    char out[kFurlongsChars];
+    const size_t n = WriteFurlongs(static_cast<uint16_t>(yards), out);
+    ASSERT_EQ(std::string(out, n), want) << yards;
+  }
+}
+
+TEST(Figures, FigureOnTheScaleItsDigitsAndItsCell) {
+  struct Case {
+    uint8_t figure;
+    uint8_t par;
+    const char* digits;
+    int column;  // home 46, leftmost 39, against a reference par of 30
+  };
+  const Case cases[] = {
+      {120, 120, "20", 39},           // (0 + 80) / 4 = 20: ten left of home, held at 39
+      {160, 120, "30", 46},           // the reference par stands at home
+      {160, 241, "30", 46},           // a missing par counts as 0
+      {241, 120, "--", 46},           // no figure: at home
+      {255, 160, "--", 46},
+      {0, 0, "00", 39},               // held at the left end
+      {240, 240, "60", 56},           // and at the right
+      {200, 130, "42", 56},
+  };
+  for (const Case& c : cases) {
+    const std::optional<int> figure = Figure60(c.figure, c.par);
+    char digits[2];
+    WriteFigureDigits(figure, digits);
+    EXPECT_EQ(std::string(digits, 2), c.digits) << int(c.figure) << " " << int(c.par);
+    EXPECT_EQ(FigureCellColumn(46, 39, figure, 30), c.column) << int(c.figure);
+    if (figure) {
+      EXPECT_EQ(std::string(digits, 2), TwoDigitText(*figure));
+    }
+  }
+  EXPECT_TRUE(OtherSideOfMile(1759, 1760));
+  EXPECT_FALSE(OtherSideOfMile(1760, 2000));
+  EXPECT_EQ(LayoffLineCount(-40), 0);
+  EXPECT_EQ(LayoffLineCount(29), 0);
+  EXPECT_EQ(LayoffLineCount(60), 2);
+  EXPECT_EQ(LayoffLineCount(400), 3);
+}
+
 }  // namespace
 }  // namespace turfbook

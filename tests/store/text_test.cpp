@@ -45,6 +45,15 @@ TEST(Dates, Texts) {
   EXPECT_EQ(DayToDate(DateToDay(2024, 2, 29)), (CalendarDate{2024, 2, 29}));
 }
 
+TEST(Dates, TheShortDateIsPiecesOfTheLongOneOnEveryDay) {
+  for (uint32_t d = 0; d <= 65535; ++d) {
+    const std::string l = LongDateText(static_cast<DayNumber>(d));
+    char written[7];
+    WriteShortDate(static_cast<DayNumber>(d), written);
+    ASSERT_EQ(std::string(written, 7), l.substr(4, 2) + l.substr(7, 3) + l.substr(13, 2)) << d;
+  }
+}
+
 TEST(Dates, TodayCanBeFixedForDemonstrations) {
   setenv("TURFBOOK_TODAY", "2020-01-26", 1);
   EXPECT_EQ(TodayDayNumber(), DateToDay(2020, 1, 26));
