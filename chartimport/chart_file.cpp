@@ -255,6 +255,15 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
     calls[which] = call;
   }
 
+  // A horse that fell, was pulled up or was eased out of the race keeps its official
+  // placing in the chart (the last places), but its final call holds no lengths: a
+  // horse beaten behind the winner is at least a nose behind. Such a horse did not
+  // finish: it shows no position and no margin, and stays last.
+  if (s.finish > 1) {
+    auto fin = calls.find("FINAL");
+    if (fin != calls.end() && fin->second.used && fin->second.lengths == 0) s.finish = 0;
+  }
+
   if (s.finish == 1) {
     s.margin = 0;
   } else if (s.finish > 0) {

@@ -156,6 +156,20 @@ std::string HorseName(std::string_view chart_name, NameChanges* changes) {
 
 std::string PersonName(std::string_view last, std::string_view first, std::string_view middle,
                        std::string_view suffix, NameChanges* changes) {
+  // Charts write a suffix either in SUFFIX or at the end of the last name ("Ortiz Jr");
+  // both become "ORTIZ IRAD JR", so one person keeps one name and sorts beside the
+  // others of that last name.
+  while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+  const size_t blank = last.find_last_of(' ');
+  if (suffix.find_first_not_of(' ') == std::string_view::npos && blank != std::string_view::npos) {
+    std::string word(last.substr(blank + 1));
+    if (!word.empty() && word.back() == '.') word.pop_back();
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (word == "JR" || word == "SR" || word == "II" || word == "III" || word == "IV") {
+      suffix = last.substr(blank + 1);
+      last = last.substr(0, blank);
+    }
+  }
   std::string whole;
   for (std::string_view part : {last, first, middle, suffix}) {
     whole += ' ';

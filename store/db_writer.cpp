@@ -93,6 +93,48 @@ void PutRecord(std::vector<uint8_t>& file, int64_t at, const Record32& record) {
   std::memcpy(&file[static_cast<size_t>(at) * kChartRecordSize], record.data(), record.size());
 }
 
+// Writes a race block from record `rec` on: the header, the starters in finish order
+// (line index i + 1 for starters[i], whose finish byte defaults to it), the trailer.
+// link(starter, own key) gives the starter's previous-start key and takes the start
+// as its horse's latest.
+template <typename Link>
+void PutRaceBlock(std::vector<uint8_t>& file, int64_t& rec, const RaceDraft& r, ChartKey key,
+                  Link&& link) {
+  RaceHeader header;
+  header.key = key;
+  header.distance = r.distance;
+  header.surface = r.surface;
+  header.variant = r.variant;
+  header.final_time = r.final_time;
+  header.starters = static_cast<uint8_t>(r.starters.size());
+  header.par = r.par;
+  Record32 record{};
+  EncodeRaceHeader(header, record);
+  PutRecord(file, rec++, record);
+
+  for (size_t s = 0; s < r.starters.size(); ++s) {
+    const StarterDraft& st = r.starters[s];
+    const int line = static_cast<int>(s + 1);
+    StarterRecord starter;
+    starter.key = WithLineIndex(key, line);
+    starter.previous = link(st, starter.key);
+    starter.horse = st.horse;
+    starter.trainer = st.trainer;
+    starter.jockey = st.jockey;
+    starter.finish = st.finish.value_or(static_cast<uint8_t>(line));
+    starter.margin = st.margin;
+    starter.partial = st.partial;
+    starter.final_figure = st.final_figure;
+    record = {};
+    EncodeStarterRecord(starter, record);
+    PutRecord(file, rec++, record);
+  }
+
+  record = {};
+  EncodeRaceTrailer({r.class_flags, r.class_byte, r.price}, record);
+  PutRecord(file, rec++, record);
+}
+
 struct RegistryNames {
   const char* role;         // "trainer"
   const char* names_file;   // "trainer.IDX"
@@ -301,40 +343,12 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
     image.race_header_records_[i] = rec;
     EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &map[(pos + 1) * kChartMapEntrySize]);
 
-    RaceHeader header;
-    header.key = key;
-    header.distance = r.distance;
-    header.surface = r.surface;
-    header.variant = r.variant;
-    header.final_time = r.final_time;
-    header.starters = static_cast<uint8_t>(r.starters.size());
-    header.par = r.par;
-    Record32 record{};
-    EncodeRaceHeader(header, record);
-    PutRecord(idx, rec++, record);
-
-    for (size_t s = 0; s < r.starters.size(); ++s) {
-      const StarterDraft& st = r.starters[s];
-      const int line = static_cast<int>(s + 1);
-      StarterRecord starter;
-      starter.key = WithLineIndex(key, line);
-      starter.previous = latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
-      starter.horse = st.horse;
-      starter.trainer = st.trainer;
-      starter.jockey = st.jockey;
-      starter.finish = st.finish.value_or(static_cast<uint8_t>(line));
-      starter.margin = st.margin;
-      starter.partial = st.partial;
-      starter.final_figure = st.final_figure;
-      latest[st.horse] = starter.key;
-      record = {};
-      EncodeStarterRecord(starter, record);
-      PutRecord(idx, rec++, record);
-    }
-
-    record = {};
-    EncodeRaceTrailer({r.class_flags, r.class_byte, r.price}, record);
-    PutRecord(idx, rec++, record);
+    PutRaceBlock(idx, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
+      const ChartKey previous =
+          latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
+      latest[st.horse] = own;
+      return previous;
+    });
   }
   image.files["CHART.MAP"] = std::move(map);
   image.files["CHART.IDX"] = std::move(idx);
@@ -609,38 +623,12 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
     map.resize(map.size() + kChartMapEntrySize);
     EncodeChartMapEntry({key, static_cast<int32_t>(first_record + rec)}, &map[map.size() - kChartMapEntrySize]);
-    RaceHeader header;
-    header.key = key;
-    header.distance = r.distance;
-    header.surface = r.surface;
-    header.variant = r.variant;
-    header.final_time = r.final_time;
-    header.starters = static_cast<uint8_t>(r.starters.size());
-    header.par = r.par;
-    Record32 record{};
-    EncodeRaceHeader(header, record);
-    PutRecord(tail, rec++, record);
-    for (size_t s = 0; s < r.starters.size(); ++s) {
-      const StarterDraft& st = r.starters[s];
+    PutRaceBlock(tail, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
       Latest& l = latest_of(st.horse);
-      StarterRecord starter;
-      starter.key = WithLineIndex(key, static_cast<int>(s + 1));
-      starter.previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
-      starter.horse = st.horse;
-      starter.trainer = st.trainer;
-      starter.jockey = st.jockey;
-      starter.finish = st.finish.value_or(static_cast<uint8_t>(s + 1));
-      starter.margin = st.margin;
-      starter.partial = st.partial;
-      starter.final_figure = st.final_figure;
-      l = {starter.key, st.trainer, st.jockey, true};
-      record = {};
-      EncodeStarterRecord(starter, record);
-      PutRecord(tail, rec++, record);
-    }
-    record = {};
-    EncodeRaceTrailer({r.class_flags, r.class_byte, r.price}, record);
-    PutRecord(tail, rec++, record);
+      const ChartKey previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
+      l = {own, st.trainer, st.jockey, true};
+      return previous;
+    });
   }
   EncodeWideRunCounts({chart_runs.first, chart_runs.second + static_cast<int64_t>(update.races.size())}, map.data());
   out.files["CHART.MAP"] = std::move(map);

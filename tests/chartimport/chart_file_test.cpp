@@ -126,7 +126,11 @@ TEST(ChartNames, Horses) {
 
 TEST(ChartNames, People) {
   EXPECT_EQ(PersonName("Ortiz", "Irad", "", "Jr"), "ORTIZ IRAD JR");
-  EXPECT_EQ(PersonName("Jones Jr", "Michael", "E", ""), "JONES JR MICHAEL E");
+  EXPECT_EQ(PersonName("Jones Jr", "Michael", "E", ""), "JONES MICHAEL E JR");
+  EXPECT_EQ(PersonName("Vasquez Sr.", "German", "", ""), "VASQUEZ GERMAN SR.");
+  EXPECT_EQ(PersonName("Evans II", "Michael", "", ""), "EVANS MICHAEL II");
+  EXPECT_EQ(PersonName("Van Berg", "Thomas", "", ""), "VAN BERG THOMAS");
+  EXPECT_EQ(PersonName("Jr", "Ann", "", ""), "JR ANN");
   EXPECT_EQ(PersonName(" Castellano ", "Javier", "", ""), "CASTELLANO JAVIER");
 }
 
@@ -182,6 +186,33 @@ TEST(ChartFile, RaceWithoutStartersIsRefused) {
   NameReport names;
   const ChartReading r = ReadChartText("empty.xml", text, kToday, names);
   EXPECT_EQ(r.error, "empty.xml:3: race 3 has no starters (no ENTRY)");
+}
+
+// Real charts give a horse that fell or was pulled up an official placing among the
+// last, with no lengths at the final call; a dead heat for the win has none either.
+TEST(ChartFile, PulledUpHorseDidNotFinish) {
+  auto entry = [](const char* name, const char* fin, const char* lengths) {
+    return std::string("<ENTRY><NAME>") + name + "</NAME><AGE>4</AGE><SEX><CODE>G</CODE></SEX>" +
+           "<POINT_OF_CALL WHICH=\"FINAL\"><POSITION>" + fin + "</POSITION><LENGTHS>" + lengths +
+           "</LENGTHS></POINT_OF_CALL><OFFICIAL_FIN>" + fin + "</OFFICIAL_FIN><SPEED_RATING>0</SPEED_RATING>" +
+           "<JOCKEY><LAST_NAME>Rider</LAST_NAME><FIRST_NAME>Ann</FIRST_NAME></JOCKEY>" +
+           "<TRAINER><LAST_NAME>Barn</LAST_NAME><FIRST_NAME>Bob</FIRST_NAME></TRAINER></ENTRY>\n";
+  };
+  const std::string text =
+      "<CHART RACE_DATE=\"2020-01-04\">\n<TRACK><CODE>CD</CODE></TRACK>\n"
+      "<RACE NUMBER=\"5\">\n<TYPE>Claiming</TYPE><DISTANCE>600</DISTANCE><DIST_UNIT>F</DIST_UNIT>"
+      "<SURFACE>D</SURFACE><TRK_COND>FT</TRK_COND>\n" +
+      entry("Fell Upper", "4", "0.00") + entry("First Home", "1", "0.0") + entry("Also First", "1", "0.0") +
+      entry("Third Home", "3", "2.5") + "</RACE>\n</CHART>\n";
+  NameReport names;
+  const ChartReading r = ReadChartText("pulled_up.xml", text, kToday, names);
+  ASSERT_TRUE(r.day) << r.error;
+  const std::vector<ChartStarter>& s = r.day->races.at(0).starters;
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ((std::vector<std::string>{s[0].horse, s[1].horse, s[2].horse, s[3].horse}),
+            (std::vector<std::string>{"FIRST HOME", "ALSO FIRST", "THIRD HOME", "FELL UPPER"}));
+  EXPECT_EQ((std::vector<int>{s[0].finish, s[1].finish, s[2].finish, s[3].finish}), (std::vector<int>{1, 1, 3, 0}));
+  EXPECT_EQ((std::vector<int>{s[0].margin, s[1].margin, s[2].margin, s[3].margin}), (std::vector<int>{0, 0, 10, 255}));
 }
 
 }  // namespace
