@@ -34,9 +34,11 @@ void TakeFocus(QWidget* window, QWidget* focus) {
   if (f) f->setFocus(Qt::ActiveWindowFocusReason);
   // Without a window manager the window is mapped, and can be activated, only after
   // this returns: activate it again then. The focus is given again only where no
-  // handler has moved it meanwhile.
+  // handler has moved it meanwhile. A modal window opened since then keeps the
+  // keyboard: activating this window again would take it from under the modal.
   auto again = [w, f] {
     if (!w || !w->isVisible()) return;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != w) return;
     w->raise();
     w->activateWindow();
     QWidget* now = w->focusWidget();

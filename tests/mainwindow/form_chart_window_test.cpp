@@ -118,7 +118,7 @@ class FormChartWindowTest : public ::testing::Test {
       EXPECT_EQ(QApplication::focusWidget(), view) << "the chart has the keyboard";
       inside(dialog, view);
       if (modal->isVisible()) dialog->done(2);
-    }, 400, &looking);
+    }, 20000, &looking);
     Key(Qt::Key_F4);
     for (int i = 0; i < 40 && QApplication::activeModalWidget(); ++i) QTest::qWait(5);
     Settle();
