@@ -242,6 +242,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   if (sex == "F" || sex == "M") s.foaling |= 0x80;
 
   s.finish = static_cast<uint8_t>(r.OptionalInteger(e, "OFFICIAL_FIN", 0, kMaxStarters, who, 0));
+  s.placing = s.finish;
 
   std::map<std::string, Call> calls;
   for (pugi::xml_node c : e.children("POINT_OF_CALL")) {
@@ -381,10 +382,12 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   for (const pugi::xml_node& e : entries)
     race.starters.push_back(ReadEntry(r, e, day, race, base, pace, ++n, names));
   // Official order; dead heats keep the chart's order, horses that did not finish
-  // come last.
+  // come last, in the order of the placings the chart gives them.
   std::stable_sort(race.starters.begin(), race.starters.end(), [](const ChartStarter& a, const ChartStarter& b) {
-    const int fa = a.finish == 0 ? 1000 : a.finish, fb = b.finish == 0 ? 1000 : b.finish;
-    return fa < fb;
+    auto order = [](const ChartStarter& s) {
+      return std::pair<bool, int>{s.finish == 0, s.placing == 0 ? 1000 : s.placing};
+    };
+    return order(a) < order(b);
   });
   return race;
 }

@@ -27,6 +27,7 @@ struct ChartStarter {
   std::string chart_name;  // as the chart spells it, marks taken off
   uint8_t foaling = 0;     // bits 0..6 foaling year - 1980, bit 7 set for a filly or mare
   uint8_t finish = 0;      // official position 1..31, 0 for a horse that did not finish
+  uint8_t placing = 0;     // OFFICIAL_FIN as the chart gives it, 0 when it has none
   uint8_t margin = 255;    // quarter lengths behind the winner, 255 none
   std::array<uint8_t, 3> partial{255, 255, 255};  // excess-120
   uint8_t final_figure = 255;                     // excess-120

@@ -202,17 +202,24 @@ TEST(ChartFile, PulledUpHorseDidNotFinish) {
       "<CHART RACE_DATE=\"2020-01-04\">\n<TRACK><CODE>CD</CODE></TRACK>\n"
       "<RACE NUMBER=\"5\">\n<TYPE>Claiming</TYPE><DISTANCE>600</DISTANCE><DIST_UNIT>F</DIST_UNIT>"
       "<SURFACE>D</SURFACE><TRK_COND>FT</TRK_COND>\n" +
-      entry("Fell Upper", "4", "0.00") + entry("First Home", "1", "0.0") + entry("Also First", "1", "0.0") +
-      entry("Third Home", "3", "2.5") + "</RACE>\n</CHART>\n";
+      entry("Fell Upper", "5", "0.00") + entry("First Home", "1", "0.0") + entry("Eased Off", "4", "0") +
+      entry("Also First", "1", "0.0") + entry("Third Home", "3", "2.5") + "</RACE>\n</CHART>\n";
   NameReport names;
   const ChartReading r = ReadChartText("pulled_up.xml", text, kToday, names);
   ASSERT_TRUE(r.day) << r.error;
   const std::vector<ChartStarter>& s = r.day->races.at(0).starters;
-  ASSERT_EQ(s.size(), 4u);
-  EXPECT_EQ((std::vector<std::string>{s[0].horse, s[1].horse, s[2].horse, s[3].horse}),
-            (std::vector<std::string>{"FIRST HOME", "ALSO FIRST", "THIRD HOME", "FELL UPPER"}));
-  EXPECT_EQ((std::vector<int>{s[0].finish, s[1].finish, s[2].finish, s[3].finish}), (std::vector<int>{1, 1, 3, 0}));
-  EXPECT_EQ((std::vector<int>{s[0].margin, s[1].margin, s[2].margin, s[3].margin}), (std::vector<int>{0, 0, 10, 255}));
+  ASSERT_EQ(s.size(), 5u);
+  std::vector<std::string> horses;
+  std::vector<int> finishes, margins;
+  for (const ChartStarter& starter : s) {
+    horses.push_back(starter.horse);
+    finishes.push_back(starter.finish);
+    margins.push_back(starter.margin);
+  }
+  // The horses that did not finish last, in the order of their placings.
+  EXPECT_EQ(horses, (std::vector<std::string>{"FIRST HOME", "ALSO FIRST", "THIRD HOME", "EASED OFF", "FELL UPPER"}));
+  EXPECT_EQ(finishes, (std::vector<int>{1, 1, 3, 0, 0}));
+  EXPECT_EQ(margins, (std::vector<int>{0, 0, 10, 255, 255}));
 }
 
 }  // namespace
