@@ -33,6 +33,9 @@ class DesktopSession : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> all = home_.Environment(1);
     env.emplace_back("QT_QPA_PLATFORM", "xcb");
     env.emplace_back("DISPLAY", x_->Display());
+    // The X client libraries keep what they allocate until the process ends; in a
+    // sanitizer build that is not this program's leak.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
     for (const auto& [name, value] : env) {
       std::erase_if(all, [&name](const auto& entry) { return entry.first == name; });
       all.emplace_back(name, value);
