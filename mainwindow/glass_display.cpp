@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "reports/cp437.h"
+#include "reports/page.h"
 
 namespace turfbook {
 
@@ -37,7 +38,8 @@ void GlassDisplay::ClearLines() {
 void GlassDisplay::AppendLines(const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   lines_.Append(lines);
-  for (const std::string& line : lines) widest_ = std::max(widest_, line.size());
+  // Trailing blanks need no room.
+  for (const std::string& line : lines) widest_ = std::max(widest_, line.find_last_not_of(' ') + 1);
   UpdateScrollBars(true);
   viewport()->update();
 }
@@ -52,8 +54,15 @@ int GlassDisplay::LineStep() const {
 void GlassDisplay::FitDrawingFont() {
   drawing_font_ = font();
   const int step = LineStep();
-  while (drawing_font_.pixelSize() > 6 && QFontMetrics(drawing_font_).lineSpacing() > step)
-    drawing_font_.setPixelSize(drawing_font_.pixelSize() - 1);
+  // A page's 80 columns fit beside the vertical scroll bar, so that a page never needs
+  // a horizontal one (which would also cost a row).
+  const int room = width() - verticalScrollBar()->sizeHint().width();
+  const auto too_big = [&] {
+    const QFontMetrics metrics(drawing_font_);
+    return metrics.lineSpacing() > step ||
+           (room > 0 && metrics.horizontalAdvance(QChar('M')) * static_cast<int>(kPageWidth) > room);
+  };
+  while (drawing_font_.pixelSize() > 6 && too_big()) drawing_font_.setPixelSize(drawing_font_.pixelSize() - 1);
 }
 
 int GlassDisplay::VisibleLines() const { return std::max(1, viewport()->height() / LineStep()); }
@@ -103,6 +112,7 @@ void GlassDisplay::paintEvent(QPaintEvent*) {
 
 void GlassDisplay::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  FitDrawingFont();
   const bool at_end = verticalScrollBar()->value() == verticalScrollBar()->maximum();
   UpdateScrollBars(at_end);
 }

@@ -109,9 +109,11 @@ void HorseHistory::Place() {
 }
 
 void HorseHistory::Prime() {
+  // The window's native handle and place, without mapping it: a show and hide in
+  // quick succession can leave a window manager ignoring the next show, so the window
+  // would stay unmapped while it waits for keys.
+  winId();
   Place();
-  show();
-  hide();
 }
 
 int HorseHistory::ShowHistory() {

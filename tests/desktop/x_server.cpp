@@ -33,6 +33,16 @@ std::optional<std::string> RunTool(const std::vector<std::string>& argv, const s
   return ReadFile(output);
 }
 
+// The display's lock file holds the process number of our server, which still runs.
+bool HoldsDisplay(ChildProcess& server, int display) {
+  const std::string lock = ReadFile("/tmp/.X" + std::to_string(display) + "-lock");
+  try {
+    return std::stol(lock) == static_cast<long>(server.Pid()) && !server.Poll();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<XServer> XServer::Start(bool window_manager, const std::string& folder, std::string* missing) {
@@ -64,7 +74,10 @@ std::unique_ptr<XServer> XServer::Start(bool window_manager, const std::string& 
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    if (!up) continue;
+    // Two test runs may start a server on the same number at once: the one whose
+    // server lost ends, but its probe may have reached the other's. The lock file
+    // names the server that holds the display.
+    if (!up || !HoldsDisplay(*server, n)) continue;
     x->display_ = display;
     x->server_ = std::move(server);
   }

@@ -918,5 +918,22 @@ TEST_F(BigFieldTest, TheArrowsGoOnFromTheRaceAfterPageDown) {
   EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME")) << "nothing on the horse page";
 }
 
+TEST_F(MainWindowTest, PagesFitTheDisplayWithoutAHorizontalScrollBarInBothLayouts) {
+  for (int layout : {1, 0}) {
+    SCOPED_TRACE("layout " + std::to_string(layout));
+    if (Main().LayoutMode() != layout) Click(Label("ORIENT"));
+    ASSERT_EQ(Main().LayoutMode(), layout);
+    Type("sample name");
+    Enter();
+    EXPECT_EQ(Glass()->horizontalScrollBar()->maximum(), 0) << "a horse page";
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(ShowsRace(7));
+    EXPECT_EQ(Glass()->horizontalScrollBar()->maximum(), 0) << "a race chart";
+    EXPECT_FALSE(Glass()->horizontalScrollBar()->isVisible());
+    const int rows = Glass()->viewport()->height() / Glass()->font().pixelSize();
+    EXPECT_GE(rows, 24) << "every row of the chart in view";
+  }
+}
+
 }  // namespace
 }  // namespace turfbook
