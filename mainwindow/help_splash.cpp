@@ -28,7 +28,9 @@ HelpSplash::HelpSplash(QWidget* main_window)
 void HelpSplash::ShowHelp() {
   qApp->installEventFilter(this);
   setWindowTitle("HELP");
-  platform::CentreFrameOn(this, main_window_->frameGeometry());
+  // Centred on the screen, like the start-up window, wherever the main window stands.
+  const QScreen* screen = main_window_->screen() ? main_window_->screen() : QApplication::primaryScreen();
+  platform::CentreFrameOn(this, screen ? screen->availableGeometry() : main_window_->frameGeometry());
   show();
   platform::TakeFocus(this);
 }

@@ -2,10 +2,13 @@
 // The help window and the end of the program, with mouse and key events delivered as
 // the window system delivers them (through the main window's window).
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "main_window_fixture.h"
 #include "mainwindow/help_splash.h"
@@ -125,6 +128,23 @@ TEST_F(HelpWindowTest, TheHelpWindowHasNoBorderIcons) {
   EXPECT_EQ((flags & Qt::WindowType_Mask), Qt::Tool) << "a window of the program's, with no entry of its own";
   Release();
   Settle();
+}
+
+TEST_F(HelpWindowTest, TheHelpWindowStandsInTheMiddleOfTheScreenWhereverTheMainWindowIs) {
+  HelpSplash& help = program_->Help();
+  Main().move(Main().pos() + QPoint(120, 60));
+  Settle();
+  Press();
+  Settle();
+  QTest::qWait(80);
+  ASSERT_TRUE(help.isVisible());
+  const QRect screen = Main().screen()->availableGeometry();
+  const QRect frame = help.frameGeometry();
+  EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1) << frame.x() << " in " << screen.width();
+  EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1) << frame.y() << " in " << screen.height();
+  Release();
+  Settle();
+  EXPECT_FALSE(help.isVisible());
 }
 
 }  // namespace
