@@ -51,15 +51,8 @@ void NameField::FitFontToCharacters(int chars) {
 }
 
 void NameField::FilterEditedText(const QString& text) {
-  QString kept;
-  int cursor = 0;
-  for (int i = 0; i < text.size(); ++i) {
-    const FilteredChar f = FilterNameChar(text[i].unicode());
-    // Control characters act as keys when typed; inside pasted text they are dropped.
-    if (f.action != NameCharAction::kPass || f.ch < 32) continue;
-    kept += QChar(static_cast<char16_t>(f.ch));
-    if (i < cursorPosition()) ++cursor;
-  }
+  int cursor = cursorPosition();
+  const QString kept = QString::fromStdU16String(FilterNameText(text.toStdU16String(), cursor));
   if (kept == text) return;
   setText(kept);
   setCursorPosition(cursor);

@@ -27,6 +27,19 @@ FilteredChar FilterNameChar(char32_t code) {
   return {passed, upper};
 }
 
+std::u16string FilterNameText(std::u16string_view text, int& cursor) {
+  std::u16string kept;
+  int kept_cursor = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const FilteredChar f = FilterNameChar(text[i]);
+    if (f.action != NameCharAction::kPass || f.ch < 32) continue;
+    kept += static_cast<char16_t>(f.ch);
+    if (static_cast<int>(i) < cursor) ++kept_cursor;
+  }
+  cursor = kept_cursor;
+  return kept;
+}
+
 bool EnterOpensHistory(bool pending_name_set, const HistoryList& history, bool field_empty) {
   const std::string& first = history.Item(0);
   return !pending_name_set && field_empty && !first.empty() && !HistoryList::IsEmptyItem(first);

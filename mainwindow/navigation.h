@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "reports/history_list.h"
@@ -27,6 +28,10 @@ struct FilteredChar {
   char32_t ch = 0;
 };
 FilteredChar FilterNameChar(char32_t code);
+// Typed or pasted text through the filter: the characters it passes, upper-cased;
+// control characters, which act as keys only when typed, are dropped. `cursor` is the
+// caret's place in text and comes back as its place in the kept text.
+std::u16string FilterNameText(std::u16string_view text, int& cursor);
 
 // Enter on the name field opens the history window when no pending name waits, the
 // field is empty and history item 0 holds a name. An empty item 0 counts as holding

@@ -84,15 +84,12 @@ std::optional<std::string> FindHorse::FindByPart() {
 }
 
 void FindHorse::TextEdited() {
-  QString kept;
-  for (const QChar c : edit_->text()) {
-    const FilteredChar f = FilterNameChar(c.unicode());
-    if (f.action == NameCharAction::kPass) kept += QChar(static_cast<char16_t>(f.ch));
-  }
-  if (kept != edit_->text()) {
-    const int cursor = edit_->cursorPosition() - static_cast<int>(edit_->text().size() - kept.size());
+  const QString text = edit_->text();
+  int cursor = edit_->cursorPosition();
+  const QString kept = QString::fromStdU16String(FilterNameText(text.toStdU16String(), cursor));
+  if (kept != text) {
     edit_->setText(kept);
-    edit_->setCursorPosition(std::max(0, cursor));
+    edit_->setCursorPosition(cursor);
   }
   Refresh();
 }

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "main_fixture.h"
+#include "main_window_fixture.h"
 #include "mainwindow/glass_display.h"
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/main_form.h"
@@ -30,10 +30,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-void Settle() {
-  for (int i = 0; i < 6; ++i) QApplication::processEvents();
-}
-
 std::string Head(const fs::path& file, size_t n) {
   std::ifstream in(file, std::ios::binary);
   std::string bytes(n, '\0');
@@ -42,49 +38,13 @@ std::string Head(const fs::path& file, size_t n) {
   return bytes;
 }
 
-class FormChartWindowTest : public ::testing::Test {
+class FormChartWindowTest : public MainWindowTest {
  protected:
-  void SetUp() override {
-    ::setenv("TURFBOOK_TODAY", "2020-01-26", 1);
-    ::setenv("TURFBOOK_64BIT_SYSTEM", "1", 1);
-    home_ = std::make_unique<TurfbookHome>(CardDraft());
-    platform::SetMessageHook([this](const QString& text) { messages_.push_back(text.toStdString()); });
-    program_ = std::make_unique<Program>(home_->Environment());
-    program_->CreateWindows();
-    Main().CentreOnScreen();
-    Main().show();
-    platform::TakeFocus(&Main(), Field());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
-    Settle();
-  }
-
   void TearDown() override {
-    program_.reset();
-    platform::SetMessageHook({});
     HardCopyPrinter::SetPrinterCheckHook({});
-    home_.reset();
-    ::unsetenv("TURFBOOK_TODAY");
-    ::unsetenv("TURFBOOK_64BIT_SYSTEM");
+    MainWindowTest::TearDown();
   }
 
-  MainForm& Main() { return program_->Main(); }
-  ProgramState& State() { return program_->State(); }
-  QLineEdit* Field() { return Main().findChild<QLineEdit*>("NameEdit"); }
-  GlassDisplay* Glass() { return Main().findChild<GlassDisplay*>("GLASS"); }
-  std::vector<std::string> Shown() {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < Glass()->Lines().Count(); ++i) lines.push_back(Cp437ToUtf8(Glass()->Lines().Line(i)));
-    return lines;
-  }
-  bool ShowsRace(int race) {
-    const std::vector<std::string> lines = Shown();
-    return lines.size() == 24 && lines[3].rfind(" Race#: " + RightAligned(race, 2), 0) == 0;
-  }
-
-  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key, modifiers);
-    Settle();
-  }
   // A key for a control of the chart's window.
   void KeyIn(QWidget* control, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(control, key, modifiers);
@@ -125,9 +85,6 @@ class FormChartWindowTest : public ::testing::Test {
     return title;
   }
 
-  std::unique_ptr<TurfbookHome> home_;
-  std::unique_ptr<Program> program_;
-  std::vector<std::string> messages_;
 };
 
 TEST_F(FormChartWindowTest, F4OpensTheHorsesFormAndEscGivesTheFieldBack) {

@@ -74,8 +74,8 @@ class MainWindowTest : public ::testing::Test {
   QLabel* Label(const char* name) { return Main().findChild<QLabel*>(name); }
 
   void Type(const QString& text) { QTest::keyClicks(Field(), text); }
-  void Key(Qt::Key key) {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key);
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key, modifiers);
     Settle();
   }
   void Enter() { Key(Qt::Key_Return); }
