@@ -86,16 +86,12 @@ int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int
   SearchInPlaceOrChecked(
       map_, kChartMapEntrySize, run.hi,
       [&](const uint8_t* mapped) {
-        uint64_t direct_reads = 0;
         bool window_loaded = false;
         end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
           if (where != Probed::kInRun) return compare(nullptr, where);
           const uint8_t* at = mapped + p * kChartMapEntrySize;
           if (auto* slot = cached(p)) {
-            if ((*slot)[0] == 0) {
-              ++direct_reads;
-              std::memcpy(slot->data(), at, kChartMapEntrySize);
-            }
+            if ((*slot)[0] == 0) std::memcpy(slot->data(), at, kChartMapEntrySize);
             return compare(slot->data(), where);
           }
           // The probes after the map cache's all lie within 63 entries of the first of
@@ -104,10 +100,8 @@ int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int
             window_loaded = true;
             map_.Prefetch(std::max(p - 63, run.lo), std::min(p + 63, run.hi));
           }
-          ++direct_reads;
           return compare(at, where);
         });
-        map_.CountDirectReads(direct_reads);
       },
       [&] {
         uint8_t raw[kChartMapEntrySize];

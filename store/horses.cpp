@@ -38,17 +38,22 @@ int ComparePackedName(unsigned __int128 bits, std::string_view text) {
 
 constexpr unsigned __int128 kNameBitsMask = (static_cast<unsigned __int128>(1) << 120) - 1;
 
-// A text of 24 characters that packed names can hold, packed as they are: the codes
-// run in the order of the characters, so comparing the packed bits compares the
-// texts. False for any other text.
-bool PackSearchText(std::string_view text, unsigned __int128& bits) {
-  if (text.size() != static_cast<size_t>(kHorseNameChars)) return false;
+// The first min(L, 24) characters of a text of length L, when packed names can hold
+// them all, packed in the places of a name's first characters, with a mask of those
+// places. The codes run in the order of the characters, so comparing a name's bits
+// under the mask compares its first characters with the text's. False when the text
+// holds a character that no packed name holds.
+bool PackSearchText(std::string_view text, unsigned __int128& bits, unsigned __int128& mask) {
+  const size_t n = std::min<size_t>(text.size(), kHorseNameChars);
   bits = 0;
-  for (char ch : text) {
-    const int code = PackedNameCode(static_cast<unsigned char>(ch));
+  for (size_t c = 0; c < n; ++c) {
+    const int code = PackedNameCode(static_cast<unsigned char>(text[c]));
     if (code < 0) return false;
     bits = (bits << 5) | static_cast<unsigned>(code);
   }
+  const unsigned unused = 5 * static_cast<unsigned>(kHorseNameChars - n);
+  bits <<= unused;
+  mask = (kNameBitsMask >> unused) << unused;
   return true;
 }
 
@@ -90,17 +95,23 @@ HorseRecord Horses::ReadHorseRecord(int64_t record) const {
 
 int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
                           HorseRecord& record, bool& found) const {
-  // The text packed, when it is a whole name of characters that names hold: then the
-  // packed bits compare as the texts do.
+  // The text packed, when names can hold its characters: then one comparison of the
+  // bits under the mask stands for the comparison character by character.
   unsigned __int128 text_bits = 0;
-  const bool packed = PackSearchText(text, text_bits);
-  auto compare = [&](unsigned __int128 bits, Probed where) {
-    // Below the run: no bits at all; above it: 15 bytes of FF.
-    if (where == Probed::kBelowRun) bits = 0;
-    if (where == Probed::kAboveRun) bits = ~static_cast<unsigned __int128>(0) >> 8;
+  unsigned __int128 text_mask = 0;
+  const bool packed = PackSearchText(text, text_bits, text_mask);
+  const int equal = text.size() > static_cast<size_t>(kHorseNameChars) ? -1 : 0;
+  // The sign of a name's bits against the text. Captured by value, the text's bits
+  // stay in registers while the search stores into the name cache.
+  auto compare = [packed, text_bits, text_mask, equal, text](unsigned __int128 bits) {
     if (!packed) return ComparePackedName(bits, text);
-    const unsigned __int128 name_bits = bits & kNameBitsMask;
-    return name_bits < text_bits ? -1 : name_bits > text_bits ? 1 : 0;
+    const unsigned __int128 name_bits = bits & text_mask;
+    // Equal in its first 24 characters, a longer text sorts after the name.
+    return name_bits < text_bits ? -1 : name_bits > text_bits ? 1 : equal;
+  };
+  // Below the run: no bits at all; above it: 15 bytes of FF.
+  auto outside = [&compare](Probed where) {
+    return compare(where == Probed::kBelowRun ? 0 : ~static_cast<unsigned __int128>(0) >> 8);
   };
   // The names at multiples of kNameCacheStride come from the name cache.
   auto cached = [this](int64_t p) -> unsigned __int128* {
@@ -115,11 +126,11 @@ int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
       [&](const uint8_t* mapped) {
         bool window_loaded = false;
         end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
-          if (where != Probed::kInRun) return compare(0, where);
+          if (where != Probed::kInRun) return outside(where);
           const uint8_t* at = mapped + p * kHorseRecordSize;
           if (unsigned __int128* slot = cached(p)) {
             if (*slot == 0) *slot = NameBits(at) | kFilledSlot;
-            return compare(*slot, where);
+            return compare(*slot);
           }
           // The probes after the cache's all lie within 31 records of the first of
           // them: their loads go out together, not one after another.
@@ -127,23 +138,23 @@ int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
             window_loaded = true;
             idx_.Prefetch(std::max(p - 31, run.lo), std::min(p + 31, run.hi));
           }
-          return compare(NameBits(at), where);
+          return compare(NameBits(at));
         });
         if (end.matched != 0)
           std::memcpy(candidate.data(), mapped + end.matched * kHorseRecordSize, kHorseRecordSize);
       },
       [&] {
         end = HalveRun(first_probe_, run, [&](int64_t p, Probed where) {
-          if (where != Probed::kInRun) return compare(0, where);
+          if (where != Probed::kInRun) return outside(where);
           if (unsigned __int128* slot = cached(p)) {
             if (*slot == 0) {
               idx_.Read(p, candidate.data());
               *slot = NameBits(candidate.data()) | kFilledSlot;
             }
-            return compare(*slot, where);
+            return compare(*slot);
           }
           idx_.Read(p, candidate.data());
-          return compare(NameBits(candidate.data()), where);
+          return compare(NameBits(candidate.data()));
         });
         if (end.matched != 0) idx_.Read(end.matched, candidate.data());
       });

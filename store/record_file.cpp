@@ -149,7 +149,6 @@ const RecordFile::Slot& RecordFile::Fetch(uint64_t block) const {
 }
 
 void RecordFile::Read(int64_t record, uint8_t* out) const {
-  ++record_reads_;
   if (!source_) Fail(record, "the file is not open");
   if (record < 0) Fail(record, "not a record number");
   uint64_t offset = static_cast<uint64_t>(record) * record_size_;

@@ -77,9 +77,6 @@ class RecordFile {
   // whether it did.
   bool Revalidate();
 
-  // Records asked for so far, whether served by the cache or not.
-  uint64_t RecordReads() const { return record_reads_; }
-
   // The file's bytes when it is read through a mapping, with their number in size;
   // nullptr when it is not. The bytes may only be read inside RunGuarded.
   const uint8_t* MappedBytes(uint64_t& size) const {
@@ -104,8 +101,6 @@ class RecordFile {
     for (uint64_t at = from; at < to; at += 64) __builtin_prefetch(mapping_ + at);
     if (from < to) __builtin_prefetch(mapping_ + to - 1);
   }
-  // Adds records read straight from MappedBytes to RecordReads().
-  void CountDirectReads(uint64_t records) const { record_reads_ += records; }
 
  private:
   struct Slot {
@@ -123,7 +118,6 @@ class RecordFile {
   mutable std::unique_ptr<uint8_t[]> block_data_;
   const uint8_t* mapping_ = nullptr;
   uint64_t mapping_size_ = 0;
-  mutable uint64_t record_reads_ = 0;
 };
 
 }  // namespace turfbook

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -98,15 +99,17 @@ TEST_F(ChartSearch, MatchesTheSortedModelForEveryKindAndMissingKey) {
 }
 
 TEST_F(ChartSearch, NoKeyAndUnknownKindsReadNothing) {
+  // Both files are emptied under the open store, so any read of either raises the
+  // store's error: these searches must answer without one.
+  std::filesystem::resize_file(dir_.path() / "CHART.MAP", 0);
+  std::filesystem::resize_file(dir_.path() / "CHART.IDX", 0);
   Record32 rec;
-  uint64_t map_reads = charts_.MapFile().RecordReads();
-  uint64_t idx_reads = charts_.ChartFile().RecordReads();
   EXPECT_EQ(charts_.FindChartKey(0xFFFF0000u | KeyLowWord(image_.RaceKey(0)), kMatchRace, rec),
             kChartNotFound);
   EXPECT_EQ(charts_.FindChartKey(kNoStart, kMatchStart, rec), kChartNotFound);
   EXPECT_EQ(charts_.FindChartKey(image_.RaceKey(0), 3, rec), kChartNotFound);
-  EXPECT_EQ(charts_.MapFile().RecordReads(), map_reads);
-  EXPECT_EQ(charts_.ChartFile().RecordReads(), idx_reads);
+  EXPECT_THROW(charts_.FindChartKey(image_.RaceKey(0), kMatchRace, rec), StoreError)
+      << "a search that does read meets the emptied file";
 }
 
 TEST(ChartStore, SecondRunOnlyAndAbsentKeys) {
@@ -153,6 +156,9 @@ TEST(ChartStore, ARecordNumberBeyondTheFormatsRangeIsNotFound) {
 
 TEST(ChartStore, ACacheSlotWhoseEntryBeginsWithZeroIsReadAtEveryUse) {
   // Days below 256 give keys whose first byte is 0; map position 128 falls in one.
+  // Between two searches for its key, the entry at 128 is pointed at another race in
+  // the file itself: a search that reads the entry again finds that race, one that is
+  // served from the map cache finds the first one again.
   auto build = [](DayNumber first_day) {
     std::vector<RaceAt> races;
     for (int i = 0; i < 300; ++i)
@@ -167,18 +173,22 @@ TEST(ChartStore, ACacheSlotWhoseEntryBeginsWithZeroIsReadAtEveryUse) {
     charts.OpenChartStore(dir.prefix());
     ChartKey at128 = charts.ReadChartMapEntry(128).key;
     Record32 rec;
-    uint64_t before = charts.MapFile().RecordReads();
-    int32_t first = charts.FindChartKey(at128, kMatchRace, rec);
-    uint64_t first_reads = charts.MapFile().RecordReads() - before;
-    before = charts.MapFile().RecordReads();
-    int32_t second = charts.FindChartKey(at128, kMatchRace, rec);
-    uint64_t second_reads = charts.MapFile().RecordReads() - before;
-    EXPECT_EQ(first, second);
-    EXPECT_EQ(DecodeRaceHeader(rec).key, at128);
-    if (first_day < 256)
-      EXPECT_EQ(second_reads, first_reads) << "an entry beginning with 0 is never served from the cache";
-    else
-      EXPECT_LT(second_reads, first_reads) << "a filled slot is served from the cache";
+    const int32_t first = charts.FindChartKey(at128, kMatchRace, rec);
+    ASSERT_EQ(DecodeRaceHeader(rec).key, at128);
+    const int32_t other = static_cast<int32_t>(image.RaceHeaderRecord(0));
+    ASSERT_NE(other, first);
+    uint8_t record_number[4];
+    EncodeLittle32(record_number, static_cast<uint32_t>(other));
+    testing::InPlaceWriter(dir.path() / "CHART.MAP").Write(128 * kChartMapEntrySize + 4, record_number, 4);
+
+    const int32_t second = charts.FindChartKey(at128, kMatchRace, rec);
+    if (first_day < 256) {
+      EXPECT_EQ(second, other) << "an entry beginning with 0 is never served from the cache";
+      EXPECT_EQ(DecodeRaceHeader(rec).key, image.RaceKey(0));
+    } else {
+      EXPECT_EQ(second, first) << "a filled slot is served from the cache";
+      EXPECT_EQ(DecodeRaceHeader(rec).key, at128);
+    }
   }
 }
 

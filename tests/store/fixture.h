@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -67,5 +70,26 @@ inline int64_t MapPositionOf(const DatabaseImage& image, ChartKey key) {
     if (DecodeBig32(&map[p * 8]) == key) return static_cast<int64_t>(p);
   return -1;
 }
+
+// Changes bytes of an existing file where they stand, without truncating or replacing
+// it: a store that has the file open reads the new bytes through its mapping, and
+// notices no change of size or identity. The stream stays open for many changes.
+class InPlaceWriter {
+ public:
+  explicit InPlaceWriter(const std::filesystem::path& path)
+      : path_(path), out_(path, std::ios::in | std::ios::out | std::ios::binary) {
+    if (!out_) throw std::runtime_error("cannot open " + path.string() + " for writing");
+  }
+  void Write(uint64_t offset, const uint8_t* bytes, size_t n) {
+    out_.seekp(static_cast<std::streamoff>(offset));
+    out_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+    out_.flush();
+    if (!out_) throw std::runtime_error("cannot write " + path_.string());
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::fstream out_;
+};
 
 }  // namespace turfbook::testing

@@ -33,7 +33,7 @@ Bounds RunOf(int run, int64_t c1, int64_t c2) {
 // ---- chart map ----
 
 // The halving over CHART.MAP with its 4096-slot cache of the entries at multiples of
-// 128; counts the entries it takes from the file.
+// 128, reading `map`, which stands for the file as it is now.
 class ChartMapModel {
  public:
   explicit ChartMapModel(const std::vector<uint8_t>& map) : map_(map), cache_(4096) {
@@ -41,7 +41,7 @@ class ChartMapModel {
     c2_ = DecodeLittleSigned32(&map_[4]);
   }
 
-  int32_t Find(ChartKey key, int kind, uint64_t& reads) {
+  int32_t Find(ChartKey key, int kind) {
     int64_t result = -4194304;
     if ((key >> 16) == 0xFFFF) return static_cast<int32_t>(result);
     int line = 0;
@@ -66,7 +66,7 @@ class ChartMapModel {
         } else if (p > b.hi) {
           candidate = 0xFFFFFFFFu;
         } else {
-          const uint8_t* e = Entry(p, reads);
+          const uint8_t* e = Entry(p);
           candidate = DecodeBig32(e);
           record = DecodeLittleSigned32(e + 4);
         }
@@ -88,18 +88,15 @@ class ChartMapModel {
     return static_cast<int32_t>(result);
   }
 
+  // Whether the entry at p is taken from the cache rather than the file.
+  bool Cached(int64_t p) const { return p % 128 == 0 && cache_[static_cast<size_t>(p / 128)][0] != 0; }
+
  private:
-  const uint8_t* Entry(int64_t p, uint64_t& reads) {
+  const uint8_t* Entry(int64_t p) {
     const uint8_t* from = &map_.at(static_cast<size_t>(p) * 8);
-    if (p % 128 != 0) {
-      ++reads;
-      return from;
-    }
+    if (p % 128 != 0) return from;
     auto& slot = cache_[static_cast<size_t>(p / 128)];
-    if (slot[0] == 0) {
-      ++reads;
-      std::copy(from, from + 8, slot.begin());
-    }
+    if (slot[0] == 0) std::copy(from, from + 8, slot.begin());
     return slot.data();
   }
 
@@ -120,7 +117,9 @@ TEST(ProbeOrder, ChartSearchMatchesTheHalvingProbeForProbeWithItsCache) {
   image.WriteTo(dir.path().string());
   Charts charts;
   charts.OpenChartStore(dir.prefix());
-  ChartMapModel model(image.files.at("CHART.MAP"));
+  const std::vector<uint8_t> original = image.files.at("CHART.MAP");
+  std::vector<uint8_t> map = original;
+  ChartMapModel model(map);
   const std::vector<uint8_t>& idx = image.files.at("CHART.IDX");
 
   std::vector<std::pair<ChartKey, int>> searches;
@@ -134,16 +133,15 @@ TEST(ProbeOrder, ChartSearchMatchesTheHalvingProbeForProbeWithItsCache) {
         for (int kind : {0, 5, 10, 16})
           searches.push_back({MakeChartKey(static_cast<DayNumber>(day), track, race, 2), kind});
 
+  // First the file as written: every value, hit or stop position, is the halving's.
+  std::vector<int32_t> as_written;
   size_t hits = 0, misses = 0;
   for (auto [key, kind] : searches) {
-    uint64_t model_reads = 0;
-    int32_t want = model.Find(key, kind, model_reads);
-    uint64_t before = charts.MapFile().RecordReads();
+    int32_t want = model.Find(key, kind);
     Record32 rec{};
     int32_t got = charts.FindChartKey(key, kind, rec);
     ASSERT_EQ(got, want) << std::hex << "key " << key << std::dec << " kind " << kind;
-    ASSERT_EQ(charts.MapFile().RecordReads() - before, model_reads)
-        << std::hex << "map entries read from the file, key " << key << std::dec << " kind " << kind;
+    as_written.push_back(got);
     if (got >= 1) {
       ++hits;
       ASSERT_TRUE(std::equal(rec.begin(), rec.end(), idx.begin() + int64_t{got} * 32)) << got;
@@ -153,6 +151,33 @@ TEST(ProbeOrder, ChartSearchMatchesTheHalvingProbeForProbeWithItsCache) {
   }
   EXPECT_GT(hits, 1000u);
   EXPECT_GT(misses, 500u);
+
+  // Then the keys at multiples of 128 change in the file itself before every search,
+  // which the open store does not notice. A key in a filled slot is turned upside
+  // down, so only the cache still holds it; one in an empty slot moves between day 0
+  // and day 255, so that reading it again matters. The store must take the same
+  // entries from its cache, and read the same ones again, as the model: a fault either
+  // way changes the probes after it, and with them the values.
+  testing::InPlaceWriter writer(dir.path() / "CHART.MAP");
+  const int64_t last = static_cast<int64_t>(map.size() / 8) - 1;
+  size_t changed = 0;
+  for (size_t i = 0; i < searches.size(); ++i) {
+    for (int64_t p = 128; p <= last; p += 128) {
+      uint8_t* entry = &map[static_cast<size_t>(p) * 8];
+      const uint32_t key = DecodeBig32(&original[static_cast<size_t>(p) * 8]);
+      const uint32_t now = model.Cached(p) ? ~key : (key & 0xFFFFu) | (i % 2 ? 0x00FF0000u : 0u);
+      EncodeBig32(entry, now);
+      writer.Write(static_cast<uint64_t>(p) * 8, entry, 4);
+    }
+    auto [key, kind] = searches[i];
+    int32_t want = model.Find(key, kind);
+    Record32 rec{};
+    int32_t got = charts.FindChartKey(key, kind, rec);
+    ASSERT_EQ(got, want) << std::hex << "key " << key << std::dec << " kind " << kind << ", after "
+                         << i << " searches on the changing file";
+    if (got != as_written[i]) ++changed;
+  }
+  EXPECT_GT(changed, searches.size() / 10) << "the changes reach the searches";
 }
 
 // ---- horse index ----
@@ -204,8 +229,16 @@ TEST(ProbeOrder, HorseSearchGivesTheHalvingsRecordOrStopPosition) {
     names.push_back(h.name);                    // a prefix: the first probed name it begins
     names.push_back(PadText(h.name + "B", 24));  // between stored names
   }
-  for (const char* other : {"", "A", "B", "SEA", "ZZZ", "@", "'", "AAAAAAAAAAAAAAAAAAAAAAAAAAAA"})
+  // Texts of every length around the 24 characters of a name, and with characters
+  // that no name holds, next to ones it does (& below A, [ above Z, 127, 201).
+  for (const char* other : {"", "A", "B", "SEA", "ZZZ", "@", "'", "AAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+                            "SEA&", "ZIP [", "A \x7f", "BOLD \xc9", "MAN O'&B", "BOLD B&"})
     names.push_back(other);
+  for (const auto& h : {draft.horses[7], draft.horses[2000]}) {
+    names.push_back(PadText(h.name, 24) + "A");
+    names.push_back(PadText(h.name, 23));
+    names.push_back(PadText(h.name, 25));
+  }
   size_t hits = 0;
   for (const std::string& name : names) {
     HorseRecord rec;
