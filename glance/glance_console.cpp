@@ -62,7 +62,7 @@ class ConsoleOutput {
 
   void Write(std::string_view cp437) {
     if (utf8_)
-      buffer_ += Cp437ToUtf8(cp437);
+      AppendCp437AsUtf8(buffer_, cp437);
     else
       buffer_.append(cp437);
     if (buffer_.size() >= kFlushAt) Flush();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "reports/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -51,20 +52,50 @@ int ByteOf(char32_t c) {
   return '?';
 }
 
+// The UTF-8 of bytes 127..255, at most three bytes each, with its length.
+struct Utf8Sequence {
+  std::array<char, 3> bytes{};
+  uint8_t length = 0;
+};
+
+std::array<Utf8Sequence, 129> MakeUpperSequences() {
+  std::array<Utf8Sequence, 129> table{};
+  for (size_t i = 0; i < table.size(); ++i) {
+    std::string utf8;
+    AppendUtf8(utf8, i == 0 ? kHouse : kUpperHalf[i - 1]);
+    std::copy(utf8.begin(), utf8.end(), table[i].bytes.begin());
+    table[i].length = static_cast<uint8_t>(utf8.size());
+  }
+  return table;
+}
+
 }  // namespace
+
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
+  static const std::array<Utf8Sequence, 129> kUpper = MakeUpperSequences();
+  // Room for three bytes each, written in place and cut to what was written.
+  const size_t start = out.size();
+  out.resize(start + 3 * cp437.size());
+  char* to = out.data() + start;
+  for (char ch : cp437) {
+    const auto b = static_cast<uint8_t>(ch);
+    if (b < 0x7F) {
+      *to++ = ch;
+      continue;
+    }
+    const Utf8Sequence& sequence = kUpper[b - 0x7F];
+    to[0] = sequence.bytes[0];
+    to[1] = sequence.bytes[1];
+    to[2] = sequence.bytes[2];
+    to += sequence.length;
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
+}
 
 std::string Cp437ToUtf8(std::string_view cp437) {
   std::string out;
   out.reserve(cp437.size() * 3);
-  for (char ch : cp437) {
-    const auto b = static_cast<uint8_t>(ch);
-    if (b < 0x7F)
-      out += ch;
-    else if (b == 0x7F)
-      AppendUtf8(out, kHouse);
-    else
-      AppendUtf8(out, kUpperHalf[b - 0x80]);
-  }
+  AppendCp437AsUtf8(out, cp437);
   return out;
 }
 

@@ -11,6 +11,8 @@ namespace turfbook {
 // draws there, which is how a missing person's name of characters 127 shows); bytes
 // 128..255 become their code-page-437 characters.
 std::string Cp437ToUtf8(std::string_view cp437);
+// The same, appended to out without a string of its own.
+void AppendCp437AsUtf8(std::string& out, std::string_view cp437);
 
 // The reverse: every character that code page 437 draws becomes its byte (U+2302 and
 // U+007F both become 127); any other character, or a malformed sequence, becomes "?".

@@ -49,6 +49,14 @@ TEST(Cp437, RoundTripOfEveryByte) {
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
 }
 
+TEST(Cp437, AppendingKeepsWhatTheStringHeld) {
+  std::string out = "\xE2\x94\x82 ";
+  AppendCp437AsUtf8(out, "");
+  AppendCp437AsUtf8(out, "a\xb3\x7f\xe1z");
+  AppendCp437AsUtf8(out, "\xdb");
+  EXPECT_EQ(out, "\xE2\x94\x82 a\xE2\x94\x82\xE2\x8C\x82\xC3\x9F" "z\xE2\x96\x88");
+}
+
 TEST(Cp437, UnmappableAndMalformedBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp437("a€b"), "a?b");
   EXPECT_EQ(Utf8ToCp437("a\xE2\x94"), "a??");
