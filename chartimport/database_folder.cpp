@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "chartimport/database_folder.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "platform/folder_exchange.h"
 
 namespace turfbook::chartimport {
@@ -34,7 +34,8 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes, std::io
   if (!out) Failed(path, std::string("cannot be written: ") + std::strerror(errno ? errno : EIO));
 }
 
-// Leftovers of an import that was stopped: sibling folders named after this one.
+// Leftovers of an import that was stopped: sibling folders named after this one. The
+// import lock is held, so no other import is writing one of them.
 void RemoveLeftovers(const fs::path& parent, const std::string& prefix) {
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(parent, ec)) {
@@ -43,18 +44,38 @@ void RemoveLeftovers(const fs::path& parent, const std::string& prefix) {
   }
 }
 
-}  // namespace
-
-void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder) {
+// The data folder as an absolute path without a trailing "/", and its parent folder,
+// made when missing.
+fs::path TargetFolder(const std::string& data_folder) {
   fs::path target = fs::absolute(fs::path(data_folder)).lexically_normal();
   if (target.filename().empty()) target = target.parent_path();
+  std::error_code ec;
+  fs::create_directories(target.parent_path(), ec);
+  if (ec) Failed(target.parent_path(), "cannot be made: " + ec.message());
+  return target;
+}
+
+}  // namespace
+
+void LockForImport(const std::string& data_folder, platform::FileLock& lock, std::ostream& waiting) {
+  const fs::path target = TargetFolder(data_folder);
+  const fs::path path = target.parent_path() / ("." + target.filename().string() + ".lock");
+  std::string problem;
+  if (!lock.Open(path.string(), false, &problem)) throw std::runtime_error(problem);
+  if (lock.TryLock(&problem)) return;
+  if (!problem.empty()) throw std::runtime_error(problem);
+  waiting << "chartimport: waiting for the import into " << target.string() << " that is running now\n";
+  waiting.flush();
+  if (!lock.Lock(&problem)) throw std::runtime_error(problem);
+}
+
+void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder) {
+  const fs::path target = TargetFolder(data_folder);
   const fs::path parent = target.parent_path();
   std::error_code ec;
-  fs::create_directories(parent, ec);
-  if (ec) Failed(parent, "cannot be made: " + ec.message());
   const std::string prefix = "." + target.filename().string() + ".new-";
   RemoveLeftovers(parent, prefix);
-  const fs::path fresh = parent / (prefix + std::to_string(::getpid()));
+  const fs::path fresh = parent / (prefix + std::to_string(platform::ProcessId()));
   fs::create_directory(fresh, ec);
   if (ec) Failed(fresh, "cannot be made: " + ec.message());
 

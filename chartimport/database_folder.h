@@ -7,16 +7,26 @@
 // deleted. A process stopped at any moment leaves the data folder with the old
 // database or the new one, never a mix; a program that has the old files open keeps
 // reading them. Leftover sibling folders of a stopped import are deleted by the next.
+//
+// One import at a time reads and replaces a data folder: each holds the lock file
+// ".NAME.lock" beside NAME from before it reads the database until it has replaced it.
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 #include "chartimport/chart_database.h"
+#include "platform/file_lock.h"
 
 namespace turfbook::chartimport {
 
 // The data folder without a trailing "/" (a relative one is taken from the current
 // folder); throws std::runtime_error naming the path and what failed.
 void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder);
+
+// Takes the data folder's import lock into `lock`, first saying on `waiting` that it
+// waits when another import holds it. Throws std::runtime_error naming the lock file
+// when the lock cannot be taken.
+void LockForImport(const std::string& data_folder, platform::FileLock& lock, std::ostream& waiting);
 
 }  // namespace turfbook::chartimport

@@ -124,6 +124,9 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
 
   size_t races = 0, starters = 0, imported = 0;
   try {
+    platform::FileLock lock;
+    bar.Line();
+    LockForImport(options.data_folder, lock, err);
     ChartDatabase db(options.data_folder);
     for (size_t i = 0; i < days.size(); ++i) {
       bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");

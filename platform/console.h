@@ -10,6 +10,7 @@ namespace turfbook::platform {
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
 
 // Whether the stream is a terminal (someone is watching it).
 bool IsTerminal(int stream);

@@ -101,6 +101,8 @@ bool ProcessHasEnded(pid_t pid) {
 
 }  // namespace
 
+long ProcessId() { return static_cast<long>(::getpid()); }
+
 int OpenRegularFile(const std::string& path, std::string* reason) {
   // Looked at before the open, so that no device is opened at all, and again after it,
   // in case the path changed in between.

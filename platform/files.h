@@ -56,6 +56,9 @@ bool GuardedCopy(uint8_t* out, const uint8_t* from, size_t n);
 bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned mode, bool exact_mode,
                  std::string* reason);
 
+// This process's number, which names the temporary files and folders it writes.
+long ProcessId();
+
 // Removes from folder the temporary files that ReplaceFile left behind when a process
 // was killed before its rename: the regular files named as above whose process has
 // ended. Gives how many it removed.

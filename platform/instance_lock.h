@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/file_lock.h"
+
 namespace turfbook::platform {
 
 class InstanceLock {
@@ -35,7 +37,7 @@ class InstanceLock {
  private:
   std::string path_;
   std::string problem_;
-  int fd_ = -1;
+  FileLock lock_;
 };
 
 }  // namespace turfbook::platform

@@ -3,7 +3,6 @@
 //
 //   sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR
 
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,8 +13,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "store/db_writer.h"
+#include "platform/console.h"
 #include "sampledata/generator.h"
+#include "store/db_writer.h"
 #include "store/text.h"
 
 namespace {
@@ -82,7 +82,7 @@ std::string Thousands(size_t n) {
 
 class ProgressBar {
  public:
-  explicit ProgressBar(bool shown) : shown_(shown), step_(isatty(STDERR_FILENO) ? 1 : 10) {}
+  explicit ProgressBar(bool shown) : shown_(shown), step_(turfbook::platform::IsTerminal(turfbook::platform::kStandardError) ? 1 : 10) {}
   void Show(double fraction, const char* phase) {
     if (!shown_) return;
     // A log file gets a tenth of the redraws a terminal gets.

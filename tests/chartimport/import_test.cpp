@@ -9,12 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "glance/glance_process.h"
+#include "platform/file_lock.h"
 #include "reports/cp437.h"
 #include "reports/horse_page.h"
 #include "reports/race_chart_page.h"
@@ -37,34 +41,61 @@ std::string FileText(const fs::path& path) {
   return s.str();
 }
 
-// Runs chartimport with args, "today" 2020-01-26, its output into files.
-ProcessResult Import(std::vector<std::string> args) {
-  TempDir io;
-  const std::string out = (io.path() / "out").string(), err = (io.path() / "err").string();
-  args.insert(args.begin(), CHARTIMPORT_PATH);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = ::open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    setenv("TURFBOOK_TODAY", "2020-01-26", 1);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+// chartimport running with args, "today" 2020-01-26, its output into files.
+class ImportProcess {
+ public:
+  explicit ImportProcess(std::vector<std::string> args)
+      : out_((io_.path() / "out").string()), err_((io_.path() / "err").string()) {
+    args.insert(args.begin(), CHARTIMPORT_PATH);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int o = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int e = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = ::open("/dev/null", O_RDONLY);
+      dup2(in, 0);
+      dup2(o, 1);
+      dup2(e, 2);
+      setenv("TURFBOOK_TODAY", "2020-01-26", 1);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ProcessResult r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = FileText(out);
-  r.err = FileText(err);
-  return r;
-}
+  ~ImportProcess() {
+    if (pid_ > 0) Finish();
+  }
+
+  bool Running() {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == 0) return pid_ > 0;
+    pid_ = 0;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+  }
+  ProcessResult Finish() {
+    if (pid_ > 0) {
+      int status = 0;
+      waitpid(pid_, &status, 0);
+      pid_ = 0;
+      exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ProcessResult r;
+    r.exit_code = exit_code_;
+    r.out = FileText(out_);
+    r.err = FileText(err_);
+    return r;
+  }
+
+ private:
+  TempDir io_;
+  std::string out_, err_;
+  pid_t pid_ = 0;
+  int exit_code_ = -1;
+};
+
+ProcessResult Import(std::vector<std::string> args) { return ImportProcess(std::move(args)).Finish(); }
 
 std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -239,6 +270,50 @@ TEST(ChartImport, RefusedFileAddsNothingAndTheOthersImport) {
 
 // Killed at any moment, an import leaves the data folder with the old database or the
 // new one, byte for byte.
+// An import waits while another holds the data folder's lock, and reads the database
+// only once it has the lock: nothing of the data folder changes before.
+TEST(ChartImport, AnImportWaitsForTheOneThatHoldsTheDataFolder) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data", both = dir.path() / "Both";
+  ASSERT_EQ(Import({"--data", both.string(), kDay1}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", both.string(), kDay2}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  const auto day1 = FolderBytes(data);
+
+  auto held = std::make_unique<platform::FileLock>();
+  std::string problem;
+  ASSERT_TRUE(held->Open((dir.path() / ".Data.lock").string(), false, &problem)) << problem;
+  ASSERT_TRUE(held->TryLock(&problem)) << problem;
+  ImportProcess waiting({"--data", data.string(), kDay2});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(waiting.Running());
+  EXPECT_EQ(FolderBytes(data), day1);
+
+  held.reset();
+  const ProcessResult r = waiting.Finish();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("chartimport: waiting for the import into " + data.string() + " that is running now"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(FolderBytes(data), FolderBytes(both));
+}
+
+// Two imports started together into one folder: both land, neither replaces the
+// database the other has just written.
+TEST(ChartImport, TwoImportsAtOnceBothLand) {
+  for (int round = 0; round < 4; ++round) {
+    TempDir dir;
+    const std::string data = (dir.path() / "Data").string();
+    ImportProcess first({"--data", data, kDay1});
+    ImportProcess second({"--data", data, kDay2});
+    const ProcessResult a = first.Finish(), b = second.Finish();
+    ASSERT_EQ(a.exit_code, 0) << a.err;
+    ASSERT_EQ(b.exit_code, 0) << b.err;
+    const ProcessResult again = Import({"--data", data, kDay1, kDay2});
+    EXPECT_NE(again.out.find("In all: 0 races and 0 starters added from 2 files"), std::string::npos)
+        << "round " << round << ":\n" << again.out;
+  }
+}
+
 TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
   TempDir dir;
   const fs::path old_db = dir.path() / "Old";
