@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/env_guard.h"
+#include "platform/file_lock.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::platform {
@@ -141,6 +142,41 @@ TEST_F(InstanceLockTest, NoFolderForTheLockIsNoLock) {
   EXPECT_EQ(lock.Path(), "");
   EXPECT_FALSE(lock.Acquire(0));
   EXPECT_NE(lock.Problem().find(not_a_folder.string() + "/turfbook"), std::string::npos) << lock.Problem();
+}
+
+// A lock of the caller's own file, as an import holds its data folder: let go when the
+// object goes, so that one process can take it again; kept when asked to.
+TEST(FileLock, LetGoWhenItGoesUnlessKept) {
+  testing::TempDir dir;
+  const std::string path = (dir.path() / "Data.lock").string();
+  std::string problem;
+  auto holds = [&] {
+    FileLock probe;
+    EXPECT_TRUE(probe.Open(path, false, &problem)) << problem;
+    const bool free = probe.TryLock(&problem);
+    EXPECT_EQ(problem, "");
+    return !free;
+  };
+  {
+    FileLock first;
+    ASSERT_TRUE(first.Open(path, false, &problem)) << problem;
+    ASSERT_TRUE(first.TryLock(&problem)) << problem;
+    EXPECT_TRUE(holds());
+  }
+  EXPECT_FALSE(holds());
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::others_read, fs::perms::others_read)
+      << "others who may write in the folder may take the lock too";
+  {
+    FileLock kept;
+    ASSERT_TRUE(kept.Open(path, false, &problem));
+    ASSERT_TRUE(kept.Lock(&problem)) << problem;
+    kept.KeepUntilExit();
+  }
+  EXPECT_TRUE(holds());
+
+  FileLock unopened;
+  EXPECT_FALSE(unopened.TryLock(&problem));
+  EXPECT_NE(problem, "");
 }
 
 }  // namespace
