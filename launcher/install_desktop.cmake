@@ -42,9 +42,14 @@ entry_string(TURFBOOK_EXEC "\"${quoted}\"")
 entry_string(path_value "${prefix}")
 set(TURFBOOK_PATH_ENTRY "Path=${path_value}")
 
+# Generated into a folder of this installation's own, so that installs into other
+# places at the same time do not write one file.
+string(MD5 installation "${prefix}\n${data_home}")
+set(entry_folder "${TURFBOOK_LAUNCHER_BINARY}/desktop-entry-${installation}")
 configure_file("${TURFBOOK_LAUNCHER_SOURCE}/turfbook.desktop.in"
-               "${TURFBOOK_LAUNCHER_BINARY}/turfbook.desktop" @ONLY)
-file(INSTALL "${TURFBOOK_LAUNCHER_BINARY}/turfbook.desktop"
+               "${entry_folder}/turfbook.desktop" @ONLY)
+file(INSTALL "${entry_folder}/turfbook.desktop"
      DESTINATION "${data_home}/applications")
+file(REMOVE_RECURSE "${entry_folder}")
 file(INSTALL "${TURFBOOK_LAUNCHER_SOURCE}/turfbook.svg"
      DESTINATION "${data_home}/icons/hicolor/scalable/apps")
