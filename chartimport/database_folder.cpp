@@ -44,12 +44,16 @@ void RemoveLeftovers(const fs::path& parent, const std::string& prefix) {
   }
 }
 
-// The data folder as an absolute path without a trailing "/", and its parent folder,
-// made when missing.
+// The data folder as an absolute path without a trailing "/" and through no link, so
+// that a data folder reached through a link is replaced where it is, and the link
+// stays; its parent folder is made when missing.
 fs::path TargetFolder(const std::string& data_folder) {
   fs::path target = fs::absolute(fs::path(data_folder)).lexically_normal();
   if (target.filename().empty()) target = target.parent_path();
   std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(target, ec);
+  if (ec) Failed(target, "cannot be followed: " + ec.message());
+  target = resolved;
   fs::create_directories(target.parent_path(), ec);
   if (ec) Failed(target.parent_path(), "cannot be made: " + ec.message());
   return target;

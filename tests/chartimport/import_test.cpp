@@ -314,6 +314,26 @@ TEST(ChartImport, TwoImportsAtOnceBothLand) {
   }
 }
 
+// A data folder reached through a link (one kept on another disk, say) is updated
+// where it is, and the link stays a link.
+TEST(ChartImport, ADataFolderBehindALinkIsUpdatedWhereItIs) {
+  TempDir dir;
+  const fs::path real = dir.path() / "disk" / "Data", link = dir.path() / "home" / "Data";
+  const fs::path both = dir.path() / "Both";
+  fs::create_directories(real);
+  fs::create_directories(link.parent_path());
+  fs::create_directory_symlink(real, link);
+  for (const std::string& day : {kDay1, kDay2}) {
+    ASSERT_EQ(Import({"--data", both.string(), day}).exit_code, 0);
+    const ProcessResult r = Import({"--data", link.string() + "/", day});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(FolderBytes(real), FolderBytes(both));
+  EXPECT_FALSE(fs::exists(link.parent_path() / ".Data.lock"));
+  EXPECT_TRUE(fs::exists(real.parent_path() / ".Data.lock"));
+}
+
 TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
   TempDir dir;
   const fs::path old_db = dir.path() / "Old";
