@@ -73,6 +73,23 @@ void LockForImport(const std::string& data_folder, platform::FileLock& lock, std
   if (!lock.Lock(&problem)) throw std::runtime_error(problem);
 }
 
+bool RecoverDataFolder(const std::string& data_folder) {
+  const fs::path target = TargetFolder(data_folder);
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec))) return false;
+  const std::string prefix = "." + target.filename().string() + ".new-";
+  for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, ".old") != 0) continue;
+    if (!e.is_directory(ec)) continue;
+    fs::rename(e.path(), target, ec);
+    if (ec) Failed(e.path(), "cannot be put back as " + target.string() + ": " + ec.message());
+    Sync(target.parent_path());
+    return true;
+  }
+  return false;
+}
+
 void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder) {
   const fs::path target = TargetFolder(data_folder);
   const fs::path parent = target.parent_path();
@@ -114,8 +131,9 @@ void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder)
     throw;
   }
   Sync(parent);
-  // `fresh` now names the old folder.
+  // `fresh` now names the old folder (or, after three renames, `fresh` + ".old" may).
   fs::remove_all(fresh, ec);
+  fs::remove_all(fresh.string() + ".old", ec);
 }
 
 }  // namespace turfbook::chartimport

@@ -29,4 +29,9 @@ void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder)
 // when the lock cannot be taken.
 void LockForImport(const std::string& data_folder, platform::FileLock& lock, std::ostream& waiting);
 
+// Puts back the old data folder that an import stopped in the middle of its three
+// renames left beside a missing data folder (".NAME.new-PID.old"); true when it did.
+// Called with the import lock held. Throws std::runtime_error when it cannot.
+bool RecoverDataFolder(const std::string& data_folder);
+
 }  // namespace turfbook::chartimport

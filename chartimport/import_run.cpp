@@ -127,6 +127,9 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     platform::FileLock lock;
     bar.Line();
     LockForImport(options.data_folder, lock, err);
+    if (RecoverDataFolder(options.data_folder))
+      err << "chartimport: " << options.data_folder
+          << " was missing after an import that was stopped; its database is back in place\n";
     ChartDatabase db(options.data_folder);
     for (size_t i = 0; i < days.size(); ++i) {
       bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -332,6 +333,29 @@ TEST(ChartImport, ADataFolderBehindALinkIsUpdatedWhereItIs) {
   EXPECT_EQ(FolderBytes(real), FolderBytes(both));
   EXPECT_FALSE(fs::exists(link.parent_path() / ".Data.lock"));
   EXPECT_TRUE(fs::exists(real.parent_path() / ".Data.lock"));
+}
+
+// On a file system that cannot swap two folders in one step, an import stopped
+// between its renames leaves no data folder, the old one beside it and perhaps part of
+// a new one: the next import puts the old one back and goes on from it.
+TEST(ChartImport, AnOldDataFolderLeftBesideAMissingOneIsPutBack) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data", both = dir.path() / "Both";
+  for (const std::string& day : {kDay1, kDay2}) ASSERT_EQ(Import({"--data", both.string(), day}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  fs::rename(data, dir.path() / ".Data.new-4242.old");
+  fs::create_directories(dir.path() / ".Data.new-4242");
+  std::ofstream(dir.path() / ".Data.new-4242" / "CHART.MAP") << "part";
+
+  const ProcessResult r = Import({"--data", data.string(), kDay2});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("was missing after an import that was stopped; its database is back in place"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(FolderBytes(data), FolderBytes(both));
+  std::vector<std::string> beside;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) beside.push_back(e.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{".Both.lock", ".Data.lock", "Both", "Data"}));
 }
 
 TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/folder_exchange.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::platform {
@@ -140,6 +141,30 @@ TEST(RemoveLeftoverTemporaries, OnlyThoseOfEndedProcesses) {
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(left, kept);
   EXPECT_EQ(RemoveLeftoverTemporaries((dir.path() / "missing").string()), 0);
+}
+
+// Both ways of swapping two folders leave each one's files under the other's name and
+// nothing else beside them; a missing target simply gets the new folder.
+TEST(ExchangeFolders, SwapsTheTwoFoldersInOneStepOrByRenames) {
+  for (auto exchange : {&ExchangeFolders, &ExchangeFoldersByRenames}) {
+    TempDir dir;
+    const fs::path fresh = dir.path() / ".Data.new-1", target = dir.path() / "Data";
+    fs::create_directories(fresh);
+    fs::create_directories(target);
+    std::ofstream(fresh / "CHART.MAP") << "new";
+    std::ofstream(target / "CHART.MAP") << "old";
+    std::string reason;
+    ASSERT_TRUE(exchange(fresh.string(), target.string(), &reason)) << reason;
+    EXPECT_EQ(Contents(target / "CHART.MAP"), "new");
+    EXPECT_EQ(Contents(fresh / "CHART.MAP"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
+  }
+  TempDir dir;
+  const fs::path fresh = dir.path() / "fresh", target = dir.path() / "Data";
+  fs::create_directories(fresh);
+  ASSERT_TRUE(ExchangeFolders(fresh.string(), target.string()));
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_FALSE(fs::exists(fresh));
 }
 
 }  // namespace
