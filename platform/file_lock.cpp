@@ -36,30 +36,21 @@ bool FileLock::Open(const std::string& path, bool owner_only, std::string* probl
   return true;
 }
 
-bool FileLock::TryLock(std::string* problem) {
-  problem->clear();
-  if (fd_ < 0) {
-    *problem = "the lock file is not open";
-    return false;
-  }
-  for (;;) {
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) *problem = "cannot lock the file " + path_ + ": " + std::strerror(errno);
-    return false;
-  }
-}
+bool FileLock::TryLock(std::string* problem) { return Take(LOCK_NB, problem); }
 
-bool FileLock::Lock(std::string* problem) {
+bool FileLock::Lock(std::string* problem) { return Take(0, problem); }
+
+bool FileLock::Take(int wait_flag, std::string* problem) {
   problem->clear();
   if (fd_ < 0) {
     *problem = "the lock file is not open";
     return false;
   }
   for (;;) {
-    if (::flock(fd_, LOCK_EX) == 0) return true;
+    if (::flock(fd_, LOCK_EX | wait_flag) == 0) return true;
     if (errno == EINTR) continue;
-    *problem = "cannot lock the file " + path_ + ": " + std::strerror(errno);
+    // Held by another: no problem, only a lock not taken.
+    if (errno != EWOULDBLOCK) *problem = "cannot lock the file " + path_ + ": " + std::strerror(errno);
     return false;
   }
 }

@@ -30,6 +30,9 @@ class FileLock {
   const std::string& Path() const { return path_; }
 
  private:
+  // flock with LOCK_EX and wait_flag (LOCK_NB for one try, 0 to wait).
+  bool Take(int wait_flag, std::string* problem);
+
   std::string path_;
   int fd_ = -1;
   bool kept_ = false;
