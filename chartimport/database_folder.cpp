@@ -99,6 +99,9 @@ void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder)
   const fs::path fresh = parent / (prefix + std::to_string(platform::ProcessId()));
   fs::create_directory(fresh, ec);
   if (ec) Failed(fresh, "cannot be made: " + ec.message());
+  // The new folder takes the old one's permissions: who may read the data stays so.
+  const fs::file_status old_status = fs::status(target, ec);
+  if (!ec && fs::is_directory(old_status)) fs::permissions(fresh, old_status.permissions(), ec);
 
   try {
     for (const auto& [name, bytes] : files.files) {

@@ -316,7 +316,7 @@ TEST(ChartImport, TwoImportsAtOnceBothLand) {
 }
 
 // A data folder reached through a link (one kept on another disk, say) is updated
-// where it is, and the link stays a link.
+// where it is, and the link stays a link; the folder keeps its permissions.
 TEST(ChartImport, ADataFolderBehindALinkIsUpdatedWhereItIs) {
   TempDir dir;
   const fs::path real = dir.path() / "disk" / "Data", link = dir.path() / "home" / "Data";
@@ -333,6 +333,11 @@ TEST(ChartImport, ADataFolderBehindALinkIsUpdatedWhereItIs) {
   EXPECT_EQ(FolderBytes(real), FolderBytes(both));
   EXPECT_FALSE(fs::exists(link.parent_path() / ".Data.lock"));
   EXPECT_TRUE(fs::exists(real.parent_path() / ".Data.lock"));
+
+  const fs::perms group_may_read = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+  fs::permissions(real, group_may_read);
+  ASSERT_EQ(Import({"--data", link.string(), "--rebuild", kDay1}).exit_code, 0);
+  EXPECT_EQ(fs::status(real).permissions(), group_may_read);
 }
 
 // On a file system that cannot swap two folders in one step, an import stopped
