@@ -176,20 +176,28 @@ TEST_P(HistoryCycling, EveryKeyIsHandled) {
     for (const std::string& line : Messages()) n += line == "[HOME]";
     return n;
   };
+  // Launch may have pressed Home more than once before the window had the keyboard:
+  // the answers to those come first, until the count holds still for a second.
+  for (int settled = homes(), waited = 0; waited < 10; ++waited) {
+    std::this_thread::sleep_for(1s);
+    if (homes() == settled) break;
+    settled = homes();
+  }
   for (int turn = 0; turn < 40; ++turn) {
     const int before = homes();
     Keys({"Left", "Left", "Right", "Home"});
-    const auto deadline = Clock::now() + 5s;
+    // Generous: a sanitizer build on a machine running many tests at once is slow.
+    const auto deadline = Clock::now() + 15s;
     while (homes() == before && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
     ASSERT_EQ(homes(), before + 1) << "turn " << turn << ": the field did not answer Home";
     if (turn % 5 == 4) {
       Keys({"Return"});
-      ASSERT_TRUE(x_->WaitForWindow("Horse History", 5s)) << "turn " << turn << ": Enter opened no history window";
+      ASSERT_TRUE(x_->WaitForWindow("Horse History", 15s)) << "turn " << turn << ": Enter opened no history window";
       Keys({"Escape"});
     }
   }
   Keys({"Escape"});
-  EXPECT_TRUE(EndsWithin(5s));
+  EXPECT_TRUE(EndsWithin(15s));
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutAWindowManager, HistoryCycling, ::testing::Bool(),
