@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,9 +18,10 @@
 namespace turfbook::bench {
 
 // Runs args[0] with args, standard input from `in`, standard output (and error, when
-// errors_too) to `out`. Its exit code, or -1 when it did not exit.
+// errors_too) to `out`. Its exit code, or -1 when it did not exit; its peak memory in
+// MB into *peak_mb when asked.
 inline int RunProgram(const std::vector<std::string>& args, const std::string& in,
-                      const std::string& out, bool errors_too = false) {
+                      const std::string& out, bool errors_too = false, double* peak_mb = nullptr) {
   pid_t pid = fork();
   if (pid == 0) {
     int i = open(in.c_str(), O_RDONLY);
@@ -34,7 +36,9 @@ inline int RunProgram(const std::vector<std::string>& args, const std::string& i
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  if (peak_mb) *peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -4,9 +4,6 @@
 // files into an empty data folder. The counter peak_MB is the program's peak resident
 // memory.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -70,22 +67,9 @@ void WriteText(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-// Runs chartimport; its exit code and peak memory in MB.
+// Runs chartimport, its output thrown away; its exit code and peak memory in MB.
 int RunImport(const std::vector<std::string>& args, double& peak_mb) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunProgram(args, "/dev/null", "/dev/null", false, &peak_mb);
 }
 
 void BM_OneDayIntoFullDatabase(benchmark::State& state) {

@@ -4,13 +4,12 @@
 // key to the list refreshed, while typing a name part and taking it back again.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
 #include "bench_data.h"
-#include "platform/dialogs.h"
+#include "qt_bench_main.h"
 #include "sidewindows/find_horse.h"
 #include "sidewindows/horse_name_search.h"
 #include "store/stores.h"
@@ -75,13 +74,4 @@ BENCHMARK(BM_FindKeystrokeToListShown)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 }  // namespace turfbook
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  turfbook::platform::SetMessageHook([](const QString&) {});
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return turfbook::bench::RunWindowBenchmarks(argc, argv); }

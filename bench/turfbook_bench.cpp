@@ -23,11 +23,11 @@
 #include "mainwindow/glass_display.h"
 #include "mainwindow/main_form.h"
 #include "mainwindow/program.h"
-#include "platform/dialogs.h"
 #include "sidewindows/form_chart_window.h"
 #include "store/start_walk.h"
 #include "store/text.h"
 #include "bench_data.h"
+#include "qt_bench_main.h"
 
 namespace turfbook {
 namespace {
@@ -87,18 +87,24 @@ double RssAnonBytes() {
   return 0;
 }
 
+// The program of the user environment as it starts: its windows made and the main
+// window shown. Null, with the benchmark stopped, when the window does not show.
+std::unique_ptr<Program> StartShown(benchmark::State& state) {
+  auto program = std::make_unique<Program>(ReadUserEnvironment());
+  program->CreateWindows();
+  MainForm& main = program->Main();
+  main.CentreOnScreen();
+  main.show();
+  if (QTest::qWaitForWindowExposed(&main)) return program;
+  state.SkipWithError("the main window was not shown");
+  return nullptr;
+}
+
 void BM_StartToMainWindowShown(benchmark::State& state) {
   const Setup& s = Prepare();
   for (auto _ : state) {
-    auto program = std::make_unique<Program>(ReadUserEnvironment());
-    program->CreateWindows();
-    MainForm& main = program->Main();
-    main.CentreOnScreen();
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main)) {
-      state.SkipWithError("the main window was not shown");
-      break;
-    }
+    auto program = StartShown(state);
+    if (!program) break;
     state.PauseTiming();
     program.reset();
     QApplication::processEvents();
@@ -140,15 +146,8 @@ void BM_StartWithDamagedManyDaysCalendar(benchmark::State& state) {
   qputenv("USERPROFILE", QByteArray::fromStdString(ManyDaysHome()));
   size_t days = 0;
   for (auto _ : state) {
-    auto program = std::make_unique<Program>(ReadUserEnvironment());
-    program->CreateWindows();
-    MainForm& main = program->Main();
-    main.CentreOnScreen();
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main)) {
-      state.SkipWithError("the main window was not shown");
-      break;
-    }
+    auto program = StartShown(state);
+    if (!program) break;
     state.PauseTiming();
     days = program->Stores().calendar.Count();
     program.reset();
@@ -284,15 +283,6 @@ BENCHMARK(BM_FormChartOfThirtyStarts)->Unit(benchmark::kMillisecond)->UseRealTim
 }  // namespace turfbook
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  const turfbook::Setup& s = turfbook::Prepare();
-  qputenv("USERPROFILE", QByteArray::fromStdString(s.home));
-  // Message boxes would wait for a click.
-  turfbook::platform::SetMessageHook([](const QString&) {});
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  qputenv("USERPROFILE", QByteArray::fromStdString(turfbook::Prepare().home));
+  return turfbook::bench::RunWindowBenchmarks(argc, argv);
 }

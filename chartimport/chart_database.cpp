@@ -230,6 +230,21 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
   return files;
 }
 
+// The horses and people this run met first, as the writer takes them (Draft is an
+// UpdateDraft or a DatabaseDraft).
+template <typename Draft>
+void ChartDatabase::AddNewHorsesAndPeople(Draft& draft) const {
+  for (const NewHorse& h : new_horses_) {
+    HorseDraft d;
+    d.number = h.number;
+    d.name = h.name;
+    d.foaling = h.foaling;
+    draft.horses.push_back(std::move(d));
+  }
+  for (const NewPerson& p : trainers_.added) draft.trainers.push_back({p.number, p.name, {}});
+  for (const NewPerson& p : jockeys_.added) draft.jockeys.push_back({p.number, p.name, {}});
+}
+
 RaceDraft ChartDatabase::DraftOf(const NewRace& n) {
   RaceDraft r;
   r.day = KeyDay(n.key);
@@ -271,15 +286,7 @@ DatabaseFiles ChartDatabase::Update() {
       jockey_seeds[n.starters[i].jockey][n.starters[i].horse] = own;
     }
   }
-  for (const NewHorse& h : new_horses_) {
-    HorseDraft d;
-    d.number = h.number;
-    d.name = h.name;
-    d.foaling = h.foaling;
-    update.horses.push_back(std::move(d));
-  }
-  for (const NewPerson& p : trainers_.added) update.trainers.push_back({p.number, p.name, {}});
-  for (const NewPerson& p : jockeys_.added) update.jockeys.push_back({p.number, p.name, {}});
+  AddNewHorsesAndPeople(update);
   // Every list but those of the people of the new races stays as it was.
   for (auto [people, seeds, lists] : {std::tuple{&trainers_, &trainer_seeds, &update.trainer_lists},
                                       std::tuple{&jockeys_, &jockey_seeds, &update.jockey_lists}}) {
@@ -368,15 +375,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
     }
   }
 
-  for (const NewHorse& h : new_horses_) {
-    HorseDraft d;
-    d.number = h.number;
-    d.name = h.name;
-    d.foaling = h.foaling;
-    draft.horses.push_back(std::move(d));
-  }
-  for (const NewPerson& p : trainers_.added) draft.trainers.push_back({p.number, p.name, {}});
-  for (const NewPerson& p : jockeys_.added) draft.jockeys.push_back({p.number, p.name, {}});
+  AddNewHorsesAndPeople(draft);
   const size_t old_races = draft.races.size();
   for (const NewRace& n : races_) draft.races.push_back(DraftOf(n));
   if (draft.races.size() >= static_cast<size_t>(kChartMapLimit))

@@ -98,6 +98,8 @@ class ChartDatabase {
   };
 
   static RaceDraft DraftOf(const NewRace& race);
+  template <typename Draft>
+  void AddNewHorsesAndPeople(Draft& draft) const;
   uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes);
   uint16_t PersonNumber(People& people, const ChartPerson& p);
   void ReadPeople(People& people);

@@ -44,63 +44,53 @@ void RemoveLeftovers(const fs::path& parent, const std::string& prefix) {
   }
 }
 
-// The data folder as an absolute path without a trailing "/" and through no link, so
-// that a data folder reached through a link is replaced where it is, and the link
-// stays; its parent folder is made when missing.
-fs::path TargetFolder(const std::string& data_folder) {
+}  // namespace
+
+DataFolder::DataFolder(const std::string& data_folder) {
   fs::path target = fs::absolute(fs::path(data_folder)).lexically_normal();
   if (target.filename().empty()) target = target.parent_path();
   std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(target, ec);
+  target_ = fs::weakly_canonical(target, ec);
   if (ec) Failed(target, "cannot be followed: " + ec.message());
-  target = resolved;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) Failed(target.parent_path(), "cannot be made: " + ec.message());
-  return target;
+  parent_ = target_.parent_path();
+  leftover_prefix_ = "." + target_.filename().string() + ".new-";
+  fs::create_directories(parent_, ec);
+  if (ec) Failed(parent_, "cannot be made: " + ec.message());
 }
 
-}  // namespace
-
-void LockForImport(const std::string& data_folder, platform::FileLock& lock, std::ostream& waiting) {
-  const fs::path target = TargetFolder(data_folder);
-  const fs::path path = target.parent_path() / ("." + target.filename().string() + ".lock");
+void DataFolder::Lock(std::ostream& waiting) {
+  const fs::path path = parent_ / ("." + target_.filename().string() + ".lock");
   std::string problem;
-  if (!lock.Open(path.string(), false, &problem)) throw std::runtime_error(problem);
-  if (lock.TryLock(&problem)) return;
+  if (!lock_.Open(path.string(), false, &problem)) throw std::runtime_error(problem);
+  if (lock_.TryLock(&problem)) return;
   if (!problem.empty()) throw std::runtime_error(problem);
-  waiting << "chartimport: waiting for the import into " << target.string() << " that is running now\n";
+  waiting << "chartimport: waiting for the import into " << target_.string() << " that is running now\n";
   waiting.flush();
-  if (!lock.Lock(&problem)) throw std::runtime_error(problem);
+  if (!lock_.Lock(&problem)) throw std::runtime_error(problem);
 }
 
-bool RecoverDataFolder(const std::string& data_folder) {
-  const fs::path target = TargetFolder(data_folder);
+bool DataFolder::Recover() {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(target, ec))) return false;
-  const std::string prefix = "." + target.filename().string() + ".new-";
-  for (const fs::directory_entry& e : fs::directory_iterator(target.parent_path(), ec)) {
+  if (fs::exists(fs::symlink_status(target_, ec))) return false;
+  for (const fs::directory_entry& e : fs::directory_iterator(parent_, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(prefix, 0) != 0 || name.size() < 4 || name.compare(name.size() - 4, 4, ".old") != 0) continue;
-    if (!e.is_directory(ec)) continue;
-    fs::rename(e.path(), target, ec);
-    if (ec) Failed(e.path(), "cannot be put back as " + target.string() + ": " + ec.message());
-    Sync(target.parent_path());
+    if (name.rfind(leftover_prefix_, 0) != 0 || !name.ends_with(".old") || !e.is_directory(ec)) continue;
+    fs::rename(e.path(), target_, ec);
+    if (ec) Failed(e.path(), "cannot be put back as " + target_.string() + ": " + ec.message());
+    Sync(parent_);
     return true;
   }
   return false;
 }
 
-void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder) {
-  const fs::path target = TargetFolder(data_folder);
-  const fs::path parent = target.parent_path();
+void DataFolder::Install(const DatabaseFiles& files) {
   std::error_code ec;
-  const std::string prefix = "." + target.filename().string() + ".new-";
-  RemoveLeftovers(parent, prefix);
-  const fs::path fresh = parent / (prefix + std::to_string(platform::ProcessId()));
+  RemoveLeftovers(parent_, leftover_prefix_);
+  const fs::path fresh = parent_ / (leftover_prefix_ + std::to_string(platform::ProcessId()));
   fs::create_directory(fresh, ec);
   if (ec) Failed(fresh, "cannot be made: " + ec.message());
   // The new folder takes the old one's permissions: who may read the data stays so.
-  const fs::file_status old_status = fs::status(target, ec);
+  const fs::file_status old_status = fs::status(target_, ec);
   if (!ec && fs::is_directory(old_status)) fs::permissions(fresh, old_status.permissions(), ec);
 
   try {
@@ -116,8 +106,8 @@ void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder)
       Sync(path);
     }
     // Whatever else the data folder holds stays in it.
-    if (fs::is_directory(target, ec)) {
-      for (const fs::directory_entry& e : fs::directory_iterator(target, ec)) {
+    if (fs::is_directory(target_, ec)) {
+      for (const fs::directory_entry& e : fs::directory_iterator(target_, ec)) {
         const fs::path to = fresh / e.path().filename();
         if (fs::exists(to, ec)) continue;
         fs::create_hard_link(e.path(), to, ec);
@@ -127,13 +117,13 @@ void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder)
     }
     Sync(fresh);
     std::string reason;
-    if (!platform::ExchangeFolders(fresh.string(), target.string(), &reason))
-      Failed(target, "cannot be replaced by " + fresh.string() + ": " + reason);
+    if (!platform::ExchangeFolders(fresh.string(), target_.string(), &reason))
+      Failed(target_, "cannot be replaced by " + fresh.string() + ": " + reason);
   } catch (...) {
     fs::remove_all(fresh, ec);
     throw;
   }
-  Sync(parent);
+  Sync(parent_);
   // `fresh` now names the old folder (or, after three renames, `fresh` + ".old" may).
   fs::remove_all(fresh, ec);
   fs::remove_all(fresh.string() + ".old", ec);

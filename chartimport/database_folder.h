@@ -12,6 +12,7 @@
 // ".NAME.lock" beside NAME from before it reads the database until it has replaced it.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 
@@ -20,18 +21,30 @@
 
 namespace turfbook::chartimport {
 
-// The data folder without a trailing "/" (a relative one is taken from the current
-// folder); throws std::runtime_error naming the path and what failed.
-void InstallDatabase(const DatabaseFiles& files, const std::string& data_folder);
+// The data folder an import reads and replaces. Its place is resolved once: an
+// absolute path through no link (a data folder reached through a link is replaced
+// where it is, and the link stays), without a trailing "/"; a relative one is taken
+// from the current folder. Every step throws std::runtime_error naming the path and
+// what failed.
+class DataFolder {
+ public:
+  // Makes the parent folder when it is missing.
+  explicit DataFolder(const std::string& data_folder);
 
-// Takes the data folder's import lock into `lock`, first saying on `waiting` that it
-// waits when another import holds it. Throws std::runtime_error naming the lock file
-// when the lock cannot be taken.
-void LockForImport(const std::string& data_folder, platform::FileLock& lock, std::ostream& waiting);
+  // Takes the import lock, first saying on `waiting` that it waits when another import
+  // holds it. The lock is held until this object goes.
+  void Lock(std::ostream& waiting);
+  // Puts back the old data folder that an import stopped in the middle of its three
+  // renames left beside a missing data folder (".NAME.new-PID.old"); true when it did.
+  bool Recover();
+  // Puts the files in place of the database's, in one step.
+  void Install(const DatabaseFiles& files);
 
-// Puts back the old data folder that an import stopped in the middle of its three
-// renames left beside a missing data folder (".NAME.new-PID.old"); true when it did.
-// Called with the import lock held. Throws std::runtime_error when it cannot.
-bool RecoverDataFolder(const std::string& data_folder);
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path parent_;
+  std::string leftover_prefix_;  // ".NAME.new-"
+  platform::FileLock lock_;
+};
 
 }  // namespace turfbook::chartimport

@@ -124,10 +124,10 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
 
   size_t races = 0, starters = 0, imported = 0;
   try {
-    platform::FileLock lock;
+    DataFolder folder(options.data_folder);
     bar.Line();
-    LockForImport(options.data_folder, lock, err);
-    if (RecoverDataFolder(options.data_folder))
+    folder.Lock(err);
+    if (folder.Recover())
       err << "chartimport: " << options.data_folder
           << " was missing after an import that was stopped; its database is back in place\n";
     ChartDatabase db(options.data_folder);
@@ -153,7 +153,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     if (races > 0 || (options.rebuild && db.HasDatabase())) {
       bar.Show(0.8, "writing");
       const DatabaseFiles built = db.Build(options.rebuild);
-      InstallDatabase(built, options.data_folder);
+      folder.Install(built);
     }
   } catch (const StoreError& e) {
     bar.Done();

@@ -20,8 +20,8 @@ bool IsTerminal(int stream);
 // is the C locale, whose set is ASCII.
 bool LocaleCodesetIsUtf8();
 
-// Writes all of bytes, going on after interrupted and short writes; false with the
-// system's reason when the stream fails.
+// Writes all of bytes to the stream (or any open file), going on after interrupted
+// and short writes; false with the system's reason when the stream fails.
 bool WriteAll(int stream, std::string_view bytes, std::string* reason);
 
 // Reads what the stream has, up to n bytes, waiting for at least one: the number

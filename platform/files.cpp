@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/console.h"
+
 namespace turfbook::platform {
 
 namespace {
@@ -49,18 +51,6 @@ void InstallBusErrorGuard() {
     return ::sigaction(SIGBUS, &sa, nullptr) == 0;
   }();
   (void)installed;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -246,7 +236,8 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, unsigned mode,
     return false;
   };
   if (exact_mode && ::fchmod(fd, mode) != 0) return give_up("setting the mode of " + temporary + " failed", true);
-  if (!WriteAll(fd, bytes)) return give_up("writing " + temporary + " failed", true);
+  std::string unused;  // give_up names errno's reason itself
+  if (!WriteAll(fd, bytes, &unused)) return give_up("writing " + temporary + " failed", true);
   if (::fsync(fd) != 0) return give_up("flushing " + temporary + " to the disk failed", true);
   // A write-back error can surface only at the close.
   if (::close(fd) != 0) return give_up("closing " + temporary + " failed", false);

@@ -3,7 +3,6 @@
 //
 //   sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR
 
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@ using turfbook::DayNumber;
 using namespace turfbook::sampledata;
 using turfbook::DatabaseImage;
 using turfbook::kDatabaseFiles;
+namespace platform = turfbook::platform;
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
@@ -82,7 +82,8 @@ std::string Thousands(size_t n) {
 
 class ProgressBar {
  public:
-  explicit ProgressBar(bool shown) : shown_(shown), step_(turfbook::platform::IsTerminal(turfbook::platform::kStandardError) ? 1 : 10) {}
+  explicit ProgressBar(bool shown)
+      : shown_(shown), step_(platform::IsTerminal(platform::kStandardError) ? 1 : 10) {}
   void Show(double fraction, const char* phase) {
     if (!shown_) return;
     // A log file gets a tenth of the redraws a terminal gets.
