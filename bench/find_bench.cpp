@@ -11,7 +11,7 @@
 #include "bench_data.h"
 #include "qt_bench_main.h"
 #include "sidewindows/find_horse.h"
-#include "sidewindows/horse_name_search.h"
+#include "logic/horse_name_search.h"
 #include "store/stores.h"
 
 namespace turfbook {

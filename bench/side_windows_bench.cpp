@@ -7,9 +7,9 @@
 #include <stdexcept>
 
 #include "bench_data.h"
-#include "sidewindows/chart_calendar_rows.h"
-#include "sidewindows/chart_card_rows.h"
-#include "sidewindows/combo_table.h"
+#include "logic/chart_calendar_rows.h"
+#include "logic/chart_card_rows.h"
+#include "logic/combo_table.h"
 #include "store/stores.h"
 #include "store/text.h"
 

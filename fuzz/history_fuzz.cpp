@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_database.h"
 #include "reports/history_list.h"
-#include "sidewindows/history_file.h"
+#include "logic/history_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
-#include "mainwindow/navigation.h"
+#include "logic/navigation.h"
 #include "reports/history_list.h"
 #include "reports/horse_page.h"
 #include "reports/page.h"

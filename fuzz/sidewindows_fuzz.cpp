@@ -15,9 +15,9 @@
 
 #include "fuzz/fuzz_database.h"
 #include "reports/program_state.h"
-#include "sidewindows/chart_calendar_rows.h"
-#include "sidewindows/combo_table.h"
-#include "sidewindows/near_names.h"
+#include "logic/chart_calendar_rows.h"
+#include "logic/combo_table.h"
+#include "logic/near_names.h"
 #include "store/store_error.h"
 #include "store/stores.h"
 #include "store/text.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/glass_lines.h"
+#include "logic/glass_lines.h"
 
 namespace turfbook {
 

@@ -12,9 +12,9 @@
 
 #include "mainwindow/click_label.h"
 #include "mainwindow/glass_display.h"
-#include "mainwindow/settings.h"
+#include "logic/settings.h"
 #include "mainwindow/side_windows.h"
-#include "mainwindow/welcome_page.h"
+#include "logic/welcome_page.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
@@ -26,7 +26,7 @@
 #include "reports/cp437.h"
 #include "reports/form_chart.h"
 #include "reports/race_chart_page.h"
-#include "sidewindows/history_file.h"
+#include "logic/history_file.h"
 #include "store/store_error.h"
 
 namespace turfbook {

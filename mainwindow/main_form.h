@@ -13,11 +13,11 @@
 
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/name_field.h"
-#include "mainwindow/navigation.h"
+#include "logic/navigation.h"
 #include "reports/horse_page.h"
 #include "reports/page.h"
 #include "reports/program_state.h"
-#include "sidewindows/person_pick.h"
+#include "logic/person_pick.h"
 #include "store/environ.h"
 #include "store/stores.h"
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 
-#include "mainwindow/navigation.h"
+#include "logic/navigation.h"
 
 namespace turfbook {
 

@@ -5,8 +5,8 @@
 
 #include "mainwindow/main_form.h"
 #include "mainwindow/side_windows.h"
-#include "mainwindow/startup.h"
-#include "mainwindow/welcome_page.h"
+#include "logic/startup.h"
+#include "logic/welcome_page.h"
 #include "platform/dialogs.h"
 #include "platform/identity.h"
 #include "platform/instance_lock.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mainwindow/startup.h"
+#include "logic/startup.h"
 #include "reports/page.h"
 #include "reports/program_state.h"
 #include "store/environ.h"

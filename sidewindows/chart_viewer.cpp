@@ -9,7 +9,7 @@
 
 #include "platform/windows.h"
 #include "reports/cp437.h"
-#include "sidewindows/chart_calendar_rows.h"
+#include "logic/chart_calendar_rows.h"
 #include "sidewindows/list_box.h"
 #include "sidewindows/pick_list.h"
 #include "store/store_error.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "sidewindows/chart_card_rows.h"
+#include "logic/chart_card_rows.h"
 #include "store/stores.h"
 
 class QListView;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "reports/program_state.h"
-#include "sidewindows/combo_table.h"
-#include "sidewindows/person_pick.h"
+#include "logic/combo_table.h"
+#include "logic/person_pick.h"
 #include "sidewindows/pick_list.h"
 #include "store/stores.h"
 

@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "mainwindow/navigation.h"
+#include "logic/navigation.h"
 #include "platform/windows.h"
 #include "sidewindows/list_box.h"
 #include "sidewindows/pick_list.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "sidewindows/horse_name_search.h"
+#include "logic/horse_name_search.h"
 #include "store/stores.h"
 
 class QLabel;

@@ -12,8 +12,8 @@
 #include "platform/dialogs.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
-#include "sidewindows/history_file.h"
-#include "sidewindows/named_lists.h"
+#include "logic/history_file.h"
+#include "logic/named_lists.h"
 #include "store/store_error.h"
 
 namespace turfbook {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "sidewindows/near_names.h"
+#include "logic/near_names.h"
 #include "sidewindows/pick_list.h"
 #include "store/stores.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sidewindows/near_names.h"
+#include "logic/near_names.h"
 
 class QKeyEvent;
 class QMouseEvent;

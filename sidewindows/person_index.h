@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "sidewindows/near_names.h"
-#include "sidewindows/person_pick.h"
+#include "logic/near_names.h"
+#include "logic/person_pick.h"
 #include "sidewindows/pick_list.h"
 
 class QListWidget;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/history_file.h"
+#include "logic/history_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

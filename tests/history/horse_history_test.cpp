@@ -16,7 +16,7 @@
 #include <iterator>
 
 #include "platform/dialogs.h"
-#include "sidewindows/named_lists.h"
+#include "logic/named_lists.h"
 #include "support/temp_dir.h"
 
 namespace turfbook {

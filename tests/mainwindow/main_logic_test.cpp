@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "main_fixture.h"
-#include "mainwindow/glass_lines.h"
-#include "mainwindow/navigation.h"
-#include "mainwindow/startup.h"
-#include "mainwindow/settings.h"
-#include "mainwindow/welcome_page.h"
+#include "logic/glass_lines.h"
+#include "logic/navigation.h"
+#include "logic/startup.h"
+#include "logic/settings.h"
+#include "logic/welcome_page.h"
 #include "store/store_error.h"
 
 namespace turfbook {

@@ -6,7 +6,7 @@
 
 #include "sidewindows/book_directory.h"
 #include "sidewindows/book_list.h"
-#include "sidewindows/chart_calendar_rows.h"
+#include "logic/chart_calendar_rows.h"
 #include "side_fixture.h"
 #include "store/tracks.h"
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/combo_table.h"
+#include "logic/combo_table.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "side_fixture.h"
-#include "sidewindows/combo_list_file.h"
+#include "logic/combo_list_file.h"
 
 namespace turfbook::testing {
 namespace {

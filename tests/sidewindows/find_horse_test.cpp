@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "find_fixture.h"
-#include "sidewindows/horse_name_search.h"
+#include "logic/horse_name_search.h"
 
 namespace turfbook {
 namespace {

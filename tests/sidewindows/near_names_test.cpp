@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/near_names.h"
+#include "logic/near_names.h"
 
 #include <gtest/gtest.h>
 

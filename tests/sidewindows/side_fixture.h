@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "reports/report_fixture.h"
-#include "sidewindows/combo_table.h"
+#include "logic/combo_table.h"
 
 namespace turfbook::testing {
 

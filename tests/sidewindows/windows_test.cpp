@@ -26,7 +26,7 @@
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
-#include "sidewindows/combo_list_file.h"
+#include "logic/combo_list_file.h"
 #include "sidewindows/find_horse.h"
 #include "sidewindows/horse_index.h"
 #include "sidewindows/jockey_index.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sidewindows/person_pick.h"
+#include "logic/person_pick.h"
 #include "store/horses.h"
 #include "store/registries.h"
 

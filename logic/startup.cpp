@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/startup.h"
+#include "logic/startup.h"
 
-#include "mainwindow/welcome_page.h"
+#include "logic/welcome_page.h"
 #include "store/text.h"
 
 namespace turfbook {

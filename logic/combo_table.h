@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sidewindows/person_pick.h"
+#include "logic/person_pick.h"
 #include "store/records.h"
 #include "store/stores.h"
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/named_lists.h"
+#include "logic/named_lists.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 
-#include "sidewindows/history_file.h"
+#include "logic/history_file.h"
 #include "store/store_error.h"
 
 namespace turfbook {

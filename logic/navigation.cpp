@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/navigation.h"
+#include "logic/navigation.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/horse_name_search.h"
+#include "logic/horse_name_search.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/chart_calendar_rows.h"
+#include "logic/chart_calendar_rows.h"
 
 #include "store/text.h"
 #include "store/tracks.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/combo_list_file.h"
+#include "logic/combo_list_file.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/combo_table.h"
+#include "logic/combo_table.h"
 
 #include <algorithm>
 #include <initializer_list>

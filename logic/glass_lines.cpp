@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/glass_lines.h"
+#include "logic/glass_lines.h"
 
 #include "reports/cp437.h"
 

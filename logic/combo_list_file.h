@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sidewindows/combo_table.h"
+#include "logic/combo_table.h"
 
 namespace turfbook {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "mainwindow/welcome_page.h"
+#include "logic/welcome_page.h"
 
-#include "mainwindow/settings.h"
+#include "logic/settings.h"
 #include "store/text.h"
 
 namespace turfbook {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sidewindows/chart_card_rows.h"
+#include "logic/chart_card_rows.h"
 
 #include "reports/figures.h"
 #include "reports/race_chart_page.h"
