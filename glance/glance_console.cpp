@@ -13,15 +13,12 @@
 #include <string_view>
 
 #include "glance/glance_page.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/folders.h"
 #include "reports/cp437.h"
 #include "store/stores.h"
 #include "store/text.h"
-
-#ifndef GLANCE_VERSION
-#define GLANCE_VERSION "unknown"
-#endif
 
 namespace turfbook::glance {
 
@@ -182,7 +179,7 @@ int RunGlance(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (cl.version) {
-    std::printf("Glance %s\n", GLANCE_VERSION);
+    std::printf("Glance %s\n", platform::ProjectVersion().c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 

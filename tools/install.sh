@@ -18,5 +18,5 @@ cmake --install "$build" --component user --prefix "$prefix"
 echo "Turfbook is installed in $prefix."
 if [ ! -f "$prefix/Data/CHART.MAP" ]; then
   echo "Data/ holds no database yet. For the demo database:"
-  echo "  $build/bin/sampledb --scale demo \"$prefix/Data/\""
+  echo "  \"$prefix/Exec/sampledb\" --scale demo \"$prefix/Data/\""
 fi
