@@ -2,7 +2,7 @@
 # The package target on a machine without file or dpkg-shlibdeps: cpack stops at once,
 # naming what is missing and tools/install-deps.sh ci, instead of making a package
 # without its library dependencies. The system's program folders are hidden from cpack
-# and PATH holds only the tools each case has.
+# and PATH holds only stand-ins of the tools each case has.
 # cmake -DCPACK=<cpack> -DCONFIG=<CPackConfig.cmake> -DSCRATCH=<folder> -P this
 set(hidden "/usr/bin;/bin;/usr/sbin;/sbin;/usr/local/bin;/usr/local/sbin")
 foreach(case "none" "file" "dpkg-shlibdeps")
@@ -15,10 +15,10 @@ foreach(case "none" "file" "dpkg-shlibdeps")
   elseif(case STREQUAL "dpkg-shlibdeps")
     set(expected "The package needs file, which this machine lacks")
   endif()
+  # A stand-in is enough: cpack stops before it runs either tool.
   if(NOT case STREQUAL "none")
-    find_program(tool ${case} REQUIRED NO_CACHE)
-    file(CREATE_LINK "${tool}" "${bin}/${case}" SYMBOLIC)
-    unset(tool)
+    file(WRITE "${bin}/${case}" "#!/bin/sh\nexit 1\n")
+    file(CHMOD "${bin}/${case}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   endif()
   execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env "PATH=${bin}"
