@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chartimport/chart_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -78,7 +79,7 @@ std::string Utf8(uint32_t cp) {
 std::string PlainForm(uint32_t cp, bool& reported) {
   reported = false;
   if (cp >= 'a' && cp <= 'z') return std::string(1, static_cast<char>(cp - 'a' + 'A'));
-  if ((cp >= 'A' && cp <= 'Z') || cp == ' ' || cp == '\'' || cp == '-' || cp == '.' || cp == '@')
+  if ((cp >= 'A' && cp <= 'Z') || cp == ' ' || cp == '\'' || cp == '-' || cp == '.')
     return std::string(1, static_cast<char>(cp));
   if (cp == '\t' || cp == '\n' || cp == '\r') return " ";
   // Typographic apostrophes and dashes are the plain ones.
@@ -146,6 +147,10 @@ std::string PackableName(std::string_view text, size_t max_chars, NameChanges* c
     while (!out.empty() && out.back() == ' ') out.pop_back();
   }
   return out;
+}
+
+bool HasLetter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 std::string HorseChartName(std::string_view chart_name) { return Trimmed(WithoutMarks(chart_name)); }

@@ -20,10 +20,15 @@ struct NameChanges {
 };
 
 // Upper case; letters with an obvious plain form take it (é is E, ß is SS, æ is AE);
-// blank ' - . @ stay; every other character is dropped; runs of blanks become one and
+// blank ' - . stay; every other character is dropped (the at sign too: the programs
+// take a name that begins with it for an empty place); runs of blanks become one and
 // the ends are trimmed; then cut to max_chars. The text is UTF-8, or Latin-1 where it
 // is not valid UTF-8.
 std::string PackableName(std::string_view text, size_t max_chars, NameChanges* changes = nullptr);
+
+// Whether a packed name holds a letter: one without is refused (it would show as
+// nothing readable).
+bool HasLetter(std::string_view name);
 
 // A horse's name: the marks "dh-" and "dq-" in front and a part in parentheses (the
 // country of breeding, "(IRE)") left out, then PackableName to 24 characters.

@@ -165,7 +165,7 @@ TEST(ChartImport, PagesOfTwoDays) {
   const std::vector<std::string> rows = Pages(data + "/", "QUICK SILVER");
   ASSERT_EQ(rows.size(), 12u + 2 * 16);
   const std::vector<std::pair<size_t, std::string>> want = {
-      {2, " 21       3+QUICK SILVER             ┌────────┬───────brown chad c"},
+      {2, " 21       3^QUICK SILVER             ┌────────┬───────brown chad c"},
       {3, "  1 05Jan20- 1CDx yldg  8.0t  1+ 3.0 │        -29          │saez luis       C16"},
       {4, "       -                             │        |       pletcher todd"},
       {5, " 20 04Jan20- 1CDx slop  6.5   2- 1.2 │        .29~         │castellano jav  M25"},
@@ -174,21 +174,44 @@ TEST(ChartImport, PagesOfTwoDays) {
       {14, " Track: Churchill Downs       Distance-Surface:  8.0f (t)"},
       {15, " Race#:  1                     Track Condition:  0+yldg"},
       {16, "                                    Final Time: 1:36.03"},
-      {21, "04Jan20- 1CDx2  3+QUICK SILVER        1+ 3.0  29  brown chad c    saez luis"},
-      {22, "04Jan20- 1CDx1  4^ELAN VITAL          2- 3.0  27  pletcher todd   castellano jav"},
+      {21, "04Jan20- 1CDx2  3^QUICK SILVER        1+ 3.0  29  brown chad c    saez luis"},
+      {22, "04Jan20- 1CDx1  4+ELAN VITAL          2- 3.0  27  pletcher todd   castellano jav"},
       {23, ""},
       {29, "  Date: Sat 04-Jan-2020        Race Conditions: M25"},
       {30, " Track: Churchill Downs       Distance-Surface:  6.5f"},
       {31, " Race#:  1                     Track Condition: 12+slop"},
       {32, "                                    Final Time: 1:18.45"},
-      {37, "       -        4^ELAN VITAL          1+ 1.2  30  pletcher todd   saez luis"},
-      {38, "15Dec19- 4Aqu5  3+QUICK SILVER        2- 1.2  29  pletcher todd   castellano jav"},
-      {39, "       -        3^HONG KONG HARRY     2- 1.2  29  brown chad c    ortiz irad jr"},
-      {40, "       -        5+SLOW POKE            -  -   --  brown chad c    rosario joel"},
+      {37, "       -        4+ELAN VITAL          1+ 1.2  30  pletcher todd   saez luis"},
+      {38, "15Dec19- 4Aqu5  3^QUICK SILVER        2- 1.2  29  pletcher todd   castellano jav"},
+      {39, "       -        3+HONG KONG HARRY     2- 1.2  29  brown chad c    ortiz irad jr"},
+      {40, "       -        5^SLOW POKE            -  -   --  brown chad c    rosario joel"},
       {41, ""},
   };
   for (const auto& [row, text] : want)
     EXPECT_EQ(rows.at(row), Cp437ToUtf8(PadText(Utf8ToCp437(text), 80))) << "row " << row;
+}
+
+// A chart of Parx (PRX, the table's Prx) with a dead heat for the win: both winners
+// show the margin to the horse behind them, and a last start at Parx is kept.
+TEST(ChartImport, ADeadHeatForTheWinAtParx) {
+  TempDir dir;
+  const std::string data = (dir.path() / "Data").string();
+  const ProcessResult r = Import({"--data", data, std::string(CHARTS_DIR) + "/prx_dead_heat.xml"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("PRX Parx Racing, 2020-01-11: 1 race and 3 starters added"), std::string::npos) << r.out;
+  const std::vector<std::string> strava = Pages(data + "/", "STRAVA");
+  const std::vector<std::string> classic = Pages(data + "/", "RUN CLASSIC");
+  ASSERT_EQ(strava.size(), 12u + 16);
+  ASSERT_EQ(classic.size(), 12u + 16);
+  auto starts_with = [](const std::string& row, const std::string& text) { return row.rfind(text, 0) == 0; };
+  // 22 days since the last start at Parx.
+  EXPECT_PRED2(starts_with, strava[3], " 22 11Jan20- 3Prx fast  6.0   1+ 4.3 ");
+  EXPECT_PRED2(starts_with, classic[3], "  - 11Jan20- 3Prx fast  6.0   1+ 4.3 ");
+  // The race chart: the last start at Parx, the filly without the mark, the ridgling
+  // and the colt with it.
+  EXPECT_PRED2(starts_with, strava[12 + 9], "20Dec19- 2Prx4  4^STRAVA              1+ 4.3  28");
+  EXPECT_PRED2(starts_with, strava[12 + 10], "       -        5+RUN CLASSIC         1- 4.3  28");
+  EXPECT_PRED2(starts_with, strava[12 + 11], "       -        3+THIRD HOME          3- 4.3  26");
 }
 
 TEST(ChartImport, SecondImportOfAFileAddsNothing) {
