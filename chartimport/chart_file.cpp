@@ -7,14 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <new>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "chartimport/input_file.h"
 #include "store/text.h"
 #include "store/tracks.h"
 
@@ -535,20 +534,36 @@ ChartReading ReadChartText(const std::string& path, const std::string& text, Day
   return reading;
 }
 
-ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport& names) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names) {
+  std::vector<ChartReading> readings;
+  const auto refused = [&](std::string error) {
     ChartReading reading;
-    reading.error = path + ": cannot be read: " + std::strerror(errno);
-    return reading;
+    reading.error = std::move(error);
+    readings.push_back(std::move(reading));
+    return readings;
+  };
+  InputFile input = ReadInputFile(path);
+  if (!input.error.empty()) return refused(input.error);
+  for (InputPart& part : input.parts) {
+    // A zip's charts are its ".xml" files; a readme beside them is passed over.
+    if (input.compression == "zip" && !IsChartFileName(part.name)) continue;
+    const std::string inner = CompressionOf(part.bytes);
+    if (input.compression == "zip" && !inner.empty())
+      refused(part.name + ": is compressed with " + inner + " inside the zip file, which is not read");
+    else
+      readings.push_back(ReadChartText(part.name, part.bytes, today, names));
+    part.bytes = std::string();  // each part's memory goes once it is read
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    ChartReading reading;
-    reading.error = path + ": cannot be read";
-    return reading;
-  }
-  return ReadChartText(path, text, today, names);
+  if (readings.empty()) return refused(path + ": the zip file holds no .xml chart files");
+  return readings;
+}
+
+bool IsChartFileName(const std::string& name) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* end : {".xml", ".xml.gz", ".xml.xz", ".zip"})
+    if (lower.size() > std::strlen(end) && lower.ends_with(end)) return true;
+  return false;
 }
 
 }  // namespace turfbook::chartimport

@@ -69,11 +69,17 @@ struct ChartReading {
   std::vector<std::string> notes;  // names cut or changed (each reported once a run)
 };
 
-// Reads a chart file. `today` bounds the race date (1980-01-01 .. today).
-ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport& names);
+// Reads a chart file (through ReadInputFile: compressed with gzip or xz, or a zip of
+// charts). `today` bounds the race date (1980-01-01 .. today). One reading for each
+// chart of the file (a zip's ".xml" files), or one that refuses the whole file.
+std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names);
 // The same from bytes in memory; `path` names them in messages.
 ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
                            NameReport& names);
+
+// Whether a file's name is a chart file's: "*.xml", "*.xml.gz", "*.xml.xz" or "*.zip",
+// any case. A folder's charts are its files so named.
+bool IsChartFileName(const std::string& name);
 
 // The track number of a chart's track code, any case: the table's code as written
 // ("PRX" is Prx), else the table's code with a trailing "x" dropped ("CD" is CDx, "DEL"

@@ -153,6 +153,49 @@ bool HasLetter(std::string_view name) {
   return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
+std::string EscapeControls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    const uint32_t cp = NextCodePoint(text, at);
+    const bool valid = at - from > 1 || cp < 0x80;  // a byte that starts no UTF-8 sequence: 1 byte, >= 0x80
+    if (cp < 0x20 || cp == 0x7F || !valid) {
+      out += "\\x";
+      out += kHex[(cp >> 4) & 15];
+      out += kHex[cp & 15];
+    } else if (cp >= 0x80 && cp <= 0x9F) {
+      out += "\\u00";
+      out += kHex[cp >> 4];
+      out += kHex[cp & 15];
+    } else {
+      out.append(text.substr(from, at - from));
+    }
+  }
+  return out;
+}
+
+bool MaybeSamePerson(std::string_view a, std::string_view b) {
+  auto words = [](std::string_view name) {
+    std::vector<std::string_view> w;
+    for (size_t at = 0; at < name.size() && w.size() < 2;) {
+      const size_t end = std::min(name.find(' ', at), name.size());
+      if (end > at) w.push_back(name.substr(at, end - at));
+      at = end + 1;
+    }
+    return w;
+  };
+  auto initial = [](std::string_view w) { return w.size() == 1 || (w.size() == 2 && w[1] == '.'); };
+  const std::vector<std::string_view> x = words(a), y = words(b);
+  for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+    if (x[i] == y[i]) continue;
+    if ((initial(x[i]) || initial(y[i])) && x[i][0] == y[i][0]) continue;
+    return false;
+  }
+  return true;
+}
+
 std::string HorseChartName(std::string_view chart_name) { return Trimmed(WithoutMarks(chart_name)); }
 
 std::string HorseName(std::string_view chart_name, NameChanges* changes) {

@@ -41,6 +41,18 @@ std::string HorseChartName(std::string_view chart_name);
 std::string PersonName(std::string_view last, std::string_view first, std::string_view middle,
                        std::string_view suffix, NameChanges* changes = nullptr);
 
+// Whether two person names ("LAST FIRST ...") may name one person, as a chart's KEY
+// says they do: their first two words agree, a lone initial (with or without a full
+// stop) agreeing with any word it begins. Middle names and suffixes, which charts
+// give or leave out, are not compared.
+bool MaybeSamePerson(std::string_view a, std::string_view b);
+
+// The text with its control characters written out, so that a chart's bytes cannot
+// steer the terminal a message goes to: the C0 controls and DEL as "\x1B", the C1
+// controls (UTF-8) as "\u009B", a byte that is no part of UTF-8 as "\x9B"; a
+// backslash stays as it is.
+std::string EscapeControls(std::string_view text);
+
 // Notes each thing a name lost once per run: a cut name, a dropped or replaced
 // character.
 class NameReport {
