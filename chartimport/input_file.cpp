@@ -15,7 +15,9 @@ namespace turfbook::chartimport {
 
 namespace {
 
-std::string Megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+std::string Megabytes(uint64_t bytes) {
+  return bytes < (1 << 20) ? std::to_string(bytes) + " bytes" : std::to_string(bytes >> 20) + " MB";
+}
 
 InputFile Refused(const std::string& name, const std::string& what) {
   InputFile f;

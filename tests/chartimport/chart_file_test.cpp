@@ -9,6 +9,7 @@
 
 #include "chartimport/chart_file.h"
 #include "chartimport/chart_names.h"
+#include "chart_text.h"
 #include "store/text.h"
 
 namespace turfbook::chartimport {
@@ -21,25 +22,6 @@ std::string ChartText(const std::string& name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-// One ENTRY of a hand-written race: its name, official finish and final-call lengths,
-// and any more elements.
-std::string Entry(const std::string& name, const std::string& fin, const std::string& lengths,
-                  const std::string& more = "") {
-  return "<ENTRY><NAME>" + name + "</NAME><AGE>4</AGE><SEX><CODE>G</CODE></SEX>" +
-         "<POINT_OF_CALL WHICH=\"FINAL\"><POSITION>" + fin + "</POSITION><LENGTHS>" + lengths +
-         "</LENGTHS></POINT_OF_CALL><OFFICIAL_FIN>" + fin + "</OFFICIAL_FIN><SPEED_RATING>0</SPEED_RATING>" +
-         "<JOCKEY><LAST_NAME>Rider</LAST_NAME><FIRST_NAME>Ann</FIRST_NAME></JOCKEY>" +
-         "<TRAINER><LAST_NAME>Barn</LAST_NAME><FIRST_NAME>Bob</FIRST_NAME></TRAINER>" + more + "</ENTRY>\n";
-}
-
-// A chart of one race, race 5 at CD on 2020-01-04; the entries start on line 4.
-std::string OneRaceChart(const std::string& entries) {
-  return "<CHART RACE_DATE=\"2020-01-04\">\n<TRACK><CODE>CD</CODE></TRACK>\n"
-         "<RACE NUMBER=\"5\"><TYPE>Claiming</TYPE><DISTANCE>600</DISTANCE><DIST_UNIT>F</DIST_UNIT>"
-         "<SURFACE>D</SURFACE><TRK_COND>FT</TRK_COND>\n" +
-         entries + "</RACE>\n</CHART>\n";
 }
 
 ChartDay ReadDay1(std::vector<std::string>* notes = nullptr) {
@@ -244,9 +226,11 @@ TEST(ChartFile, RaceWithoutStartersIsRefused) {
 // last, with no lengths at the final call; a dead heat for the win has none either.
 // The second winner of a dead heat holds the margin of the horse behind them both.
 TEST(ChartFile, PulledUpHorseDidNotFinish) {
-  const std::string text = OneRaceChart(Entry("Fell Upper", "5", "0.00") + Entry("First Home", "1", "0.0") +
-                                        Entry("Eased Off", "4", "0") + Entry("Also First", "1", "0.0") +
-                                        Entry("Third Home", "3", "2.5"));
+  using testing::EntryXml;
+  const std::string text =
+      testing::ChartXml(EntryXml("Fell Upper", "5", "0.00") + EntryXml("First Home", "1", "0.0") +
+                        EntryXml("Eased Off", "4", "0") + EntryXml("Also First", "1", "0.0") +
+                        EntryXml("Third Home", "3", "2.5"));
   NameReport names;
   const ChartReading r = ReadChartText("pulled_up.xml", text, kToday, names);
   ASSERT_TRUE(r.day) << r.error;

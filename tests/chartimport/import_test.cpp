@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +26,16 @@
 #include "reports/race_chart_page.h"
 #include "store/stores.h"
 #include "store/text.h"
+#include "chart_text.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChartXml;
+using testing::EntryXml;
+using testing::PersonXml;
 
 const std::string kDay1 = std::string(CHARTS_DIR) + "/cd_day1.xml";
 const std::string kDay2 = std::string(CHARTS_DIR) + "/cd_day2.xml";
@@ -42,11 +47,14 @@ std::string FileText(const fs::path& path) {
   return s.str();
 }
 
-// chartimport running with args, "today" 2020-01-26, its output into files.
+// chartimport running with args, "today" 2020-01-26, its output into files (standard
+// output into `stdout_path` when one is given).
 class ImportProcess {
  public:
-  explicit ImportProcess(std::vector<std::string> args)
-      : out_((io_.path() / "out").string()), err_((io_.path() / "err").string()) {
+  explicit ImportProcess(std::vector<std::string> args, const std::string& stdout_path = "")
+      : out_(stdout_path.empty() ? (io_.path() / "out").string() : stdout_path),
+        err_((io_.path() / "err").string()),
+        own_out_(stdout_path.empty()) {
     args.insert(args.begin(), CHARTIMPORT_PATH);
     pid_ = fork();
     if (pid_ == 0) {
@@ -84,7 +92,7 @@ class ImportProcess {
     }
     ProcessResult r;
     r.exit_code = exit_code_;
-    r.out = FileText(out_);
+    if (own_out_) r.out = FileText(out_);
     r.err = FileText(err_);
     return r;
   }
@@ -92,6 +100,7 @@ class ImportProcess {
  private:
   TempDir io_;
   std::string out_, err_;
+  bool own_out_;  // out_ is a file of the test's, not a device
   pid_t pid_ = 0;
   int exit_code_ = -1;
 };
@@ -212,6 +221,103 @@ TEST(ChartImport, ADeadHeatForTheWinAtParx) {
   EXPECT_PRED2(starts_with, strava[12 + 9], "20Dec19- 2Prx4  4^STRAVA              1+ 4.3  28");
   EXPECT_PRED2(starts_with, strava[12 + 10], "       -        5+RUN CLASSIC         1- 4.3  28");
   EXPECT_PRED2(starts_with, strava[12 + 11], "       -        3+THIRD HOME          3- 4.3  26");
+}
+
+// A zip of charts (a data service's daily download) and a chart compressed with xz
+// import as the plain files do.
+TEST(ChartImport, ZippedAndCompressedChartsImportAsThePlainOnes) {
+  TempDir dir;
+  const std::string zipped = (dir.path() / "Zipped").string(), plain = (dir.path() / "Plain").string();
+  const ProcessResult z = Import({"--data", zipped, std::string(CHARTS_DIR) + "/two_days.zip",
+                                  std::string(CHARTS_DIR) + "/prx_dead_heat.xml.xz"});
+  ASSERT_EQ(z.exit_code, 0) << z.err;
+  EXPECT_NE(z.out.find("two_days.zip/cd_day1.xml: CD Churchill Downs, 2020-01-04: 2 races and 6 starters added"),
+            std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("prx_dead_heat.xml.xz: PRX Parx Racing, 2020-01-11: 1 race and 3 starters added"),
+            std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("In all: 5 races and 13 starters added from 3 charts of 2 files"), std::string::npos) << z.out;
+  ASSERT_EQ(Import({"--data", plain, kDay1, kDay2, std::string(CHARTS_DIR) + "/prx_dead_heat.xml"}).exit_code, 0);
+  EXPECT_EQ(FolderBytes(zipped), FolderBytes(plain));
+}
+
+// A FIFO among the charts would hold the import until something wrote into it, and a
+// device would never end: both are refused at once, the other charts import.
+TEST(ChartImport, AFifoOrADeviceIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const fs::path charts = dir.path() / "charts";
+  fs::create_directories(charts);
+  fs::copy_file(kDay1, charts / "a.xml");
+  ASSERT_EQ(::mkfifo((charts / "b.xml").c_str(), 0600), 0);
+  const ProcessResult r = Import({"--data", (dir.path() / "Data").string(), charts.string(), "/dev/zero"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("b.xml: cannot be read: it is a FIFO, not a file (the file adds nothing)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/dev/zero: cannot be read: it is a device, not a file"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("2 races and 6 starters added from 1 file; 2 refused"), std::string::npos) << r.out;
+}
+
+TEST(ChartImport, AFailedWriteToStandardOutputEndsWith1) {
+  TempDir dir;
+  const ProcessResult r = ImportProcess({"--data", (dir.path() / "Data").string(), kDay1}, "/dev/full").Finish();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("chartimport: standard output cannot be written: No space left on device"), std::string::npos)
+      << r.err;
+  const ProcessResult version = ImportProcess({"--version"}, "/dev/full").Finish();
+  EXPECT_EQ(version.exit_code, 1);
+}
+
+// When the new database cannot be put in place, nothing claims to have been added:
+// the lines say what the files would add. (The working folder's name, 5 characters and
+// the process number longer than the data folder's, is made too long to be made.)
+TEST(ChartImport, NothingIsSaidToBeAddedWhenTheDatabaseCannotBeReplaced) {
+  TempDir dir;
+  const std::string data = (dir.path() / std::string(249, 'D')).string();
+  const ProcessResult r = Import({"--data", data, kDay1});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("cd_day1.xml: CD Churchill Downs, 2020-01-04: would add 2 races and 6 starters\n"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("added"), std::string::npos) << r.out;
+}
+
+// A chart's bytes never steer the terminal: control characters of names reach the
+// notes written out.
+TEST(ChartImport, ControlCharactersOfNamesAreWrittenOut) {
+  TempDir dir;
+  const fs::path chart = dir.path() / "escape.xml";
+  std::ofstream(chart) << ChartXml(EntryXml("Red&#27;[2J Alert", "1", "0.0"));
+  const ProcessResult r = Import({"--data", (dir.path() / "Data").string(), chart.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("the character \\x1B is left out of names (first in horse \"Red\\x1B[2J Alert\")"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+}
+
+// A person's KEY holds any text, blanks too, and keeps to its person from one import to
+// the next, whatever the name's middle part; a KEY met with a different person's name
+// is reported, and the two are kept apart.
+TEST(ChartImport, APersonsKeyKeepsToItsPerson) {
+  TempDir dir;
+  const std::string data = (dir.path() / "Data").string();
+  const fs::path first = dir.path() / "first.xml", second = dir.path() / "second.xml";
+  std::ofstream(first) << ChartXml(EntryXml("Alpha", "1", "0.0", "", PersonXml("Rider", "Ann", "K 1"), PersonXml("Barn", "Bob", "401")) +
+                                   EntryXml("Bravo", "2", "1.0", "", PersonXml("Saddle", "Di", "K 2"), PersonXml("Barn", "Bob", "401")));
+  std::ofstream(second) << ChartXml(EntryXml("Alpha", "2", "1.0", "", PersonXml("Rider", "Ann M", "K 1"), PersonXml("Barn", "Bob", "401")) +
+                                    EntryXml("Bravo", "1", "0.0", "", PersonXml("Saddle", "Di Q", "K 2"), PersonXml("Stable", "Ed", "401")),
+                                    "2020-01-05");
+  ASSERT_EQ(Import({"--data", data, first.string()}).exit_code, 0);
+  EXPECT_EQ(FileText(fs::path(data) / "chartimport.keys").rfind("chartimport.keys 2\n", 0), 0u);
+  const ProcessResult r = Import({"--data", data, second.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find(second.string() + ":5: the trainer KEY \"401\" is BARN BOB's, not STABLE ED's; the two are kept apart"),
+            std::string::npos) << r.err;
+  RacingStores stores;
+  stores.OpenForTurfbook(data + "/");
+  EXPECT_EQ(stores.jockeys.Runs().first + stores.jockeys.Runs().second, 2);
+  EXPECT_EQ(stores.trainers.Runs().first + stores.trainers.Runs().second, 2);
+  stores.CloseForTurfbook();
+  const std::vector<std::string> bravo = Pages(data + "/", "BRAVO");
+  EXPECT_NE(bravo.at(3).find("saddle di"), std::string::npos) << bravo.at(3);
+  EXPECT_NE(bravo.at(2).find("stable ed"), std::string::npos) << bravo.at(2);
 }
 
 TEST(ChartImport, SecondImportOfAFileAddsNothing) {
