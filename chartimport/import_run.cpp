@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <ostream>
 
 #include "chartimport/chart_database.h"
@@ -177,6 +178,11 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     bar.Done();
     say_days(false);
     Say(err, "chartimport: the database in " + options.data_folder + " cannot be read: " + e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    bar.Done();
+    say_days(false);
+    Say(err, "chartimport: " + options.data_folder + ": nothing was changed: there is not enough memory for the import");
     return 1;
   } catch (const std::exception& e) {
     bar.Done();

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "chartimport/import_run.h"
@@ -79,5 +80,12 @@ int main(int argc, char** argv) {
   }
   if (options.data_folder.empty() || options.data_folder.back() != '/') options.data_folder += '/';
   options.progress = turfbook::platform::IsTerminal(turfbook::platform::kStandardOutput);
-  return Finish(turfbook::chartimport::RunImport(options, std::cout, std::cerr));
+  try {
+    return Finish(turfbook::chartimport::RunImport(options, std::cout, std::cerr));
+  } catch (const std::bad_alloc&) {
+    std::cerr << "chartimport: there is not enough memory for the import; nothing was changed\n";
+  } catch (const std::exception& e) {
+    std::cerr << "chartimport: " << e.what() << "; nothing was changed\n";
+  }
+  return 1;
 }

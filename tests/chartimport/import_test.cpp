@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,14 +48,18 @@ std::string FileText(const fs::path& path) {
   return s.str();
 }
 
-// chartimport running with args, "today" 2020-01-26, its output into files (standard
-// output into `stdout_path` when one is given).
+struct RunOptions {
+  std::string stdout_path;     // standard output goes there (a device, say) instead of a file
+  uint64_t address_space = 0;  // the process's memory limit, when not 0
+};
+
+// chartimport running with args, "today" 2020-01-26, its output into files.
 class ImportProcess {
  public:
-  explicit ImportProcess(std::vector<std::string> args, const std::string& stdout_path = "")
-      : out_(stdout_path.empty() ? (io_.path() / "out").string() : stdout_path),
+  explicit ImportProcess(std::vector<std::string> args, const RunOptions& options = {})
+      : out_(options.stdout_path.empty() ? (io_.path() / "out").string() : options.stdout_path),
         err_((io_.path() / "err").string()),
-        own_out_(stdout_path.empty()) {
+        own_out_(options.stdout_path.empty()) {
     args.insert(args.begin(), CHARTIMPORT_PATH);
     pid_ = fork();
     if (pid_ == 0) {
@@ -65,6 +70,10 @@ class ImportProcess {
       dup2(o, 1);
       dup2(e, 2);
       setenv("TURFBOOK_TODAY", "2020-01-26", 1);
+      if (options.address_space > 0) {
+        const rlimit limit{options.address_space, options.address_space};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -257,12 +266,29 @@ TEST(ChartImport, AFifoOrADeviceIsRefusedWithoutWaiting) {
 
 TEST(ChartImport, AFailedWriteToStandardOutputEndsWith1) {
   TempDir dir;
-  const ProcessResult r = ImportProcess({"--data", (dir.path() / "Data").string(), kDay1}, "/dev/full").Finish();
+  const ProcessResult r = ImportProcess({"--data", (dir.path() / "Data").string(), kDay1}, {"/dev/full"}).Finish();
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("chartimport: standard output cannot be written: No space left on device"), std::string::npos)
       << r.err;
-  const ProcessResult version = ImportProcess({"--version"}, "/dev/full").Finish();
+  const ProcessResult version = ImportProcess({"--version"}, {"/dev/full"}).Finish();
   EXPECT_EQ(version.exit_code, 1);
+}
+
+// A read that finds no memory refuses the file, by name, and the run goes on.
+TEST(ChartImport, AFileTooLargeForTheMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a memory limit";
+#endif
+  TempDir dir;
+  const fs::path big = dir.path() / "big.xml";
+  std::ofstream(big).put('<');
+  fs::resize_file(big, 63 << 20);
+  const ProcessResult r =
+      ImportProcess({"--data", (dir.path() / "Data").string(), big.string(), kDay1}, {"", uint64_t{80} << 20}).Finish();
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find(big.string() + ": there is not enough memory to read it (the file adds nothing)"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("2 races and 6 starters added from 1 file; 1 refused"), std::string::npos) << r.out;
 }
 
 // When the new database cannot be put in place, nothing claims to have been added:
