@@ -37,18 +37,30 @@ struct Refusal {
   std::string what;
 };
 
+// The line of an offset: the count of line ends before it, kept for every 4 KB of the
+// text (a file of nothing but line ends would otherwise take 8 bytes a byte).
 class Lines {
  public:
-  explicit Lines(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i)
-      if (text[i] == '\n') starts_.push_back(static_cast<ptrdiff_t>(i + 1));
+  explicit Lines(const std::string& text) : text_(text) {
+    int64_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i % kBlock == 0) before_block_.push_back(count);
+      if (text[i] == '\n') ++count;
+    }
   }
   int At(ptrdiff_t offset) const {
-    return static_cast<int>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) + 1;
+    if (offset <= 0) return 1;
+    const size_t end = std::min(static_cast<size_t>(offset), text_.size());
+    if (end == 0) return 1;
+    const size_t block = (end - 1) / kBlock;
+    const auto from = text_.begin() + static_cast<ptrdiff_t>(block * kBlock);
+    return static_cast<int>(before_block_[block] + std::count(from, text_.begin() + static_cast<ptrdiff_t>(end), '\n')) + 1;
   }
 
  private:
-  std::vector<ptrdiff_t> starts_;
+  static constexpr size_t kBlock = 4096;
+  const std::string& text_;
+  std::vector<int64_t> before_block_;
 };
 
 std::string Trim(const char* s) {

@@ -212,6 +212,18 @@ TEST(ChartFile, RefusedFiles) {
   }
 }
 
+// Each element costs the parser's memory: a file of more than any day's chart holds is
+// refused before it is parsed.
+TEST(ChartFile, AFileOfMillionsOfElementsIsRefused) {
+  std::string text = "<CHART RACE_DATE=\"2020-01-04\">\n";
+  for (int i = 1; i < 1000000; ++i) text += "<a/>";  // with CHART, a million
+  NameReport names;
+  EXPECT_EQ(ReadChartText("many.xml", text + "</CHART>\n", kToday, names).error.find("more than"), std::string::npos);
+  text += "\n<b/></CHART>\n";
+  EXPECT_EQ(ReadChartText("many.xml", text, kToday, names).error,
+            "many.xml:3: more than 1000000 elements; a day's chart holds a few thousand");
+}
+
 TEST(ChartFile, RaceWithoutStartersIsRefused) {
   const std::string text =
       "<CHART RACE_DATE=\"2020-01-04\">\n<TRACK><CODE>CD</CODE></TRACK>\n"
