@@ -186,14 +186,9 @@ bool MaybeSamePerson(std::string_view a, std::string_view b) {
     }
     return w;
   };
-  auto initial = [](std::string_view w) { return w.size() == 1 || (w.size() == 2 && w[1] == '.'); };
   const std::vector<std::string_view> x = words(a), y = words(b);
-  for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
-    if (x[i] == y[i]) continue;
-    if ((initial(x[i]) || initial(y[i])) && x[i][0] == y[i][0]) continue;
-    return false;
-  }
-  return true;
+  if (x.empty() || y.empty() || x[0] != y[0]) return false;
+  return x.size() < 2 || y.size() < 2 || x[1][0] == y[1][0];
 }
 
 std::string HorseChartName(std::string_view chart_name) { return Trimmed(WithoutMarks(chart_name)); }

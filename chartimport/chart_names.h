@@ -42,9 +42,10 @@ std::string PersonName(std::string_view last, std::string_view first, std::strin
                        std::string_view suffix, NameChanges* changes = nullptr);
 
 // Whether two person names ("LAST FIRST ...") may name one person, as a chart's KEY
-// says they do: their first two words agree, a lone initial (with or without a full
-// stop) agreeing with any word it begins. Middle names and suffixes, which charts
-// give or leave out, are not compared.
+// says they do: their first words agree and their second words begin with the same
+// letter ("MOTT WM." and "MOTT WILLIAM I" may; "ORTIZ JOSE L" and "ORTIZ IRAD" do not).
+// Charts spell first names out or not, and give middle names and suffixes or leave
+// them out.
 bool MaybeSamePerson(std::string_view a, std::string_view b);
 
 // The text with its control characters written out, so that a chart's bytes cannot

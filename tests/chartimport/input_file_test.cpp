@@ -145,6 +145,8 @@ TEST(ChartNames, MaybeSamePerson) {
       {"CASTELLANO JAVIER", "CASTELLANO J.", true},  {"CASTELLANO J", "CASTELLANO JAVIER", true},
       {"ORTIZ JOSE L", "ORTIZ IRAD JR", false},      {"MARTINEZ REYNALDO E.", "PLETCHER TODD A", false},
       {"CASTELLANO JAVIER", "CASTELLANO K", false},  {"VAN BERG THOMAS", "VAN BERG", true},
+      {"MOTT WM.", "MOTT WILLIAM I", true},           {"MOTT", "MOTT WILLIAM", true},
+      {"MOTTE WILLIAM", "MOTT WILLIAM", false},       {"", "MOTT", false},
   };
   for (const auto& [a, b, same] : cases) EXPECT_EQ(MaybeSamePerson(a, b), same) << a << " / " << b;
 }
