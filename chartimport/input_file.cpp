@@ -59,6 +59,10 @@ bool Unpack(const std::string& name, const std::string& bytes, bool zip, uint64_
     if (next == ARCHIVE_EOF) break;
     if (next != ARCHIVE_OK && next != ARCHIVE_WARN) return failed(name);
     if (zip && archive_entry_filetype(entry) != AE_IFREG) continue;  // folders, links
+    if (parts.size() == kMaxZipFiles) {
+      error = name + ": holds more than " + std::to_string(kMaxZipFiles) + " files; larger zip files are not read";
+      return false;
+    }
     InputPart part;
     const char* member = archive_entry_pathname(entry);
     part.name = zip ? name + "/" + (member ? member : "?") : name;

@@ -7,9 +7,11 @@
 // (zstd, 7-Zip, lzip, lz4, lzma, compress, RAR).
 //
 // Only a regular file is read (a FIFO or a device is refused without waiting), and
-// none over a limit (64 MB), counted before and after uncompressing.
+// none over a limit (64 MB), counted before and after uncompressing, nor a zip of more
+// than 10,000 files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@
 namespace turfbook::chartimport {
 
 inline constexpr uint64_t kMaxInputBytes = uint64_t{64} << 20;
+// A day's download holds a file a track; more would only be many messages.
+inline constexpr size_t kMaxZipFiles = 10000;
 
 struct InputPart {
   std::string name;   // for messages: the path, or "PATH/MEMBER" for a file of a zip

@@ -101,6 +101,52 @@ TEST(InputFile, NothingOverTheLimitIsRead) {
             big.string() + ": is 65 MB, larger than 64 MB; larger files are not read");
 }
 
+// A zip of empty files stored as they are.
+std::string ZipOfEmptyFiles(int count) {
+  std::string local, central;
+  auto put = [](std::string& to, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) to += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".xml";
+    const auto offset = static_cast<uint32_t>(local.size());
+    put(local, 0x04034b50, 4);
+    for (uint32_t v : {10u, 0u, 0u, 0u, 0x21u}) put(local, v, 2);  // version, flags, stored, time, date
+    for (int k = 0; k < 3; ++k) put(local, 0, 4);                  // crc, sizes
+    put(local, static_cast<uint32_t>(name.size()), 2);
+    put(local, 0, 2);
+    local += name;
+    put(central, 0x02014b50, 4);
+    for (uint32_t v : {20u, 10u, 0u, 0u, 0u, 0x21u}) put(central, v, 2);
+    for (int k = 0; k < 3; ++k) put(central, 0, 4);
+    put(central, static_cast<uint32_t>(name.size()), 2);
+    for (int k = 0; k < 4; ++k) put(central, 0, 2);  // extra, comment, disk, internal
+    put(central, 0, 4);                               // external
+    put(central, offset, 4);
+    central += name;
+  }
+  std::string zip = local + central;
+  put(zip, 0x06054b50, 4);
+  put(zip, 0, 2);
+  put(zip, 0, 2);
+  put(zip, static_cast<uint32_t>(count), 2);
+  put(zip, static_cast<uint32_t>(count), 2);
+  put(zip, static_cast<uint32_t>(central.size()), 4);
+  put(zip, static_cast<uint32_t>(local.size()), 4);
+  put(zip, 0, 2);
+  return zip;
+}
+
+TEST(InputFile, AZipOfTooManyFilesIsRefused) {
+  const InputFile some = DecodeInputBytes("some.zip", ZipOfEmptyFiles(3));
+  EXPECT_EQ(some.error, "");
+  ASSERT_EQ(some.parts.size(), 3u);
+  EXPECT_EQ(some.parts[2].name, "some.zip/f2.xml");
+  const InputFile many = DecodeInputBytes("many.zip", ZipOfEmptyFiles(static_cast<int>(kMaxZipFiles) + 1));
+  EXPECT_TRUE(many.parts.empty());
+  EXPECT_EQ(many.error, "many.zip: holds more than 10000 files; larger zip files are not read");
+}
+
 // A FIFO would hold the reader until something writes into it; a device never ends.
 TEST(InputFile, OnlyARegularFileIsRead) {
   testing::TempDir dir;
