@@ -10,8 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "chartimport/input_file.h"
 #include "chartimport/person_keys.h"
-#include "platform/files.h"
 #include "store/db_writer.h"
 #include "store/charts.h"
 #include "store/store_error.h"
@@ -21,9 +21,6 @@ namespace turfbook::chartimport {
 
 
 namespace {
-
-// More than a keys file of the most people the registries hold needs.
-constexpr size_t kMaxPersonKeysBytes = 64 << 20;
 
 [[noreturn]] void TooLarge(const std::string& what) {
   throw std::runtime_error("the database would be too large: " + what);
@@ -111,11 +108,10 @@ void ChartDatabase::ReadPeople(People& people) {
 }
 
 void ChartDatabase::ReadPersonKeys() {
-  const std::string path = folder_ + kPersonKeysFile;
-  std::string text, reason;
-  if (platform::ReadFileStart(path, kMaxPersonKeysBytes, &text, &reason) == platform::ReadResult::kFailed)
-    throw std::runtime_error(path + ": cannot be read: " + reason);
-  for (PersonKey& k : DecodePersonKeys(text)) {
+  const InputFile in = ReadInputFile(folder_ + kPersonKeysFile);
+  if (in.missing) return;
+  if (!in.error.empty()) throw std::runtime_error(in.error);
+  for (PersonKey& k : DecodePersonKeys(in.parts.front().bytes)) {
     People* people = k.tag == trainers_.tag ? &trainers_ : k.tag == jockeys_.tag ? &jockeys_ : nullptr;
     if (people && k.number > 0 && k.number < people->next) people->by_key[k.key] = static_cast<uint16_t>(k.number);
   }

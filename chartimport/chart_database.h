@@ -96,7 +96,7 @@ class ChartDatabase {
     std::unordered_map<std::string, uint16_t> by_key;
     std::unordered_map<std::string, uint16_t> by_name;
     std::vector<NewPerson> added;
-    std::unordered_map<uint16_t, std::string> name_of;  // of the numbers met by a key
+    std::unordered_map<uint16_t, std::string> name_of;  // each number's name, to tell a KEY's person
   };
 
   static RaceDraft DraftOf(const NewRace& race);
