@@ -67,6 +67,10 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// One line to the terminal or file: whatever the charts put in it cannot steer the
+// terminal.
+void Say(std::ostream& to, const std::string& line) { to << EscapeControls(line) << "\n"; }
+
 }  // namespace
 
 std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::string>& errors) {
@@ -87,10 +91,6 @@ std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::
   }
   return {path};
 }
-
-// One line to the terminal or file: whatever the charts put in it cannot steer the
-// terminal.
-void Say(std::ostream& to, const std::string& line) { to << EscapeControls(line) << "\n"; }
 
 int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err) {
   ProgressBar bar(out, options.progress);
