@@ -10,6 +10,8 @@
 #include "chartimport/chart_database.h"
 #include "chartimport/chart_file.h"
 #include "chartimport/database_folder.h"
+#include "platform/console.h"
+#include "platform/progress_bar.h"
 #include "store/store_error.h"
 #include "store/text.h"
 #include "store/tracks.h"
@@ -19,36 +21,6 @@ namespace turfbook::chartimport {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A bar on a terminal, drawn only once the work has taken a second.
-class ProgressBar {
- public:
-  ProgressBar(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
-  void Show(double share, const char* what) {
-    if (!enabled_) return;
-    if (!shown_ && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
-    shown_ = true;
-    const int width = 40;
-    const int done = std::clamp(static_cast<int>(share * width), 0, width);
-    out_ << "\r[" << std::string(static_cast<size_t>(done), '#') << std::string(static_cast<size_t>(width - done), ' ')
-         << "] " << std::clamp(static_cast<int>(share * 100), 0, 100) << "% " << what << "\033[K" << std::flush;
-  }
-  // Before a line of text: the bar's line is cleared.
-  std::ostream& Line() {
-    if (shown_) out_ << "\r\033[K";
-    return out_;
-  }
-  void Done() {
-    if (shown_) out_ << "\r\033[K" << std::flush;
-    shown_ = false;
-  }
-
- private:
-  std::ostream& out_;
-  bool enabled_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 std::string IsoDate(DayNumber d) {
   const CalendarDate c = DayToDate(d);
@@ -93,7 +65,7 @@ std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::
 }
 
 int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err) {
-  ProgressBar bar(out, options.progress);
+  platform::ProgressBar bar(out, platform::kStandardOutput, options.progress);
   std::vector<std::string> errors;
   std::vector<std::string> files;
   for (const std::string& p : options.paths)

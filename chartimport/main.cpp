@@ -8,38 +8,36 @@
 #include <string>
 
 #include "chartimport/import_run.h"
-#include "platform/command_line.h"
 #include "platform/console.h"
+#include "platform/program_options.h"
 #include "store/environ.h"
 
 namespace {
 
-constexpr const char* kUsage = "chartimport [--data DIR] [--rebuild] PATH...";
+constexpr const char* kUsage = "[--data DIR] [--rebuild] PATH...";
 
-void Help() {
-  std::cout << "Usage: " << kUsage << "\n\n"
-            << "Builds or updates the racing database from result-chart XML files (one file per\n"
-            << "track and day). PATH is a chart file or a folder of them (*.xml); a chart may be\n"
-            << "compressed with gzip or xz (*.xml.gz, *.xml.xz), and a zip file's *.xml files\n"
-            << "are read as charts. A file over 64 MB (before or after uncompressing) is refused.\n\n"
-            << "  --data DIR   the data folder (default: the one Turfbook32 reads,\n"
-            << "               HOME/AshbyDaleData/Turfbook/Data/); a missing or empty one\n"
-            << "               gets a new database\n"
-            << "  --rebuild    rewrite the whole database into one first run of each index\n"
-            << "  --help       this text\n"
-            << "  --version    the version\n\n"
-            << "Exit status: 0 when every file was imported, 1 when any was refused or the\n"
-            << "report could not be written to standard output.\n";
-}
+constexpr const char* kHelp =
+    "Builds or updates the racing database from result-chart XML files (one file per\n"
+    "track and day). PATH is a chart file or a folder of them (*.xml); a chart may be\n"
+    "compressed with gzip or xz (*.xml.gz, *.xml.xz), and a zip file's *.xml files\n"
+    "are read as charts. A file over 64 MB (before or after uncompressing) is refused.\n\n"
+    "  --data DIR   the data folder (default: the one Turfbook32 reads,\n"
+    "               HOME/AshbyDaleData/Turfbook/Data/); a missing or empty one\n"
+    "               gets a new database\n"
+    "  --rebuild    rewrite the whole database into one first run of each index\n"
+    "  --help       this text\n"
+    "  --version    the version\n\n"
+    "Exit status: 0 when every file was imported, 1 when any was refused or the\n"
+    "report could not be written to standard output.\n";
 
 // Whatever was said on standard output must have reached it: a report that went
 // nowhere (a full disk, a closed pipe) is a failure of the run.
-int Finish(int code) {
+int Finish(const std::string& program, int code) {
   errno = 0;
   std::cout.flush();
   if (std::cout.fail()) {
     const int error = errno;
-    std::cerr << "chartimport: standard output cannot be written"
+    std::cerr << program << ": standard output cannot be written"
               << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
     return 1;
   }
@@ -51,41 +49,23 @@ int Finish(int code) {
 int main(int argc, char** argv) {
   turfbook::chartimport::ImportOptions options;
   options.data_folder = turfbook::ReadUserEnvironment().DataFolder();
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      Help();
-      return Finish(0);
-    } else if (a == "--version") {
-      std::cout << "chartimport " << turfbook::platform::ProjectVersion() << "\n";
-      return Finish(0);
-    } else if (a == "--rebuild") {
-      options.rebuild = true;
-    } else if (a == "--data") {
-      if (++i >= argc) {
-        std::cerr << "chartimport: --data needs a folder\nUsage: " << kUsage << "\n";
-        return 2;
-      }
-      options.data_folder = argv[i];
-    } else if (a.rfind("--", 0) == 0) {
-      std::cerr << "chartimport: unknown option " << a << "\nUsage: " << kUsage << "\n";
-      return 2;
-    } else {
-      options.paths.push_back(a);
-    }
-  }
-  if (options.paths.empty() && !options.rebuild) {
-    std::cerr << "chartimport: no chart file or folder given\nUsage: " << kUsage << "\n";
-    return 2;
-  }
+  turfbook::platform::ProgramOptions command(argc, argv, kUsage, kHelp, "chartimport");
+  command.Flag("--rebuild", options.rebuild)
+      .Value("--data", "a folder", options.data_folder)
+      .Arguments([&](const std::string& path) {
+        options.paths.push_back(path);
+        return std::string();
+      });
+  if (const auto status = command.Parse()) return *status;
+  if (options.paths.empty() && !options.rebuild) return command.UsageError("no chart file or folder given");
   if (options.data_folder.empty() || options.data_folder.back() != '/') options.data_folder += '/';
   options.progress = turfbook::platform::IsTerminal(turfbook::platform::kStandardOutput);
   try {
-    return Finish(turfbook::chartimport::RunImport(options, std::cout, std::cerr));
+    return Finish(command.Program(), turfbook::chartimport::RunImport(options, std::cout, std::cerr));
   } catch (const std::bad_alloc&) {
-    std::cerr << "chartimport: there is not enough memory for the import; nothing was changed\n";
+    std::cerr << command.Program() << ": there is not enough memory for the import; nothing was changed\n";
   } catch (const std::exception& e) {
-    std::cerr << "chartimport: " << e.what() << "; nothing was changed\n";
+    std::cerr << command.Program() << ": " << e.what() << "; nothing was changed\n";
   }
   return 1;
 }

@@ -10,14 +10,16 @@
 namespace turfbook::platform {
 
 struct ProgramDescription {
-  const char* name;     // "Turfbook32"
+  const char* name;     // "Turfbook32": what it is called when argv[0] is empty
   const char* summary;  // one line: what the program is
 };
 
 // The program's exit code when it is to end now: 0 after printing --help or --version
 // on standard output, 1 after saying on standard error that there is no display.
-// Nothing when it goes on to make its windows. A platform chosen with QT_QPA_PLATFORM
-// or -platform other than xcb or wayland needs no display.
+// 2 after a command line it does not take, said as every program says it
+// (platform/program_options.h). Nothing when it goes on to make its windows. A
+// platform chosen with QT_QPA_PLATFORM or -platform other than xcb or wayland needs no
+// display. The toolkit's own options (-platform, -style, ...) are let through to it.
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program);
 

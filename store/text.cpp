@@ -15,36 +15,22 @@ constexpr const char* kWeekdays = "Wed Thu Fri Sat Sun Mon Tue ";
 constexpr const char* kMonths = "Jan-Feb-Mar-Apr-May-Jun-Jul-Aug-Sep-Oct-Nov-Dec-";
 }  // namespace
 
+namespace {
+// Day 0 is 28 November 1973.
+constexpr std::chrono::sys_days kDayZero{std::chrono::year{1973} / std::chrono::November / 28};
+}  // namespace
+
 CalendarDate DayToDate(DayNumber d) {
-  // Day 0 placed on a day scale on which 1 March of year 0 is day 1.
-  uint32_t t = 4u * d + 2883583u;
-  uint32_t c = t / 146097u;
-  uint32_t r = t % 146097u;
-  r = 4u * (r / 4u) + 3u;
-  int year = static_cast<int>(100u * c + r / 1461u);
-  uint32_t e = 5u * (((r % 1461u) + 4u) / 4u) - 3u;
-  int m = static_cast<int>(e / 153u);
-  int day = static_cast<int>(((e % 153u) + 5u) / 5u);
-  int month;
-  if (m < 10) {
-    month = m + 3;
-  } else {
-    month = m - 9;
-    ++year;
-  }
-  return {year, month, day};
+  const std::chrono::year_month_day date{kDayZero + std::chrono::days{d}};
+  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
 DayNumber DateToDay(int year, int month, int day) {
-  int m, y;
-  if (month > 2) {
-    m = month - 3;
-    y = year;
-  } else {
-    m = month + 9;
-    y = year - 1;
-  }
-  long long n = (146097LL * (y / 100)) / 4 + (1461LL * (y % 100)) / 4 + (153LL * m + 2) / 5 + day;
+  // A day past the month's end counts on into the next month, as the day scale does.
+  const std::chrono::year_month_day first{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                          std::chrono::day{1}};
+  const long long n = (std::chrono::sys_days{first} - kDayZero).count() + day - 1;
   return static_cast<DayNumber>(n & 0xFFFF);
 }
 
@@ -61,9 +47,8 @@ bool ParseIsoDate(std::string_view text, DayNumber& day) {
   std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
                                   std::chrono::day{static_cast<unsigned>(d)}};
   if (!ymd.ok()) return false;
-  // Day 0 is 28 November 1973, day 65535 is 3 May 2153.
-  auto days = std::chrono::sys_days{ymd} - std::chrono::sys_days{std::chrono::year{1973} /
-                                                                   std::chrono::November / 28};
+  // Day 65535 is 3 May 2153.
+  auto days = std::chrono::sys_days{ymd} - kDayZero;
   if (days.count() < 0 || days.count() > 65535) return false;
   day = static_cast<DayNumber>(days.count());
   return true;
