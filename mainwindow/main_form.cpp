@@ -80,6 +80,9 @@ MainForm::MainForm(const UserEnvironment& env, RacingStores& stores, ProgramStat
       updated_through_(std::move(updated_through)),
       printer_(std::make_unique<HardCopyPrinter>(this, env.home + "/AshbyDaleData/Turfbook/Prints")) {
   setObjectName("MainForm");
+  update_page_timer_.setSingleShot(true);
+  update_page_timer_.setInterval(3000);
+  connect(&update_page_timer_, &QTimer::timeout, this, [this] { CloseWhenNoWindowIsOpen(); });
   setWindowTitle("Turfbook32");
   setAttribute(Qt::WA_QuitOnClose, true);
   BuildControls();
@@ -556,7 +559,7 @@ void MainForm::WebLinkLabelClick() {
   switch (*row) {
     case 0:
       // The browser gets its three seconds; the program answers all the while.
-      if (open(settings::kUpdatePageAddress)) QTimer::singleShot(3000, this, [this] { CloseWhenNoWindowIsOpen(); });
+      if (open(settings::kUpdatePageAddress)) update_page_timer_.start();
       break;
     case 1:
       open(settings::kHorsemenAddress);

@@ -5,6 +5,7 @@
 // in welcome_page.h, GLASS's text in glass_lines.h.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -55,6 +56,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool HistoryPrimed() const { return history_primed_; }
   bool StoresClosed() const { return closed_; }
   GlassDisplay& Glass() { return *glass_; }
+  // The three seconds the browser gets after the update page opens, at whose end the
+  // program closes; tests end them early.
+  QTimer& UpdatePageTimer() { return update_page_timer_; }
 
   // ---- handlers ----
   void FormCreate();
@@ -122,6 +126,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   Page& page_;
   std::string updated_through_;
   SideWindows* side_ = nullptr;
+  QTimer update_page_timer_;
   HistoryList fallback_history_;
   std::unique_ptr<HardCopyPrinter> printer_;
 

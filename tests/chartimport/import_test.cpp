@@ -85,6 +85,19 @@ class ImportProcess {
     if (pid_ > 0) Finish();
   }
 
+  // Waits until standard error holds text; false when the import ends first or the
+  // time is up.
+  bool WaitForError(std::string_view text, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::ifstream file(err_);
+      const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      if (said.find(text) != std::string::npos) return true;
+      if (!Running()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
   bool Running() {
     int status = 0;
     if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == 0) return pid_ > 0;
@@ -441,7 +454,7 @@ TEST(ChartImport, AnImportWaitsForTheOneThatHoldsTheDataFolder) {
   ASSERT_TRUE(held->Open((dir.path() / ".Data.lock").string(), false, &problem)) << problem;
   ASSERT_TRUE(held->TryLock(&problem)) << problem;
   ImportProcess waiting({"--data", data.string(), kDay2});
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(waiting.WaitForError("waiting for the import into"));
   EXPECT_TRUE(waiting.Running());
   EXPECT_EQ(FolderBytes(data), day1);
 

@@ -47,7 +47,7 @@ TEST_F(HelpWindowTest, APressWhoseReleaseWentToTheNotFoundListShowsNoHelp) {
   poll.start(10);
   Press();
   Settle();
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty() && QApplication::focusWidget() == Field(); }));
   Settle();
   EXPECT_EQ(title, "NoSuchHORSE");
   EXPECT_FALSE(help.isVisible()) << "the press was over before its handler ran";
@@ -66,7 +66,7 @@ TEST_F(HelpWindowTest, AKeyWhileTheHelpWindowIsUpClosesItAndTheFieldHasTheKeyboa
   Settle();
   EXPECT_FALSE(help.isVisible());
   EXPECT_EQ(help.windowTitle(), "OKAY");
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Field(); }));
   EXPECT_EQ(QApplication::focusWidget(), Field());
   Release();
   Settle();
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, AModalWindowCannotBeLeftMinimised) {
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "the window manager is told, not left to its defaults";
   EXPECT_TRUE(transient);
   EXPECT_TRUE(back) << "the minimised window was shown again";
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Field(); }));
   EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 
@@ -136,7 +136,7 @@ TEST_F(HelpWindowTest, TheHelpWindowStandsInTheMiddleOfTheScreenWhereverTheMainW
   Settle();
   Press();
   Settle();
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return help.isVisible(); }));
   ASSERT_TRUE(help.isVisible());
   const QRect screen = Main().screen()->availableGeometry();
   const QRect frame = help.frameGeometry();
