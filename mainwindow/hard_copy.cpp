@@ -189,6 +189,8 @@ void HardCopyPrinter::PrinterSetup() {
   // instead of a file of its own choosing that every print would then overwrite.
   const bool no_printer = !PrinterInstalled();
   if (no_printer && (!chosen_ || printer_->outputFileName().isEmpty())) {
+    // The dialog refuses a file in a folder that does not exist.
+    if (!MakePrintsFolder("Cannot set up printing")) return;
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(ProposedFile());
   }
@@ -212,15 +214,18 @@ void HardCopyPrinter::PrinterSetup() {
   chosen_ = true;
 }
 
-void HardCopyPrinter::PrintToFolder(const std::string& title, const Sheets& sheets) {
-  const std::filesystem::path folder(prints_folder_);
+bool HardCopyPrinter::MakePrintsFolder(const char* what_failed) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    platform::ShowMessage(parent_, QString::fromStdString("Cannot print: the folder " + folder.string() +
-                                                          " cannot be created: " + ec.message() + "."));
-    return;
-  }
+  std::filesystem::create_directories(prints_folder_, ec);
+  if (!ec) return true;
+  platform::ShowMessage(parent_, QString::fromStdString(std::string(what_failed) + ": the folder " + prints_folder_ +
+                                                        " cannot be created: " + ec.message() + "."));
+  return false;
+}
+
+void HardCopyPrinter::PrintToFolder(const std::string& title, const Sheets& sheets) {
+  if (!MakePrintsFolder("Cannot print")) return;
+  const std::filesystem::path folder(prints_folder_);
   const QString time_text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
   QString path = QString::fromStdString((folder / PrintFileName(title, time_text).toStdString()).string());
   for (int n = 2; QFile::exists(path); ++n) {

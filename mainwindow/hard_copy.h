@@ -114,6 +114,9 @@ class HardCopyPrinter {
   // The file chosen in the print dialog; an existing one is replaced only when the
   // user says so.
   void PrintToChosenFile(const Sheets& sheets);
+  // Makes the prints folder with its parents; a folder that cannot be made is
+  // reported as what_failed, naming it and the reason. False then.
+  bool MakePrintsFolder(const char* what_failed);
   // What the print dialog proposes when no printer is installed.
   QString ProposedFile() const;
 

@@ -126,7 +126,18 @@ ComboIndex::~ComboIndex() = default;
 
 std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const PersonPick& person) {
   const bool trainer = kind == ComboKind::kTrainer;
-  const QString name = QString::fromStdString(Cp437ToUtf8(person.name));
+  // The picker's row holds the first 16 characters: the title, the name and the
+  // statistics show the whole name of the registry.
+  std::string whole = person.name;
+  try {
+    const Registry& registry = trainer ? static_cast<const Registry&>(stores_.trainers) : stores_.jockeys;
+    const std::string full = registry.PersonNameByNumber(person.number);
+    if (full.find('\x7F') == std::string::npos) whole = full;
+  } catch (const StoreError& e) {
+    ShowStoreError(MainWindow(), e);
+    return std::nullopt;
+  }
+  const QString name = Trimmed(whole);
   const QString partner = trainer ? "Jockey" : "Trainer";
   setWindowTitle((trainer ? "Trainer =  " : "Jockey =  ") + name);
   human_label_->setText(trainer ? "Trainer Combos" : "Jockey Combos");
@@ -135,7 +146,7 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   partner_button_->setText(partner);
 
   kind_ = kind;
-  person_name_ = person.name;
+  person_name_ = Utf8ToCp437(name.toStdString());
   combo_list_->clear();
   {
     // Every opening starts with no box checked.

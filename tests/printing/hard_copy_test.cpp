@@ -220,6 +220,38 @@ TEST_F(HardCopyTest, PrintsFolderThatCannotBeMadeIsReported) {
   EXPECT_TRUE(fs::is_regular_file(blocker));
 }
 
+// On a new installation the prints folder does not exist yet; the dialog refuses a
+// file in a missing folder, so the folder is made before it opens.
+TEST_F(HardCopyTest, SetupProposesAFileInAPrintsFolderThatExists) {
+  const fs::path prints = dir_.path() / "AshbyDaleData" / "Turfbook" / "Prints";
+  bool asked = false;
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
+    asked = true;
+    const fs::path proposed = p.outputFileName().toStdString();
+    EXPECT_EQ(proposed, prints / "print.pdf");
+    EXPECT_TRUE(fs::is_directory(proposed.parent_path())) << "the dialog answers: not writable";
+    return true;
+  });
+  HardCopyPrinter printer(nullptr, prints.string() + "/");
+  printer.PrinterSetup();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+TEST_F(HardCopyTest, SetupWithAPrintsFolderThatCannotBeMadeSaysSo) {
+  const fs::path blocker = dir_.path() / "Turfbook";
+  std::ofstream(blocker) << "a file where the folder should be";
+  bool asked = false;
+  HardCopyPrinter::SetSetupHook([&](QPrinter&) { return asked = true; });
+  HardCopyPrinter printer(nullptr, (blocker / "Prints").string());
+  printer.PrinterSetup();
+  EXPECT_FALSE(asked) << "no dialog that could only refuse its own proposal";
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith("Cannot set up printing: the folder " +
+                                      QString::fromStdString((blocker / "Prints").string()) + " cannot be created: "))
+      << messages_[0].toStdString();
+}
+
 TEST_F(HardCopyTest, SetupChoiceTakesLaterPrints) {
   const QString chosen = QString::fromStdString((dir_.path() / "chosen.pdf").string());
   HardCopyPrinter printer(nullptr, (dir_.path() / "Prints").string() + "/");

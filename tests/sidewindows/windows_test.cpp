@@ -175,7 +175,7 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
   ComboIndex window(db.stores, db.state, nullptr);
   QListWidget* list = Find<QListWidget>(&window, "ComboList");
   WhenShown(&window, [&] {
-    EXPECT_EQ(window.windowTitle(), "Trainer =  BAKER BEN       ");
+    EXPECT_EQ(window.windowTitle(), "Trainer =  BAKER BEN");
     EXPECT_EQ(Find<QLabel>(&window, "HumanLabel")->text(), "Trainer Combos");
     EXPECT_EQ(Find<QGroupBox>(&window, "RadioSort")->title(), "Sort");
     EXPECT_EQ(list->currentRow(), 23);
@@ -195,7 +195,7 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
 
   db.state.current_horse = kFirstSorted + 2;  // ZULU
   WhenShown(&window, [&] {
-    EXPECT_EQ(window.windowTitle(), "Trainer =  DAVIS DAN       ");
+    EXPECT_EQ(window.windowTitle(), "Trainer =  DAVIS DAN");
     EXPECT_EQ(list->currentRow(), 2);
     Keys(list, {Qt::Key_Backspace});  // by partner: ZULU (adams) first
     EXPECT_EQ(list->currentRow(), 0);
@@ -210,6 +210,22 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
   WhenShown(&window, [&] { Keys(list, {Qt::Key_Return}); });
   EXPECT_EQ(window.ShowCombinations(ComboKind::kTrainer, {kLongNameTrainer, "ABBOTT ANN      "}),
             kLongName);
+}
+
+// The picker's row holds 16 characters of a name; the window shows all of it.
+TEST_F(SideWindows, CombinationIndexShowsThePersonsWholeName) {
+  ReportDatabase db(SideDraft());
+  ComboIndex window(db.stores, db.state, nullptr);
+  QListWidget* list = Find<QListWidget>(&window, "ComboList");
+  WhenShown(&window, [&] {
+    EXPECT_EQ(window.windowTitle(), "Trainer =  ZIMMERMANN ALBERTO");
+    EXPECT_EQ(Find<QLabel>(&window, "HumanName")->text(), "ZIMMERMANN ALBERTO");
+    list->setCurrentRow(0);
+    const QString stats = Find<QLabel>(&window, "LineStats")->text();
+    EXPECT_TRUE(stats.contains("with zimmermann alberto;")) << stats.toStdString();
+    Keys(list, {Qt::Key_Escape});
+  });
+  window.ShowCombinations(ComboKind::kTrainer, {kLongPersonTrainer, "ZIMMERMANN ALBER"});
 }
 
 TEST_F(SideWindows, CombinationListShowsWholeRowsOnly) {
