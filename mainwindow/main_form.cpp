@@ -468,11 +468,18 @@ void MainForm::OpenHistoryList() {
 }
 
 void MainForm::CycleHistory(bool forward) {
-  state_.history_skip = true;
   const int items = History().Size();
-  state_.cycle_position = forward ? CycleForward(state_.cycle_position, items)
-                                  : CycleBack(state_.cycle_position, items);
-  LookUpHistoryItem(state_.cycle_position);
+  // Empty items hold no horse to look up: they are passed over, and with no item
+  // named nothing moves (and the list keeps taking the horses shown).
+  int16_t position = state_.cycle_position;
+  for (int tried = 0; tried < items; ++tried) {
+    position = forward ? CycleForward(position, items) : CycleBack(position, items);
+    if (HistoryList::IsEmptyItem(History().Item(position))) continue;
+    state_.history_skip = true;
+    state_.cycle_position = position;
+    LookUpHistoryItem(position);
+    return;
+  }
 }
 
 // ---- race charts ----

@@ -273,19 +273,36 @@ TEST_F(MainWindowTest, LeftAndRightCycleTheHistoryAndSetTheSkipMark) {
   EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
 }
 
-TEST_F(MainWindowTest, LeftFromTheFirstItemReachesTheLastOneAPlaceholder) {
-  // Item 29 is a placeholder: its look-up fails and the not-found list opens.
-  bool near_list = false;
-  WhenModalOpens([&](QWidget* modal) {
-    near_list = modal->windowTitle() == "NoSuchHORSE";
-    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
-  });
+// Empty items hold no horse: Left and Right pass over them, and with none named
+// nothing is looked up.
+TEST_F(MainWindowTest, LeftAndRightPassOverEmptyItems) {
+  bool opened = false;
+  QObject looking;  // until the end of the test
+  WhenModalOpens(
+      [&](QWidget* modal) {
+        opened = true;
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+      },
+      20000, &looking);
   Key(Qt::Key_Left);
-  for (int i = 0; i < 100 && !near_list; ++i) QTest::qWait(10);
   Settle();
-  EXPECT_EQ(State().cycle_position, 29);
-  EXPECT_TRUE(near_list);
-  EXPECT_EQ(Shown().size(), 48u) << "a cancelled list leaves a blank page";
+  EXPECT_EQ(State().cycle_position, 0);
+  EXPECT_EQ(Shown().size(), 24u) << "no page for an empty item";
+  EXPECT_TRUE(Field()->text().isEmpty());
+
+  Type("sample name");
+  Enter();
+  Type("other horse");
+  Enter();  // items 0 OTHER HORSE, 1 SAMPLE NAME; 2 to 29 empty
+  Key(Qt::Key_Left);
+  Settle();
+  EXPECT_EQ(State().cycle_position, 1) << "from item 0 past 29 ... 2";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  Key(Qt::Key_Right);
+  Settle();
+  EXPECT_EQ(State().cycle_position, 0) << "from item 1 past 2 ... 29";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE"));
+  EXPECT_FALSE(opened) << "no not-found list";
 }
 
 TEST_F(MainWindowTest, EnterOnAnEmptyFieldOpensTheHistoryAndThenShowsItsFirstItem) {
