@@ -545,6 +545,15 @@ TEST_F(SideWindows, FindByAnyPartOfANameTypedFilteredPickedAndLeft) {
   EXPECT_EQ(window.FindByPart(), std::nullopt);
 
   WhenShown(&window, [&] {
+    // Typed and pasted without the apostrophe (a pasted typographic one is dropped).
+    QTest::keyClicks(edit, "two phils");
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"TWO PHIL'S"}));
+    edit->clear();
+    QApplication::clipboard()->setText(QString::fromUtf8("Two Phil\u2019s"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "TWO PHILS");
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"TWO PHIL'S"}));
+    edit->clear();
     QApplication::clipboard()->setText("wal7ker");
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "WALKER") << "pasted text goes through the filter";
