@@ -44,6 +44,13 @@ void GlassDisplay::AppendLines(const std::vector<std::string>& lines) {
   viewport()->update();
 }
 
+void GlassDisplay::ReplaceNewestLines(const std::vector<std::string>& lines) {
+  lines_.ReplaceNewest(lines);
+  for (const std::string& line : lines) widest_ = std::max(widest_, line.find_last_not_of(' ') + 1);
+  UpdateScrollBars(false);
+  viewport()->update();
+}
+
 size_t GlassDisplay::TopLine() const { return static_cast<size_t>(verticalScrollBar()->value()); }
 
 int GlassDisplay::LineStep() const {

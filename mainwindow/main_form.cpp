@@ -419,9 +419,10 @@ void MainForm::NameEditExit() {
   const QString upper = name_edit_->text().toUpper();
   name_edit_->setText(upper);
   bool built = false;
+  bool horse = false;
   try {
     stores_.Revalidate();
-    BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
+    horse = BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
     built = true;
   } catch (const StoreError& e) {
     ShowStoreError(e);
@@ -430,20 +431,26 @@ void MainForm::NameEditExit() {
   if (built) {
     glass_->SetColours(kGlassBackground, kGlassText);
     ShowPageRows();
+    horse_page_shown_ = horse;
   }
   name_edit_->clear();
   name_edit_->setFocus(Qt::OtherFocusReason);
   in_exit_ = false;
 }
 
-void MainForm::ShowPageRows() {
+std::vector<std::string> MainForm::PageRowsShown() const {
   std::vector<std::string> rows;
   rows.reserve(kShownRows);
   for (int r = 1; r <= kShownRows; ++r) rows.push_back(page_.Row(r));
-  glass_->AppendLines(rows);
+  return rows;
+}
+
+void MainForm::ShowPageRows() {
+  glass_->AppendLines(PageRowsShown());
   // Whatever page this is, it is no longer a race chart's continuation.
   chart_starters_ = 0;
   chart_part_ = 0;
+  horse_page_shown_ = false;
 }
 
 void MainForm::LookUpHistoryItem(int index) {
@@ -546,6 +553,16 @@ void MainForm::ORIENTClick() {
 void MainForm::AlternateViewClick() {
   state_.view_mode = (state_.view_mode + 1) & 3;
   alternate_view_->setText(QString(QChar('0' + state_.view_mode)));
+  // The horse page shown takes the new view at once.
+  if (!horse_page_shown_ || closed_) return;
+  try {
+    stores_.Revalidate();
+    if (!RebuildHorsePage(stores_, state_, page_)) return;
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  glass_->ReplaceNewestLines(PageRowsShown());
 }
 
 void MainForm::GLASSMouseDown() {

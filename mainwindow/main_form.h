@@ -98,6 +98,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void ShowCardNeighbour(CardSide side);
   void BrowseCharts();
   void ShowPageRows();
+  // Page rows 1 to 24, as GLASS shows them.
+  std::vector<std::string> PageRowsShown() const;
   // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
   void ShowChartPart(int part);
   // The field's text := a history item; then Enter, which shows that horse.
@@ -144,6 +146,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   int exits_ = 0;  // NameEditExit runs so far
   int chart_starters_ = 0;  // the field size of the race chart shown; 0 on any other page
   int chart_part_ = 0;
+  bool horse_page_shown_ = false;  // the newest page in GLASS is a horse's page
 };
 
 }  // namespace turfbook

@@ -661,6 +661,31 @@ TEST_F(MainWindowTest, OrientSwitchesTheLayoutsBackAndForth) {
   EXPECT_NEAR(Main().frameGeometry().top(), area.top() + (area.height() - outer.height()) / 2 / 2, 4);
 }
 
+// The horse page shown is drawn anew in the new view; the pages above it stay, and a
+// race chart or a blank page is left as it is.
+TEST_F(MainWindowTest, AlternateViewRedrawsTheHorsePageShownAtOnce) {
+  QLabel* view = Label("AlternateView");
+  const std::vector<std::string> welcome = Shown();
+  Click(view);
+  EXPECT_EQ(Shown(), welcome) << "the welcome page has no figure box";
+  Type("sample name");
+  Enter();
+  ASSERT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME", 1));
+  Click(view);
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 48u) << "no page added";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME", 2));
+  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 24), welcome);
+  EXPECT_EQ(program_->History().List().Item(0), kSample);
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(ShowsRace(7)) << "the start list is as it was";
+  const std::vector<std::string> chart = Shown();
+  Click(view);
+  EXPECT_EQ(Shown(), chart) << "a race chart has no figure box";
+  Key(Qt::Key_Up);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME", 3));
+}
+
 TEST_F(MainWindowTest, AlternateViewCyclesAndTheNextPageUsesIt) {
   QLabel* view = Label("AlternateView");
   Click(view);
