@@ -325,6 +325,10 @@ bool MainForm::NameEditKeyDown(int key) {
         ShowCardNeighbour(CardSide::kNext);
       break;
     case Qt::Key_Up:
+      if (browsed_race_) {
+        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+        break;
+      }
       switch (DecideUp(state_.start_list)) {
         case UpMove::kHorsePage:
           state_.history_mode = true;
@@ -339,6 +343,10 @@ bool MainForm::NameEditKeyDown(int key) {
       }
       break;
     case Qt::Key_Down:
+      if (browsed_race_) {
+        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+        break;
+      }
       if (MoveDown(state_.start_list)) ChartButtonClick();
       break;
     case Qt::Key_PageDown:
@@ -432,6 +440,8 @@ void MainForm::NameEditExit() {
     glass_->SetColours(kGlassBackground, kGlassText);
     ShowPageRows();
     horse_page_shown_ = horse;
+    // A horse's page: Up and Down walk its starts again.
+    if (horse) browsed_race_ = false;
   }
   name_edit_->clear();
   name_edit_->setFocus(Qt::OtherFocusReason);
@@ -533,6 +543,7 @@ void MainForm::BrowseCharts() {
   state_.start_list.keys[0] = race->key;
   state_.start_list.records[0] = race->first_record;
   state_.neighbour_race = true;
+  browsed_race_ = true;
   ChartButtonClick();
 }
 

@@ -99,7 +99,7 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
                        {"Year2CheckBox", "2 yr-old", 360, 55, 140}, {"Year3CheckBox", "3 yr-old", 360, 77, 140},
                        {"Year4CheckBox", "4 and up", 360, 99, 140}, {"DirtCheckBox", "DIRT", 510, 1, 80},
                        {"TurfCheckBox", "TURF", 510, 23, 80},        {"ShortFilter", "SHORT", 510, 55, 80},
-                       {"LongFilter", "LONG", 510, 77, 80},          {"WIN0filter", "Maiiden", 592, 0, 95},
+                       {"LongFilter", "LONG", 510, 77, 80},          {"WIN0filter", "Maiden", 592, 0, 95},
                        {"WIN1filter", "1 WIN", 592, 22, 95},         {"WIN2filter", "2  WINS", 592, 44, 95},
                        {"WIN3filter", "OPEN", 592, 66, 95},          {"TrackCheckBox", "Track", 690, 23, 100},
                        {"HumanCheckBox", "Human", 690, 55, 100}};

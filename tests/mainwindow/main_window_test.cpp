@@ -562,6 +562,42 @@ TEST_F(MainWindowTest, F5PicksARaceWhoseChartIsShownAndItsCardWalked) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// A race picked in the browser belongs to no horse's starts: Up and Down say so and
+// leave its chart, whatever horse was shown before; a horse shown afterwards has its
+// starts walked again.
+TEST_F(MainWindowTest, UpAndDownOnARaceFromTheBrowserSayWhyTheyDoNothing) {
+  Type("other horse");
+  Enter();
+  std::vector<QString> titles;
+  AnswerModals({{"ChartBrowser",
+                 {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}}},
+               &titles);
+  Key(Qt::Key_F5);
+  for (int i = 0; i < 200 && !ShowsRace(7); ++i) QTest::qWait(5);
+  ASSERT_TRUE(ShowsRace(7));
+  const std::vector<std::string> chart = Shown();
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+    messages_.clear();
+    Key(key);
+    EXPECT_EQ(Shown(), chart);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], kBrowsedRaceHasNoStarts);
+  }
+  Key(Qt::Key_Right);
+  ASSERT_TRUE(ShowsRace(8)) << "its card is walked";
+  messages_.clear();
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(8));
+  EXPECT_EQ(messages_.size(), 1u);
+
+  messages_.clear();
+  Type("sample name");
+  Enter();
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(7)) << "the latest start of SAMPLE NAME";
+  EXPECT_TRUE(messages_.empty());
+}
+
 class Printing : public MainWindowTest {
  protected:
   void TearDown() override {

@@ -223,6 +223,9 @@ TEST_F(SideWindows, CombinationIndexShowsThePersonsWholeName) {
     list->setCurrentRow(0);
     const QString stats = Find<QLabel>(&window, "LineStats")->text();
     EXPECT_TRUE(stats.contains("with zimmermann alberto;")) << stats.toStdString();
+    const std::pair<const char*, const char*> boxes[] = {
+        {"WIN0filter", "Maiden"}, {"WIN1filter", "1 WIN"}, {"WIN2filter", "2  WINS"}, {"WIN3filter", "OPEN"}};
+    for (const auto& [box, caption] : boxes) EXPECT_EQ(Find<QCheckBox>(&window, box)->text(), caption) << box;
     Keys(list, {Qt::Key_Escape});
   });
   window.ShowCombinations(ComboKind::kTrainer, {kLongPersonTrainer, "ZIMMERMANN ALBER"});
@@ -341,7 +344,7 @@ TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {
   QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
   EXPECT_EQ(Find<QListWidget>(&window, "RaceListBox")->count(), 0);
   WhenShown(&window, [&] {
-    EXPECT_EQ(tracks->item(0)->text(), "1");
+    EXPECT_EQ(tracks->count(), 0) << "no tracks before a day is chosen";
     Keys(dates, {Qt::Key_Down});
     EXPECT_EQ(tracks->item(0)->text(), "Aqueduct       ");
     EXPECT_EQ(tracks->item(1)->text(), QString(16, '-'));
