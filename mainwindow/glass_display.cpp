@@ -18,8 +18,9 @@ QColor Colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xF
 
 GlassDisplay::GlassDisplay(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
-  // Clicked it takes the focus (so the name field's exit steps run); never by Tab.
-  setFocusPolicy(Qt::ClickFocus);
+  // A click leaves the keyboard with the name field: it neither looks up what the
+  // field holds nor shows a blank page.
+  setFocusPolicy(Qt::NoFocus);
   viewport()->setCursor(Qt::ForbiddenCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);

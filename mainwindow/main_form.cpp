@@ -577,11 +577,10 @@ void MainForm::AlternateViewClick() {
 }
 
 void MainForm::GLASSMouseDown() {
-  // The press took the focus from the name field first, whose exit may have opened a
-  // window and waited for it: a press that is over by now shows nothing.
-  if (!side_ || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+  // Only a press that is held shows the help window.
+  if (!side_) return;
   side_->help.on_closed_by_release = [this] { platform::TakeFocus(this, name_edit_); };
-  side_->help.ShowHelp();
+  side_->help.ShowWhenHeld();
 }
 
 void MainForm::GLASSMouseUp() {

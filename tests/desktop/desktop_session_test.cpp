@@ -98,16 +98,18 @@ class DesktopSession : public ::testing::Test {
   }
 };
 
-TEST_F(DesktopSession, AfterAPressThatOpenedTheNotFoundListEscEndsTheProgramAtOnce) {
+// A press held on the display shows the help window; the field keeps the name typed
+// and the keyboard, and Esc then ends the program at once.
+TEST_F(DesktopSession, AHeldPressShowsTheHelpWindowAndTheFieldKeepsTheKeyboard) {
   Launch();
   Type("EAGLE WALK");
-  // The press leaves the field: the not-found list opens while the button is down.
   ASSERT_TRUE(x_->Xdotool({"mousemove", "--window", window_, "300", "200", "mousedown", "1"}));
-  ASSERT_TRUE(x_->WaitForWindow("NoSuchHORSE")) << "the not-found list";
+  EXPECT_TRUE(x_->WaitForWindow("HELP")) << "the help window, while the button is held";
   ASSERT_TRUE(x_->Xdotool({"mouseup", "1"}));
+  // The name is still in the field: Enter looks it up.
+  Keys({"Return"});
+  ASSERT_TRUE(x_->WaitForWindow("NoSuchHORSE")) << "the not-found list of the name typed";
   Keys({"Escape"});
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(x_->WaitForWindow("HELP", 500ms)) << "no help window after the press is over";
   // The field has the keyboard again.
   ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); }));
   Keys({"Escape"});

@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInTheWideLayout) {
   EXPECT_EQ(Field()->geometry(), QRect(4, 4, 440, 43));
   EXPECT_EQ(Field()->maxLength(), 24);
   EXPECT_EQ(Glass()->geometry(), QRect(0, 51, 972, 411));
-  EXPECT_EQ(Glass()->focusPolicy(), Qt::ClickFocus) << "not a tab stop";
+  EXPECT_EQ(Glass()->focusPolicy(), Qt::NoFocus) << "not a tab stop, and a click leaves the field the keyboard";
   for (const char* name : {"ChartButton", "TrainerButton", "JockeyButton"}) {
     QWidget* button = Main().findChild<QWidget*>(name);
     ASSERT_NE(button, nullptr) << name;
@@ -741,20 +741,40 @@ TEST_F(MainWindowTest, AlternateViewCyclesAndTheNextPageUsesIt) {
 
 TEST_F(MainWindowTest, TheHelpWindowShowsWhileAButtonIsHeldOnGlass) {
   HelpSplash& help = program_->Help();
+  const std::vector<std::string> welcome = Shown();
   QTest::mousePress(Glass()->viewport(), Qt::LeftButton);
   Settle();
-  // The press took the focus from the empty field first: its exit appended a page.
-  EXPECT_EQ(Shown().size(), 48u);
-  EXPECT_TRUE(help.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), Field()) << "the press leaves the field the keyboard";
+  QTRY_VERIFY(help.isVisible());
   EXPECT_EQ(help.windowTitle(), "HELP");
-  EXPECT_EQ(help.findChild<QLabel*>("TESTLABEL")->text(), "HELP");
+  EXPECT_EQ(Shown(), welcome) << "no page added";
   QTest::mouseRelease(Glass()->viewport(), Qt::LeftButton);
   Settle();
   EXPECT_FALSE(help.isVisible());
   EXPECT_EQ(help.windowTitle(), "OKAY");
-  EXPECT_EQ(Shown().size(), 48u);
+  EXPECT_EQ(Shown(), welcome);
   QTest::qWait(80);
   EXPECT_EQ(QApplication::focusWidget(), Field()) << "the field has the keyboard again";
+}
+
+// A click is no press held: the help window does not show, and the page stays, with
+// the field empty or holding a name.
+TEST_F(MainWindowTest, AClickOnGlassChangesNothing) {
+  HelpSplash& help = program_->Help();
+  Type("sample name");
+  Enter();
+  const std::vector<std::string> shown = Shown();
+  QTest::mouseClick(Glass()->viewport(), Qt::LeftButton);
+  Settle();
+  EXPECT_FALSE(help.HoldPending()) << "the release called the help window off";
+  EXPECT_FALSE(help.isVisible());
+  EXPECT_EQ(Shown(), shown) << "no blank page";
+  Type("other");
+  QTest::mouseClick(Glass()->viewport(), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Shown(), shown) << "the name typed is not looked up";
+  EXPECT_EQ(Field()->text(), "OTHER");
+  EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 
 // ---- store errors after start-up ----
