@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 namespace turfbook::testing {
@@ -145,14 +145,18 @@ std::unique_ptr<XServer> XServer::StartWeston(Weston kind, const std::string& fo
   x->server_ = std::make_unique<ChildProcess>(argv, env, folder + "/weston.txt");
   x->wayland_display_ = runtime + "/turfbook";
   // Its X server is started when the first X program connects; the log names it.
-  const std::regex listening("xserver listening on display (:[0-9]+)");
+  const std::string listening = "xserver listening on display :";
   const auto deadline = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < deadline && !x->server_->Poll()) {
-    std::smatch m;
     const std::string text = ReadFile(log);
-    if (std::regex_search(text, m, listening)) {
-      x->display_ = m[1];
-      return x;
+    if (const size_t at = text.find(listening); at != std::string::npos) {
+      const size_t digits = at + listening.size();
+      size_t end = digits;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      if (end > digits && end < text.size()) {
+        x->display_ = ":" + text.substr(digits, end - digits);
+        return x;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -176,12 +180,18 @@ std::optional<std::string> XServer::Input(const std::vector<std::string>& argume
 std::optional<XServer::Geometry> XServer::WindowGeometry(const std::string& window) const {
   const std::optional<std::string> shell = Xdotool({"getwindowgeometry", "--shell", window});
   if (!shell) return std::nullopt;
+  // Lines of NAME=value.
   Geometry g;
   const std::pair<const char*, int*> fields[] = {{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}};
   for (const auto& [name, value] : fields) {
-    std::smatch m;
-    if (!std::regex_search(*shell, m, std::regex(std::string("(^|\n)") + name + "=(-?[0-9]+)"))) return std::nullopt;
-    *value = std::stoi(m[2]);
+    const std::string key = "\n" + std::string(name) + "=";
+    const size_t at = ("\n" + *shell).find(key);
+    if (at == std::string::npos) return std::nullopt;
+    try {
+      *value = std::stoi(shell->substr(at + key.size() - 1));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
   }
   return g;
 }
