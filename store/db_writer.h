@@ -81,9 +81,6 @@ struct DatabaseDraft {
   int64_t second_run_jockeys = 0;
 };
 
-// The twelve database file names, in the order the stores open them.
-extern const std::array<const char*, 12> kDatabaseFiles;
-
 class DatabaseImage {
  public:
   // Throws std::invalid_argument naming what is wrong (a duplicate race key, a

@@ -5,6 +5,8 @@
 // any moment of a run.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,7 +47,7 @@ std::string FileText(const fs::path& path) {
 // chartimport running with args, "today" 2020-01-26, its output into files.
 class ImportProcess {
  public:
-  explicit ImportProcess(std::vector<std::string> args)
+  explicit ImportProcess(std::vector<std::string> args, mode_t umask_bits = 022)
       : out_((io_.path() / "out").string()), err_((io_.path() / "err").string()) {
     args.insert(args.begin(), CHARTIMPORT_PATH);
     pid_ = fork();
@@ -57,6 +59,7 @@ class ImportProcess {
       dup2(o, 1);
       dup2(e, 2);
       setenv("TURFBOOK_TODAY", "2020-01-26", 1);
+      ::umask(umask_bits);
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -75,6 +78,8 @@ class ImportProcess {
     exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return false;
   }
+  // What it has written to standard error so far.
+  std::string ErrorsSoFar() const { return FileText(err_); }
   ProcessResult Finish() {
     if (pid_ > 0) {
       int status = 0;
@@ -96,7 +101,67 @@ class ImportProcess {
   int exit_code_ = -1;
 };
 
-ProcessResult Import(std::vector<std::string> args) { return ImportProcess(std::move(args)).Finish(); }
+ProcessResult Import(std::vector<std::string> args, mode_t umask_bits = 022) {
+  return ImportProcess(std::move(args), umask_bits).Finish();
+}
+
+// Waits until the import has said `text` on standard error (or has ended).
+bool SaysSoon(ImportProcess& import, const std::string& text) {
+  while (import.Running()) {
+    if (import.ErrorsSoFar().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return import.ErrorsSoFar().find(text) != std::string::npos;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A process that holds the lock file until it is told to let go, under the name
+// `name` (the name the system lists processes by).
+class LockHolder {
+ public:
+  LockHolder(const fs::path& lock_file, const char* name) {
+    int ready[2], release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      ::prctl(PR_SET_NAME, name);
+      platform::FileLock lock;
+      std::string problem;
+      const bool held = lock.Open(lock_file.string(), false, &problem) && lock.TryLock(&problem);
+      char c = held ? 'y' : 'n';
+      (void)!::write(ready[1], &c, 1);
+      (void)!::read(release[0], &c, 1);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char c = 0;
+    held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  bool Held() const { return held_; }
+  pid_t Process() const { return pid_; }
+  void Release() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int release_ = -1;
+  bool held_ = false;
+};
 
 std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -271,8 +336,8 @@ TEST(ChartImport, RefusedFileAddsNothingAndTheOthersImport) {
 
 // Killed at any moment, an import leaves the data folder with the old database or the
 // new one, byte for byte.
-// An import waits while another holds the data folder's lock, and reads the database
-// only once it has the lock: nothing of the data folder changes before.
+// An import waits while another holds the data folder's lock, says so once, and reads
+// the database only once it has the lock: nothing of the data folder changes before.
 TEST(ChartImport, AnImportWaitsForTheOneThatHoldsTheDataFolder) {
   TempDir dir;
   const fs::path data = dir.path() / "Data", both = dir.path() / "Both";
@@ -281,21 +346,40 @@ TEST(ChartImport, AnImportWaitsForTheOneThatHoldsTheDataFolder) {
   ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
   const auto day1 = FolderBytes(data);
 
-  auto held = std::make_unique<platform::FileLock>();
-  std::string problem;
-  ASSERT_TRUE(held->Open((dir.path() / ".Data.lock").string(), false, &problem)) << problem;
-  ASSERT_TRUE(held->TryLock(&problem)) << problem;
-  ImportProcess waiting({"--data", data.string(), kDay2});
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  LockHolder held(dir.path() / ".Data.lock", "chartimport");
+  ASSERT_TRUE(held.Held());
+  ImportProcess waiting({"--data", data.string(), "--wait", "100", kDay2});
+  const std::string line = "chartimport: waiting for the import into " + data.string() + " that is running now";
+  ASSERT_TRUE(SaysSoon(waiting, line)) << waiting.ErrorsSoFar();
   EXPECT_TRUE(waiting.Running());
   EXPECT_EQ(FolderBytes(data), day1);
 
-  held.reset();
+  held.Release();
   const ProcessResult r = waiting.Finish();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("chartimport: waiting for the import into " + data.string() + " that is running now"),
-            std::string::npos) << r.err;
+  EXPECT_EQ(Count(r.err, "waiting"), 1u) << r.err;
   EXPECT_EQ(FolderBytes(data), FolderBytes(both));
+}
+
+// A lock held by something that is no import is named with its holder, not called an
+// import; --wait bounds the wait, and the import then gives up changing nothing.
+TEST(ChartImport, ALockHeldByAnotherProgramIsNamedAndTheWaitEnds) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  const auto day1 = FolderBytes(data);
+  LockHolder held(dir.path() / ".Data.lock", "stuck-tool");
+  ASSERT_TRUE(held.Held());
+
+  const ProcessResult r = Import({"--data", data.string(), "--wait", "0.3", kDay2});
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string lock = (dir.path() / ".Data.lock").string();
+  const std::string holder = "held by stuck-tool, process " + std::to_string(held.Process());
+  EXPECT_NE(r.err.find("chartimport: waiting for " + data.string() + ": the lock file " + lock + " is " + holder),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("gave up waiting after 0.3 seconds"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("that is running now"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderBytes(data), day1);
 }
 
 // Two imports started together into one folder: both land, neither replaces the
