@@ -25,6 +25,7 @@
 
 #include "platform/file_lock.h"
 #include "platform/folder_access.h"
+#include "store/records.h"
 
 namespace turfbook {
 

@@ -447,6 +447,33 @@ TEST(ChartImport, AnOldDataFolderLeftBesideAMissingOneIsPutBack) {
   EXPECT_EQ(beside, (std::vector<std::string>{".Both.lock", ".Data.lock", "Both", "Data"}));
 }
 
+// Every run clears what stopped runs left beside the data folder, even one that adds
+// nothing; a folder of other files is refused with their names and left as it is; an
+// empty --data is no folder at all.
+TEST(ChartImport, EveryRunClearsItsLeftoversAndOnlyADatabaseIsTaken) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  fs::create_directories(dir.path() / ".Data.new-q1w2e3r4t5y6");
+  std::ofstream(dir.path() / ".Data.new-q1w2e3r4t5y6" / "CHART.MAP") << "old";
+  const ProcessResult again = Import({"--data", data.string(), kDay1});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find("In all: 0 races"), std::string::npos) << again.out;
+  EXPECT_FALSE(fs::exists(dir.path() / ".Data.new-q1w2e3r4t5y6"));
+
+  const fs::path mine = dir.path() / "Mine";
+  fs::create_directories(mine / "sub");
+  std::ofstream(mine / "letter.txt") << "dear";
+  const ProcessResult refused = Import({"--data", mine.string(), kDay1});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("letter.txt, sub/"), std::string::npos) << refused.err;
+  EXPECT_EQ(FolderBytes(mine), (std::map<std::string, std::string>{{"letter.txt", "dear"}, {"sub", ""}}));
+
+  const ProcessResult empty = Import({"--data", "", kDay1});
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_NE(empty.err.find("--data needs a folder"), std::string::npos) << empty.err;
+}
+
 TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
   TempDir dir;
   const fs::path old_db = dir.path() / "Old";

@@ -113,6 +113,35 @@ TEST(SampledbProgram, RefusesWhenAnyOneDatabaseFileIsThere) {
   EXPECT_FALSE(fs::exists(dir.path() / "CHART.MAP"));
 }
 
+// A new sample database over an imported folder takes the import's side files with
+// the old database (keys of another database would give its people's numbers to the
+// next import); a folder of other files is not taken at all.
+TEST(SampledbProgram, ForceReplacesTheWholeDatabaseWithItsSideFiles) {
+  TempDir dir;
+  const fs::path out = dir.path() / "Data";
+  ASSERT_EQ(RunSampledb(TinyArgs("3", out)).status, 0);
+  std::ofstream(out / "chartimport.keys") << "T 77 1\n";
+  std::ofstream(out / "CD-20250426.card") << "card";
+  std::vector<std::string> forced = TinyArgs("9", out);
+  forced.insert(forced.begin(), "--force");
+  const ProgramRun run = RunSampledb(forced);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(out / "chartimport.keys"));
+  EXPECT_FALSE(fs::exists(out / "CD-20250426.card"));
+  for (const char* name : kDatabaseFiles) EXPECT_TRUE(fs::exists(out / name)) << name;
+
+  const fs::path mine = dir.path() / "Mine";
+  fs::create_directories(mine);
+  std::ofstream(mine / "notes.txt") << "mine";
+  forced = TinyArgs("9", mine);
+  forced.insert(forced.begin(), "--force");
+  const ProgramRun refused = RunSampledb(forced);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("notes.txt"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadWholeFile(mine / "notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(mine / "CHART.MAP"));
+}
+
 TEST(SampledbProgram, CreatesTheFolderWithItsParents) {
   TempDir dir;
   const fs::path out = dir.path() / "home" / "Data";
