@@ -97,7 +97,7 @@ DataFolderWriter::Locked DataFolderWriter::Lock(std::ostream& waiting, const Loc
     const long holder = lock_.HolderProcess();
     const std::string holder_name = holder > 0 ? platform::ProcessName(holder) : "";
     const bool foreign = lock_.Owner() != platform::UserId();
-    const std::string owner = foreign ? ", a file of the user " + platform::UserName(lock_.Owner()) : "";
+    const std::string owner = foreign ? ", a file of the user " + platform::UserName(lock_.Owner()) + "," : "";
     std::string held_by = "the lock file " + lock_path + owner + " is held by ";
     if (holder > 0) held_by += (holder_name.empty() ? "process " : holder_name + ", process ") + std::to_string(holder);
     else held_by += "another program";

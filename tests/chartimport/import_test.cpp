@@ -382,6 +382,22 @@ TEST(ChartImport, ALockHeldByAnotherProgramIsNamedAndTheWaitEnds) {
   EXPECT_EQ(FolderBytes(data), day1);
 }
 
+// A lock file that another user made (in a shared parent folder) is named with its
+// owner while the import waits.
+TEST(ChartImport, ALockFileOfAnotherUserIsNamedWithItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+  TempDir dir;
+  const fs::path data = dir.path() / "Data", lock = dir.path() / ".Data.lock";
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+  LockHolder held(lock, "other-user");
+  ASSERT_TRUE(held.Held());
+  const ProcessResult r = Import({"--data", data.string(), "--wait", "0", kDay2});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("the lock file " + lock.string() + ", a file of the user nobody, is held by other-user"),
+            std::string::npos) << r.err;
+}
+
 // Two imports started together into one folder: both land, neither replaces the
 // database the other has just written.
 TEST(ChartImport, TwoImportsAtOnceBothLand) {

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/temp_dir.h"
@@ -226,27 +228,45 @@ TEST(DataFolderWriter, AFolderOfOtherFilesIsRefusedNamingThem) {
   EXPECT_THROW(DataFolderWriter("/"), DataFolderError);
 }
 
+// Runs body as a user without the superuser's rights over files: this user, or, for
+// the superuser, "nobody" in a child process that owns `dir`.
+void RunAsOrdinaryUser(const fs::path& dir, const std::function<void()>& body) {
+  if (::geteuid() != 0) return body();
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(2);
+    body();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run as nobody failed";
+}
+
 // A data folder its owner made read-only is not replaced, and the message names it
 // (the new folder beside it is the writer's own business).
 TEST(DataFolderWriter, AReadOnlyDataFolderIsNamedAndStays) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may write anywhere";
   TempDir dir;
-  const fs::path data = dir.path() / "Data";
-  WriteDatabase(data, "1");
-  fs::permissions(data, fs::perms(0555));
-  FolderChange change;
-  change.Write("CHART.MAP", Bytes("map 2"));
-  try {
-    Install(data, change);
-    ADD_FAILURE() << "a read-only data folder was replaced";
-  } catch (const DataFolderError& e) {
-    const std::string what = e.what();
-    EXPECT_EQ(what.rfind(data.string() + ": the data folder is read-only", 0), 0u) << what;
-    EXPECT_EQ(what.find(".new-"), std::string::npos) << what;
-  }
-  fs::permissions(data, fs::perms(0755));
-  EXPECT_EQ(Text(data / "CHART.MAP"), "CHART.MAP 1");
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".Data.lock", "Data"}));
+  RunAsOrdinaryUser(dir.path(), [&] {
+    const fs::path data = dir.path() / "Data";
+    WriteDatabase(data, "1");
+    fs::permissions(data, fs::perms(0555));
+    FolderChange change;
+    change.Write("CHART.MAP", Bytes("map 2"));
+    try {
+      Install(data, change);
+      ADD_FAILURE() << "a read-only data folder was replaced";
+    } catch (const DataFolderError& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(data.string() + ": the data folder is read-only", 0), 0u) << what;
+      EXPECT_EQ(what.find(".new-"), std::string::npos) << what;
+    }
+    fs::permissions(data, fs::perms(0755));
+    EXPECT_EQ(Text(data / "CHART.MAP"), "CHART.MAP 1");
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".Data.lock", "Data"}));
+  });
 }
 
 }  // namespace
