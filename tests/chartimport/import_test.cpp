@@ -47,7 +47,7 @@ std::string FileText(const fs::path& path) {
 // chartimport running with args, "today" 2020-01-26, its output into files.
 class ImportProcess {
  public:
-  explicit ImportProcess(std::vector<std::string> args, mode_t umask_bits = 022)
+  explicit ImportProcess(std::vector<std::string> args, mode_t umask_bits = 022, const char* preload = nullptr)
       : out_((io_.path() / "out").string()), err_((io_.path() / "err").string()) {
     args.insert(args.begin(), CHARTIMPORT_PATH);
     pid_ = fork();
@@ -60,6 +60,12 @@ class ImportProcess {
       dup2(e, 2);
       setenv("TURFBOOK_TODAY", "2020-01-26", 1);
       ::umask(umask_bits);
+      if (preload) {
+        setenv("LD_PRELOAD", preload, 1);
+        // A sanitizer runtime then no longer comes first, which it would otherwise refuse.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+      }
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -396,6 +402,25 @@ TEST(ChartImport, ALockFileOfAnotherUserIsNamedWithItsOwner) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("the lock file " + lock.string() + ", a file of the user nobody, is held by other-user"),
             std::string::npos) << r.err;
+}
+
+// A sync that fails after the swap is told as what it is: the new database is in
+// place (and the old copy gone), not "nothing was changed".
+TEST(ChartImport, AFailedSyncAfterTheSwapSaysTheNewDatabaseIsInPlace) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data", both = dir.path() / "Both";
+  for (const std::string& day : {kDay1, kDay2}) ASSERT_EQ(Import({"--data", both.string(), day}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  const ProcessResult r = ImportProcess({"--data", data.string(), kDay2}, 022, SYNC_FAILURE_PATH).Finish();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(data.string() + ": the new database is in place and the old one removed, but putting the "
+                       "change on the disk failed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderBytes(data), FolderBytes(both));
+  std::vector<std::string> beside;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) beside.push_back(e.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{".Both.lock", ".Data.lock", "Both", "Data"}));
 }
 
 // Two imports started together into one folder: both land, neither replaces the
