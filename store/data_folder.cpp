@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/console.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "store/card_file.h"
@@ -101,7 +102,10 @@ DataFolderWriter::Locked DataFolderWriter::Lock(std::ostream& waiting, const Loc
     std::string held_by = "the lock file " + lock_path + owner + " is held by ";
     if (holder > 0) held_by += (holder_name.empty() ? "process " : holder_name + ", process ") + std::to_string(holder);
     else held_by += "another program";
-    if (holder_name == "chartimport" && !foreign)
+    // An import is the program chartimport, under whatever name an installation gives it.
+    const bool import = holder_name == "chartimport" ||
+                        (wait.program == "chartimport" && holder_name == platform::ProcessName(platform::ProcessId()));
+    if (import && !foreign)
       waiting << wait.program << ": waiting for the import into " << path_ << " that is running now (process "
               << holder << "; Ctrl+C gives up)\n";
     else
