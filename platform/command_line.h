@@ -25,7 +25,8 @@ std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
 inline constexpr char kNoDisplayMessage[] =
     "needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)";
 
-// The version of every program of the project.
+// The version of every program of the project: the project version of the build
+// (CMakeLists.txt), the one place it is written.
 std::string ProjectVersion();
 
 }  // namespace turfbook::platform
