@@ -2,6 +2,7 @@
 // chartimport [--data DIR] [--rebuild] PATH...: builds or updates the racing database
 // from result-chart XML files.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "[--data DIR] [--rebuild] PATH...";
+constexpr const char* kUsage = "[--data DIR] [--rebuild] [--wait SECONDS] PATH...";
 
 constexpr const char* kHelp =
     "Builds or updates the racing database from result-chart XML files (one file per\n"
@@ -23,8 +24,10 @@ constexpr const char* kHelp =
     "are read as charts. A file over 64 MB (before or after uncompressing) is refused.\n\n"
     "  --data DIR   the data folder (default: the one Turfbook32 reads,\n"
     "               HOME/AshbyDaleData/Turfbook/Data/); a missing or empty one\n"
-    "               gets a new database\n"
+    "               gets a new database; one that holds other files is refused\n"
     "  --rebuild    rewrite the whole database into one first run of each index\n"
+    "  --wait SECONDS  wait at most this long while another program writes the\n"
+    "               data folder (default 600; 0: do not wait)\n"
     "  --help       this text\n"
     "  --version    the version\n\n"
     "Exit status: 0 when every file was imported, 1 when any was refused or the\n"
@@ -51,7 +54,20 @@ int main(int argc, char** argv) {
   options.data_folder = turfbook::ReadUserEnvironment().DataFolder();
   turfbook::platform::ProgramOptions command(argc, argv, kUsage, kHelp, "chartimport");
   command.Flag("--rebuild", options.rebuild)
-      .Value("--data", "a folder", options.data_folder)
+      .Value("--data", "a folder",
+             [&](const std::string& folder) {
+               options.data_folder = folder;
+               return folder.empty() ? "--data needs a folder, not an empty text" : "";
+             })
+      .Value("--wait", "a number of seconds",
+             [&](const std::string& text) {
+               char* end = nullptr;
+               const double seconds = std::strtod(text.c_str(), &end);
+               if (end == text.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 1e9)
+                 return "--wait needs a number of seconds, not \"" + text + "\"";
+               options.wait_seconds = seconds;
+               return std::string();
+             })
       .Arguments([&](const std::string& path) {
         options.paths.push_back(path);
         return std::string();

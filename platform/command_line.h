@@ -19,9 +19,16 @@ struct ProgramDescription {
 // 2 after a command line it does not take, said as every program says it
 // (platform/program_options.h). Nothing when it goes on to make its windows. A
 // platform chosen with QT_QPA_PLATFORM or -platform other than xcb or wayland needs no
-// display. The toolkit's own options (-platform, -style, ...) are let through to it.
+// display; with neither chosen, the window system is ChooseWindowSystem's. The
+// toolkit's own options (-platform, -style, ...) are let through to it.
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program);
+
+// On a Wayland desktop that runs an X server for X programs (WAYLAND_DISPLAY and
+// DISPLAY both set), the programs' windows go to that X server (QT_QPA_PLATFORM=xcb):
+// there a side window stands where the program puts it, over the main window, and
+// takes the keyboard. QT_QPA_PLATFORM=wayland chooses the compositor itself.
+void ChooseWindowSystem();
 
 // The text of the missing display, for the programs and their tests.
 inline constexpr char kNoDisplayMessage[] =

@@ -104,7 +104,7 @@ TEST(ProgramCommandLine, EveryProgramNamesItselfAsStartedAndSaysUsageErrorsAlike
       {TURFBOOK32_PATH, kSystemMainProgram, "[Qt options]"},
       {TURFBOOK16_PATH, kSystemLauncher, "[Qt options]"},
       {GLANCE_PATH, kSystemGlance, "[--cp437 | --utf8] [--help] [--version] [data folder prefix]"},
-      {CHARTIMPORT_PATH, kSystemChartImport, "[--data DIR] [--rebuild] PATH..."},
+      {CHARTIMPORT_PATH, kSystemChartImport, "[--data DIR] [--rebuild] [--wait SECONDS] PATH..."},
       {SAMPLEDB_PATH, kSystemSampleDb,
        "[--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR"},
   };
