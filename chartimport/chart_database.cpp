@@ -26,10 +26,7 @@ namespace {
   throw std::runtime_error("the database would be too large: " + what);
 }
 
-std::string TrimmedName(std::string name) {
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
+std::string TrimmedName(std::string_view name) { return std::string(TrimmedRight(name)); }
 
 // One person's horses with the key of their latest start with that person.
 using ListSeeds = std::unordered_map<uint16_t, std::unordered_map<uint32_t, ChartKey>>;

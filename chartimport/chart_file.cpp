@@ -63,12 +63,7 @@ class Lines {
   std::vector<int64_t> before_block_;
 };
 
-std::string Trim(const char* s) {
-  std::string_view v(s);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-  return std::string(v);
-}
+std::string Trim(const char* s) { return std::string(Trimmed(s, kWhiteSpace)); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

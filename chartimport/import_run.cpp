@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string IsoDate(DayNumber d) {
-  const CalendarDate c = DayToDate(d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
-  return buf;
-}
-
-std::string TrimmedTrackName(int track) {
-  std::string name = TrackName(track);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
 
 // What the writer puts in place of the data folder's files.
 FolderChange ChangeOf(DatabaseFiles built) {
@@ -142,7 +130,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       DayOutcome o = db.Add(day, notes);
       for (const std::string& n : notes) Say(bar.Line(), day.path + ": " + n);
       for (const std::string& w : o.warnings) Say(err, "chartimport: " + w);
-      reports.push_back({day.path + ": " + day.track_code + " " + TrimmedTrackName(day.track) + ", " + IsoDate(day.day) + ": ",
+      reports.push_back({day.path + ": " + day.track_code + " " + std::string(TrimmedRight(TrackName(day.track))) + ", " + IsoDateText(day.day) + ": ",
                          std::move(o)});
       races += reports.back().outcome.races;
       starters += reports.back().outcome.starters;

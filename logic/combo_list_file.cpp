@@ -11,11 +11,6 @@ namespace turfbook {
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 std::string CsvField(const std::string& utf8) {
   if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
@@ -27,12 +22,6 @@ std::string CsvField(const std::string& utf8) {
   return quoted + "\"";
 }
 
-std::string IsoDate(DayNumber day) {
-  const CalendarDate date = DayToDate(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
 
 std::string PartnerText(const ComboRow& row) {
   if (row.partner_name.find('\x7F') != std::string::npos) return {};
@@ -51,7 +40,7 @@ std::string ComboCsv(const std::vector<ComboRow>& rows) {
       fields.insert(fields.end(), 4, std::string());
     } else {
       const KeyWordParts parts = SplitKeyWord(KeyLowWord(row.race_stamp));
-      fields.push_back(IsoDate(KeyDay(row.race_stamp)));
+      fields.push_back(IsoDateText(KeyDay(row.race_stamp)));
       fields.push_back(std::to_string(parts.race));
       fields.push_back(Cp437ToUtf8(Trimmed(TrackCode(parts.track))));
       fields.push_back(std::to_string(parts.line));
@@ -82,7 +71,7 @@ std::string ComboListFileName(std::string_view person_cp437, DayNumber day) {
     if (c == '/' || c == '\\') c = '_';
   while (!name.empty() && name.front() == '.') name.erase(name.begin());
   if (name.empty()) name = "Combinations";
-  return name + " " + IsoDate(day) + ".csv";
+  return name + " " + IsoDateText(day) + ".csv";
 }
 
 }  // namespace turfbook
