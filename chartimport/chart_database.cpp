@@ -23,7 +23,7 @@ namespace turfbook::chartimport {
 namespace {
 
 [[noreturn]] void TooLarge(const std::string& what) {
-  throw std::runtime_error("the database would be too large: " + what);
+  throw FormatError("the database would be too large: " + what);
 }
 
 std::string TrimmedName(std::string_view name) { return std::string(TrimmedRight(name)); }
@@ -108,7 +108,7 @@ void ChartDatabase::ReadPeople(People& people) {
 void ChartDatabase::ReadPersonKeys() {
   const InputFile in = ReadInputFile(folder_ + kPersonKeysFile);
   if (in.missing) return;
-  if (!in.error.empty()) throw std::runtime_error(in.error);
+  if (!in.error.empty()) throw FormatError(in.error);
   for (PersonKey& k : DecodePersonKeys(in.parts.front().bytes)) {
     People* people = k.tag == trainers_.tag ? &trainers_ : k.tag == jockeys_.tag ? &jockeys_ : nullptr;
     if (people && k.number > 0 && k.number < people->next) people->by_key[k.key] = static_cast<uint16_t>(k.number);

@@ -62,7 +62,7 @@ class ChartDatabase {
   DayOutcome Add(const ChartDay& day, std::vector<std::string>& notes);
   size_t AddedRaces() const { return races_.size(); }
 
-  // The files of the database with everything added. Throws std::runtime_error when
+  // The files of the database with everything added. Throws FormatError when
   // the result would not fit the format (naming the limit).
   DatabaseFiles Build(bool rebuild);
 

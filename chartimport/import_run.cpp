@@ -141,6 +141,12 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       DatabaseFiles built = db.Build(options.rebuild);
       folder.Install(ChangeOf(std::move(built)));
     }
+  } catch (const DataFolderError& e) {
+    // Changed(): the new database is in place all the same.
+    bar.Done();
+    say_days(e.Changed());
+    Say(err, std::string("chartimport: ") + (e.Changed() ? "" : "nothing was changed: ") + e.what());
+    return 1;
   } catch (const StoreError& e) {
     bar.Done();
     say_days(false);
@@ -150,12 +156,6 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     bar.Done();
     say_days(false);
     Say(err, "chartimport: " + options.data_folder + ": nothing was changed: there is not enough memory for the import");
-    return 1;
-  } catch (const DataFolderError& e) {
-    // Changed(): the new database is in place all the same.
-    bar.Done();
-    say_days(e.Changed());
-    Say(err, std::string("chartimport: ") + (e.Changed() ? "" : "nothing was changed: ") + e.what());
     return 1;
   } catch (const std::exception& e) {
     bar.Done();

@@ -245,7 +245,7 @@ void MainForm::FormShow() {
     const std::vector<std::string> names = LoadHistoryFile(HistoryPath());
     for (size_t k = 0; k < names.size() && k < static_cast<size_t>(HistoryList::kItems); ++k)
       History().SetItem(static_cast<int>(k), names[k]);
-  } catch (const std::exception& e) {
+  } catch (const StoreError& e) {
     ShowStoreError(e);
   }
   if (side_) side_->history.move(x() + kHistoryWindowOffset, side_->history.y());
@@ -264,7 +264,7 @@ void MainForm::FormClose() {
   closed_ = true;
   try {
     SaveHistoryFile(HistoryPath(), History());
-  } catch (const std::exception& e) {
+  } catch (const StoreError& e) {
     ShowStoreError(e);
   }
   // Closed whether or not the list could be written.
@@ -409,15 +409,9 @@ void MainForm::NameEditExit() {
 
   const QString upper = name_edit_->text().toUpper();
   name_edit_->setText(upper);
-  bool built = false;
   bool horse = false;
-  try {
-    stores_.Revalidate();
-    horse = BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
-    built = true;
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  const bool built =
+      OnStores([&] { horse = BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this); });
   state_.pending_name_set = false;
   if (built) {
     glass_->SetColours(kGlassBackground, kGlassText);
@@ -486,17 +480,14 @@ void MainForm::CycleHistory(bool forward) {
 
 void MainForm::ChartButtonClick() {
   if (closed_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     const RaceChartResult result = BuildRaceChartPage(stores_, state_, page_);
     if (!result.redrawn) return;
     glass_->SetColours(result.background, result.text);
     glass_->ClearLines();
     ShowPageRows();
     chart_starters_ = result.starters;
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 void MainForm::ShowChartPart(int part) {
@@ -509,12 +500,9 @@ void MainForm::ShowChartPart(int part) {
 
 void MainForm::ShowCardNeighbour(CardSide side) {
   if (closed_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     if (SelectCardNeighbour(stores_.charts, state_, side)) ChartButtonClick();
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 // The chart browser; a race picked there is shown as a neighbour race is, so that
@@ -549,13 +537,8 @@ void MainForm::AlternateViewClick() {
   alternate_view_->setText(QString(QChar('0' + state_.view_mode)));
   // The horse page shown takes the new view at once.
   if (!horse_page_shown_ || closed_) return;
-  try {
-    stores_.Revalidate();
-    if (!RebuildHorsePage(stores_, state_, page_)) return;
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-    return;
-  }
+  bool rebuilt = false;
+  if (!OnStores([&] { rebuilt = RebuildHorsePage(stores_, state_, page_); }) || !rebuilt) return;
   glass_->ReplaceNewestLines(PageRowsShown());
 }
 
@@ -635,8 +618,7 @@ void MainForm::JockeyLabelClick() { ShowCombinations(ComboKind::kJockey); }
 void MainForm::ShowCombinations(ComboKind kind) {
   const bool trainers = kind == ComboKind::kTrainer;
   if (closed_ || !side_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     const std::optional<PersonPick> pick =
         trainers ? side_->trainers.PickTrainer(state_.current_trainer)
                  : side_->jockeys.PickJockey(state_.current_jockey);
@@ -644,20 +626,15 @@ void MainForm::ShowCombinations(ComboKind kind) {
     (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
     const std::optional<std::string> horse = side_->combo.ShowCombinations(kind, *pick);
     if (horse) ShowPickedHorse(*horse);
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 void MainForm::FindHorseByPart() {
   if (closed_ || !side_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     const std::optional<std::string> horse = side_->find.FindByPart();
     if (horse) ShowPickedHorse(*horse);
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 // A horse picked in a side window reaches the name field as the pending name, whose
@@ -672,13 +649,7 @@ void MainForm::ShowPickedHorse(const std::string& name) {
 void MainForm::ShowFormChart() {
   if (closed_ || !side_) return;
   std::optional<FormChart> chart;
-  try {
-    stores_.Revalidate();
-    chart = FormChart::Collect(stores_, state_);
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-    return;
-  }
+  if (!OnStores([&] { chart = FormChart::Collect(stores_, state_); })) return;
   if (chart->Empty()) {
     platform::ShowMessage(this, kNoStartsToChart);
     return;
@@ -722,8 +693,19 @@ std::optional<std::string> MainForm::ShowNearHorses(int32_t negated_stop_positio
 
 HistoryList& MainForm::History() { return side_ ? side_->history.List() : fallback_history_; }
 
-void MainForm::ShowStoreError(const std::exception& error) {
+void MainForm::ShowStoreError(const StoreError& error) {
   platform::ShowMessage(this, QString::fromLocal8Bit(error.what()));
+}
+
+bool MainForm::OnStores(const std::function<void()>& work) {
+  try {
+    stores_.Revalidate();
+    work();
+    return true;
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return false;
+  }
 }
 
 }  // namespace turfbook

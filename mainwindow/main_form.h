@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "reports/program_state.h"
 #include "logic/person_pick.h"
 #include "store/environ.h"
+#include "store/store_error.h"
 #include "store/stores.h"
 
 class QPushButton;
@@ -123,7 +125,11 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // F4: the form chart of the start list's horse.
   void ShowFormChart();
   void CloseWhenNoWindowIsOpen();
-  void ShowStoreError(const std::exception& error);
+  void ShowStoreError(const StoreError& error);
+  // The top of every handler that reads the stores: they are checked first, and a
+  // StoreError the work raises (a file cut short, replaced or unreadable) ends the work
+  // here, in a message, and the program goes on. True when the work ran to its end.
+  bool OnStores(const std::function<void()>& work);
   std::string HistoryPath() const;
 
   UserEnvironment env_;

@@ -9,6 +9,7 @@
 #include "sampledata/prng.h"
 #include "store/charts.h"
 #include "store/horses.h"
+#include "store/store_error.h"
 #include "store/text.h"
 
 namespace turfbook::sampledata {
@@ -402,7 +403,7 @@ void Simulation::PlanDays() {
     while (cut > 0 && schedule_[cut - 1].day == schedule_[cut].day) total += schedule_[--cut].races;
     schedule_.erase(schedule_.begin(), schedule_.begin() + static_cast<std::ptrdiff_t>(cut));
   }
-  if (schedule_.empty()) throw std::runtime_error("no track races in the chosen days");
+  if (schedule_.empty()) throw FormatError("no track races in the chosen days");
   first_ = schedule_.front().day;
 
   // The newest few racing days form the second run.
@@ -442,7 +443,7 @@ uint16_t Simulation::NewPerson(bool trainer, uint8_t circuit, DayNumber from, Da
                                bool rookie) {
   auto& people = trainer ? trainers_ : jockeys_;
   auto& roster = trainer ? trainer_rosters_[circuit] : jockey_rosters_[circuit];
-  if (people.size() >= kNobody - 1) throw std::runtime_error("too many people for the registries");
+  if (people.size() >= kNobody - 1) throw FormatError("too many people for the registries");
   Person p;
   p.circuit = circuit;
   // A few big stables and busy riders, many small ones.
@@ -1416,9 +1417,9 @@ void Simulation::Finish(SampleDatabase& out) {
       }
     }
   }
-  if (horses >= kHorseNumberLimit) throw std::runtime_error("too many horses for the horse index");
-  if (jockeys > 16383) throw std::runtime_error("too many jockeys for the jockey registry");
-  if (trainers > 32767) throw std::runtime_error("too many trainers for the trainer registry");
+  if (horses >= kHorseNumberLimit) throw FormatError("too many horses for the horse index");
+  if (jockeys > 16383) throw FormatError("too many jockeys for the jockey registry");
+  if (trainers > 32767) throw FormatError("too many trainers for the trainer registry");
 
   DatabaseDraft& contents = out.contents;
   contents.second_run_races = static_cast<int64_t>(second_races);
