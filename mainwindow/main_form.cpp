@@ -569,8 +569,9 @@ void MainForm::WebLinkLabelClick() {
   // What could not be opened is said, and then the program stays.
   auto open = [this](std::string_view address) {
     const QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
-    if (platform::OpenAddress(text)) return true;
-    platform::ShowMessage(this, "Cannot open the web address " + text + ": " + platform::OpenFailure() + ".");
+    std::string reason;
+    if (platform::OpenAddress(text, &reason)) return true;
+    platform::ShowMessage(this, "Cannot open the web address " + text + ": " + QString::fromStdString(reason) + ".");
     return false;
   };
   switch (*row) {
@@ -605,9 +606,10 @@ void MainForm::ChartLabelClick() {
   if (!book) return;
   // The name as bytes, as the folder listed it; shown in the message as the system reads it.
   const std::string path = env_.ResourcesFolder() + "/" + *book;
-  if (!platform::OpenDocument(path))
+  std::string reason;
+  if (!platform::OpenDocument(path, &reason))
     platform::ShowMessage(this, "Cannot open the file " + QFile::decodeName(QByteArray::fromStdString(path)) + ": " +
-                                    platform::OpenFailure() + ".");
+                                    QString::fromStdString(reason) + ".");
 }
 
 void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }
