@@ -21,8 +21,6 @@ namespace turfbook::chartimport {
 namespace {
 
 constexpr int kFirstYear = 1980;
-constexpr int kMaxStarters = 31;  // line indexes 1..31
-constexpr int kMaxRaceNumber = 15;
 constexpr int kMileYards = 1760;
 constexpr int kRatingMax = 200;
 // Raw par = CLASS_RATING - 40, raw final figure = SPEED_RATING - CLASS_RATING: their
@@ -358,7 +356,7 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   for (pugi::xml_node e : node.children("ENTRY")) entries.push_back(e);
   if (entries.empty()) r.Refuse(node, where + " has no starters (no ENTRY)");
   if (entries.size() > static_cast<size_t>(kMaxStarters))
-    r.Refuse(node, where + " has " + std::to_string(entries.size()) + " starters; a race holds at most 31");
+    r.Refuse(node, where + " has " + std::to_string(entries.size()) + " starters; a race holds at most " + std::to_string(kMaxStarters));
 
   const std::string type = r.NeedText(node, "TYPE", where);
   int top_price = 0;
