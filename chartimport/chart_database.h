@@ -28,9 +28,6 @@ namespace turfbook::chartimport {
 // folder beside the twelve files so that the next import knows them.
 inline constexpr const char* kPersonKeysFile = "chartimport.keys";
 
-// A person's horse list: at most this many horses, newest first.
-inline constexpr size_t kMaxListHorses = 255;
-
 struct DayOutcome {
   size_t races = 0;        // races added
   size_t starters = 0;     // their starters
@@ -119,8 +116,8 @@ class ChartDatabase {
   std::unordered_map<uint32_t, std::string> chart_name_;     // as first met, by number
   std::vector<NewHorse> new_horses_;
   uint32_t next_horse_ = 1;
-  People trainers_{"trainer", 'T', 0x7FFF, nullptr, 1, {}, {}, {}};
-  People jockeys_{"jockey", 'J', 0x3FFF, nullptr, 1, {}, {}, {}};
+  People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}};
+  People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}};
 };
 
 }  // namespace turfbook::chartimport

@@ -33,6 +33,20 @@ inline constexpr size_t kRegistryRecordSize = 32;
 inline constexpr size_t kPersonMapEntrySize = 2;
 inline constexpr size_t kHorseListEntrySize = 4;
 
+// ---- the format's limits ----
+inline constexpr uint16_t kTrainerNumberMask = 0x7FFF;  // trainer numbers keep 15 bits
+inline constexpr uint16_t kJockeyNumberMask = 0x3FFF;   // jockey numbers keep 14 bits
+inline constexpr uint32_t kHorseNumberMax = 0xFFFFF;    // the 20 bits of a starter record
+inline constexpr int kMaxStarters = 31;                 // line indexes 1..31
+inline constexpr int kMaxRaceNumber = 15;               // the 4 bits of a key's race number
+inline constexpr int kMaxTrackNumber = 127;             // the 7 bits of a key's track field
+inline constexpr int32_t kChartRecordLimit = 4194304;   // CHART.IDX record numbers are below 2^22
+inline constexpr int64_t kChartMapLimit = 524288;       // the chart map cache's reach
+inline constexpr uint32_t kHorseNumberLimit = 524288;   // positions and numbers the horse index reaches
+inline constexpr int64_t kRegistryRecordMax = 65535;    // registry positions are 16 bits
+inline constexpr int64_t kHorseListPositions = 65536;   // Jock.IDX and Barn.IDX positions are 16 bits
+inline constexpr size_t kMaxListHorses = 255;           // a person's horse list
+
 inline constexpr int kHorseNameBytes = 16;
 inline constexpr int kHorseNameChars = 24;
 inline constexpr int kPersonNameBytes = 30;
@@ -150,8 +164,8 @@ inline StarterRecord DecodeStarterRecord(const Record32& r) {
   s.key = DecodeBig32(&r[0]);
   s.previous = DecodeBig32(&r[4]);
   s.horse = DecodeLittle32(&r[8]) & 0xFFFFF;
-  s.trainer = DecodeLittle16(&r[12]) & 0x7FFF;
-  s.jockey = DecodeLittle16(&r[14]) & 0x3FFF;
+  s.trainer = DecodeLittle16(&r[12]) & kTrainerNumberMask;
+  s.jockey = DecodeLittle16(&r[14]) & kJockeyNumberMask;
   s.finish = r[26];
   s.margin = r[27];
   s.partial = {r[28], r[29], r[30]};
@@ -189,6 +203,44 @@ inline void EncodeRaceTrailer(const RaceTrailer& t, Record32& r) {
   std::memcpy(&r[12], &r[8], 4);
 }
 
+// The race's class, held in the trailer's class flags: bit 0 a maiden race (a maiden
+// special weight when a bit of 3..7 is also set, else a maiden claimer), bit 1 a
+// starter race, bits 3..4 the kind (1 allowance, 2 handicap, 3 stake; 0 a claimer),
+// bits 5..7 a digit (the allowance level or the stake's grade).
+enum class RaceClass : uint8_t {
+  kMaidenSpecial, kMaidenClaiming, kClaiming, kStarter, kAllowance, kOptionalClaiming,
+  kHandicap, kStakes
+};
+inline uint8_t EncodeClassFlags(RaceClass kind, int digit = 0) {
+  const uint8_t high = static_cast<uint8_t>((digit & 7) << 5);
+  switch (kind) {
+    case RaceClass::kMaidenSpecial: return 0x09;
+    case RaceClass::kMaidenClaiming: return 0x01;
+    case RaceClass::kClaiming: return 0x00;
+    case RaceClass::kStarter: return 0x02;
+    case RaceClass::kAllowance: return static_cast<uint8_t>(0x08 | high);
+    case RaceClass::kOptionalClaiming: return 0x08;
+    case RaceClass::kHandicap: return 0x10;
+    case RaceClass::kStakes: return static_cast<uint8_t>(0x18 | high);
+  }
+  return 0;
+}
+struct ClassOfRace {
+  RaceClass kind = RaceClass::kClaiming;  // an optional claimer reads as an allowance
+  int digit = 0;
+};
+inline ClassOfRace DecodeClassFlags(uint8_t flags) {
+  const int digit = flags >> 5;
+  if (flags & 0x01) return {(flags & 0xF8) ? RaceClass::kMaidenSpecial : RaceClass::kMaidenClaiming, 0};
+  if (flags & 0x02) return {RaceClass::kStarter, 0};
+  switch ((flags >> 3) & 3) {
+    case 1: return {RaceClass::kAllowance, digit};
+    case 2: return {RaceClass::kHandicap, 0};
+    case 3: return {RaceClass::kStakes, digit};
+    default: return {RaceClass::kClaiming, 0};
+  }
+}
+
 // ---- HORSE.IDX ----
 struct HorseRecord {
   std::array<uint8_t, kHorseNameBytes> packed_name{};
@@ -209,7 +261,7 @@ inline HorseRecord DecodeHorseRecord(const Record32& r) {
   for (int i = 0; i < kHorseNameBytes; ++i) h.packed_name[i] = r[i];
   h.number = DecodeLittle32(&r[16]);
   h.latest_start = DecodeBig32(&r[20]);
-  h.trainer = DecodeLittle16(&r[24]) & 0x7FFF;
+  h.trainer = DecodeLittle16(&r[24]) & kTrainerNumberMask;
   h.jockey = DecodeLittle16(&r[26]);
   h.foaling = r[31];
   return h;
