@@ -24,6 +24,10 @@ bool PlatformNeedsDisplay(std::string_view platform) {
 
 std::string ProjectVersion() { return TURFBOOK_VERSION; }
 
+void UseWindowlessPlatform() {
+  if (!Set("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program) {
   std::string_view platform;

@@ -21,6 +21,11 @@ struct ProgramDescription {
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program);
 
+// For a program run that shows no window (a print from the command line): the
+// offscreen platform, unless QT_QPA_PLATFORM already names one. Call before the
+// application object exists.
+void UseWindowlessPlatform();
+
 // The text of the missing display, for the programs and their tests.
 inline constexpr char kNoDisplayMessage[] =
     "needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)";
