@@ -60,7 +60,7 @@ CardWindow::CardWindow(RacingStores& stores, const ProgramState& state, std::str
 CardWindow::~CardWindow() = default;
 
 std::optional<CardWindow::Pick> CardWindow::ShowCards() {
-  ListCardsAnew();
+  Prepare();
   PlaceSideWindow(this, main_window_, Placement::kMiddleOfMain);
   if (platform::RunModal(this, list_) != kPicked || level_ != Level::kEntrants || race_ < 0) return std::nullopt;
   const int row = list_->currentRow();
@@ -81,7 +81,7 @@ std::optional<CardWindow::Pick> CardWindow::ShowCards() {
   return pick;
 }
 
-void CardWindow::ListCardsAnew() {
+void CardWindow::Prepare() {
   cards_ = ListCards(data_folder_);
   HideDetail();
   // The card shown last, when the folder still holds it, is shown again where it was.

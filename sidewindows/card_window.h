@@ -42,6 +42,9 @@ class CardWindow : public QDialog {
   // Lists the cards anew and shows the window modally (at the card and race it showed
   // last, when that card is still there). The entrant picked, or nothing.
   std::optional<Pick> ShowCards();
+  // What an opening does before the window shows: the cards listed anew, and the card
+  // and race shown last shown again when the folder still holds that card.
+  void Prepare();
 
   // Prints code page 437 rows under a title; the main window gives its hard copy.
   using Printer = std::function<void(const std::vector<std::string>& rows, const std::string& title)>;
@@ -63,7 +66,6 @@ class CardWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void Enter();
   void Back();
-  void ListCardsAnew();
   void ShowCardList(int select);
   // Reads the card of listing row; false (after the message) when it cannot be read.
   bool OpenCard(int row);
