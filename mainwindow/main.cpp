@@ -11,7 +11,10 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], turfbook::kPrintCardOption) == 0) return turfbook::RunPrintCard(argc, argv);
   if (const auto exit_code = turfbook::platform::EarlyCommandLine(
           argc, argv,
-          {"Turfbook32", "Past performances and race charts of the racing database."}))
+          {"Turfbook32", "Past performances and race charts of the racing database.",
+           "  --print-card CODE YYYY-MM-DD OUT.pdf\n"
+           "             write the day's past performances of that track's card to OUT.pdf\n"
+           "             and end, without a display\n"}))
     return *exit_code;
   return turfbook::RunTurfbook(argc, argv);
 }

@@ -12,6 +12,8 @@ namespace turfbook::platform {
 struct ProgramDescription {
   const char* name;     // "Turfbook32"
   const char* summary;  // one line: what the program is
+  // More lines of options for --help ("  --x  what it does\n"), or null.
+  const char* more_options = nullptr;
 };
 
 // The program's exit code when it is to end now: 0 after printing --help or --version
