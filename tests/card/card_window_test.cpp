@@ -196,6 +196,18 @@ TEST_F(CardWindowTest, AnEntrantsPageThenLeftAndRightWalkItsRace) {
   });
 }
 
+TEST_F(CardWindowTest, ADoubleClickOnAnEntrantShowsItsPage) {
+  InCardWindow([&] {
+    ListKey(Qt::Key_Return);
+    ListKey(Qt::Key_Return);
+    const QRect row = List()->visualItemRect(List()->item(2));
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  });
+  ASSERT_TRUE(ShowsHorse("NEW HORSE"));
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsHorse("OTHER HORSE"));
+}
+
 TEST_F(CardWindowTest, AnEntrantOutsideTheDatabaseIsSaidSo) {
   InCardWindow([&] {
     ListKey(Qt::Key_Return);
