@@ -172,5 +172,32 @@ TEST(CardPrint, RaceHeaderAndEntrantBlockHoldWhatTheCardGives) {
   EXPECT_EQ(print.rows[print.blocks[2].first + 2], "    no starts in the data");
 }
 
+// Workouts go onto at most three rows, none broken across two; what is left is cut.
+TEST(CardPrint, WorkoutsAreNeverBrokenAcrossRows) {
+  ReportDatabase db(FiguresDraft());
+  Card card = TestCard();
+  std::vector<CardWorkout>& works = card.races[0].entrants[3].workouts;
+  for (int w = 0; w < 12; ++w) {
+    CardWorkout work;
+    work.day = static_cast<DayNumber>(k26Jan20 - 7 * (w + 1));
+    work.text = "5E(FT)TP :102.2B";
+    works.push_back(work);
+  }
+  const CardPrint print = LayCardPrint(db.stores, db.state.first_chart_date, 0, card, 1, 48);
+  const CardPrint::Block& sample = print.blocks[0];
+  ASSERT_EQ(print.rows[sample.last - 2].rfind("    Works ", 0), 0u) << print.rows[sample.last - 2];
+  auto count = [](const std::string& row, const std::string& part) {
+    int n = 0;
+    for (size_t at = row.find(part); at != std::string::npos; at = row.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (size_t r = sample.last - 2; r <= sample.last; ++r) {
+    const std::string& row = print.rows[r];
+    EXPECT_LE(row.size(), 80u) << row;
+    EXPECT_EQ(count(row, "5E(FT)TP"), count(row, "TP :102.2B")) << row;
+  }
+  EXPECT_EQ(print.rows[sample.last].substr(print.rows[sample.last].size() - 3), "...");
+}
+
 }  // namespace
 }  // namespace turfbook
