@@ -74,7 +74,7 @@ TEST(CardRows, EntrantLineHoldsEveryColumnAndRoomForAnotherViewsColumn) {
   // Each value stands in its column of the heading.
   for (const auto& [title, value] : std::vector<std::pair<std::string, std::string>>{
            {"Pgm", "  1"}, {"PP", " 1"}, {"Horse", "SAMPLE NAME"}, {"ML", "4/1"}, {"Jockey", "Rider Number1"},
-           {"Trainer", "Trainer Number1"}, {"Wgt", "121"}, {"Med/Eq", "L1 b+"}, {"Days", "  21"},
+           {"Trainer", "Trainer Number1"}, {"Wgt", "121"}, {"Med/Eq", "L 1stL b+"}, {"Days", "  21"},
            {"Lst", " 20"}, {"Bst", " 25"}}) {
     const size_t column = heading.find(title);
     ASSERT_NE(column, std::string::npos) << title;
@@ -165,7 +165,7 @@ TEST(CardPrint, RaceHeaderAndEntrantBlockHoldWhatTheCardGives) {
   EXPECT_EQ(print.rows[1], "    FOR FOUR YEAR OLDS AND UPWARD WHICH HAVE NEVER WON TWO RACES.");
   ASSERT_EQ(print.blocks.size(), 4u);
   const CardPrint::Block& sample = print.blocks[0];
-  EXPECT_EQ(print.rows[sample.first], "  1  PP  1  SAMPLE NAME               ML 4/1    Wgt 121  L1 b+");
+  EXPECT_EQ(print.rows[sample.first], "  1  PP  1  SAMPLE NAME               ML 4/1    Wgt 121  L 1stL b+");
   EXPECT_EQ(print.rows[sample.first + 1], "    Jockey Rider Number1   Trainer Trainer Number1");
   EXPECT_EQ(print.rows[sample.last], "    Works 03Jan20 4F(FT)WORK1:48.20B 1/30");
   EXPECT_EQ(print.rows[print.blocks[3].first + 2], "    not in the racing database");
