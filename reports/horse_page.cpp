@@ -111,7 +111,9 @@ void WriteStarts(const HorseRecord& horse, RacingStores& stores, DayNumber first
       on_start(i, start, static_cast<const StartFacts*>(nullptr));
       return starter.previous;
     }
-    if (starter.trainer != previous_trainer) {
+    // A start whose trainer is not known (a race known from past-performance lines)
+    // is no change of trainer.
+    if (starter.trainer != 0 && starter.trainer != previous_trainer) {
       if (between_lines) put(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
       previous_trainer = starter.trainer;
     }
@@ -141,8 +143,9 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
   std::optional<int> days;
   if (horse.latest_start != kNoStart)
     days = std::min(static_cast<int>(state.startup_day) - KeyDay(horse.latest_start), 999);
+  // A horse known only from past-performance lines has no trainer known (0).
   page.PutLine(HeaderLine(horse, look_up_name, days, state.current_year,
-                          stores.trainers.PersonNameByNumber(horse.trainer)));
+                          horse.trainer == 0 ? std::string() : stores.trainers.PersonNameByNumber(horse.trainer)));
   if (days) PutLayoffLines(page, *days);
 
   // Every start goes into the start list (1..30); the newest seven onto the page.
