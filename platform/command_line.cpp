@@ -33,6 +33,10 @@ void ChooseWindowSystem() {
   if (Set("WAYLAND_DISPLAY") && Set("DISPLAY") && !Set("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
+void UseWindowlessPlatform() {
+  if (!Set("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program) {
   std::string platform;
@@ -42,7 +46,8 @@ std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                              "\n"
                              "\n"
                              "  --help     print this and end\n"
-                             "  --version  print the version and end\n"
+                             "  --version  print the version and end\n" +
+                             std::string(program.more_options ? program.more_options : "") +
                              "\n"
                              "The racing database is read from the folder AshbyDaleData/Turfbook/Data/ of\n"
                              "USERPROFILE, or of HOME when USERPROFILE is not set. TURFBOOK_TODAY=YYYY-MM-DD\n"
