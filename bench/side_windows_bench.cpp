@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The side windows' work on the full-scale sample database: the combination index of a
 // trainer with 255 horses (the walk of every horse's starts for the statistics, each
-// filter change, each sort) and the chart browser's races of a 12-race card.
+// filter change, each sort), the angles of the busiest trainer and the chart browser's
+// races of a 12-race card.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "bench_data.h"
+#include "logic/angles.h"
 #include "logic/chart_calendar_rows.h"
 #include "logic/chart_card_rows.h"
 #include "logic/combo_table.h"
@@ -23,6 +26,8 @@ struct Data {
   RacingStores stores;
   uint16_t trainer = 0;  // the trainer whose horse list is nearest 255 long
   size_t horses = 0;
+  uint16_t busiest = 0;  // of the trainers with the longest lists, the one with the most starts
+  size_t busiest_horses = 0;
   DayNumber card_day = 0;  // a card of 12 races
   int card_track = -1;
 };
@@ -36,6 +41,22 @@ Data& Full() {
       if (count <= kWantedHorses && count > d->horses) {
         d->horses = count;
         d->trainer = static_cast<uint16_t>(n);
+      }
+      d->busiest_horses = std::max(d->busiest_horses, count);
+    }
+    // The starts of every trainer whose list is at least half as long as the longest.
+    int most_starts = -1;
+    for (uint32_t n = 1; n < d->stores.trainers.MapEntryCount(); ++n) {
+      if (d->stores.trainers.ReadHorseList(n).size() * 2 < d->busiest_horses) continue;
+      AngleScope scope;
+      scope.person = static_cast<uint16_t>(n);
+      const int starts = ComputeAngles(GatherAngleStarts(d->stores, ComboKind::kTrainer, scope.person,
+                                                         d->stores.dates.first),
+                                       scope)[0]
+                             .figures.starts;
+      if (starts > most_starts) {
+        most_starts = starts;
+        d->busiest = scope.person;
       }
     }
     for (size_t row = 0; row < d->stores.calendar.Count() && d->card_track < 0; ++row) {
@@ -92,6 +113,26 @@ void BM_ComboResort(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(table.SortBy(sort++ % 4, 0));
 }
 BENCHMARK(BM_ComboResort)->Unit(benchmark::kMillisecond);
+
+// The Angles view of the busiest trainer: every start of each of its horses gathered
+// from the chart chains, and every angle's figures computed.
+void BM_AnglesOfTheBusiestTrainer(benchmark::State& state) {
+  Data& d = Full();
+  AngleScope scope;
+  scope.kind = ComboKind::kTrainer;
+  scope.person = d.busiest;
+  size_t starts = 0;
+  for (auto _ : state) {
+    const std::vector<HorseStarts> horses =
+        GatherAngleStarts(d.stores, ComboKind::kTrainer, d.busiest, d.stores.dates.first);
+    const std::vector<AngleRow> rows = ComputeAngles(horses, scope);
+    starts = static_cast<size_t>(rows[0].figures.starts);
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.counters["horses"] = static_cast<double>(d.stores.trainers.ReadHorseList(d.busiest).size());
+  state.counters["starts"] = static_cast<double>(starts);
+}
+BENCHMARK(BM_AnglesOfTheBusiestTrainer)->Unit(benchmark::kMillisecond);
 
 // A track chosen in the chart browser: its card's 12 race lines.
 void BM_ChartBrowserCardOfTwelveRaces(benchmark::State& state) {
