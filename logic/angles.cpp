@@ -67,7 +67,7 @@ bool GroupPasses(bool first_checked, bool first_matches, bool second_checked, bo
   return (first_checked && first_matches) || (second_checked && second_matches);
 }
 
-bool InScope(const StartFacts& s, const AngleScope& scope) {
+bool InScope(const AngleStart& s, const AngleScope& scope) {
   const bool trainers = scope.kind == ComboKind::kTrainer;
   if ((trainers ? s.trainer : s.jockey) != scope.person) return false;
   if (s.Day() < scope.from || s.Day() > scope.to) return false;
@@ -78,7 +78,7 @@ bool InScope(const StartFacts& s, const AngleScope& scope) {
                      s.race_found && s.distance >= kRouteYards);
 }
 
-void Add(AngleFigures& f, const StartFacts& s) {
+void Add(AngleFigures& f, const AngleStart& s) {
   ++f.starts;
   const bool won = s.finish == 1;
   f.wins += won ? 1 : 0;
@@ -118,7 +118,7 @@ std::string Count(int n, const char* one, const char* many) {
 const char* AngleName(Angle angle) { return kNames[static_cast<size_t>(angle)].name; }
 const char* AngleShortName(Angle angle) { return kNames[static_cast<size_t>(angle)].short_name; }
 
-std::optional<int> StartFacts::LayoffDays() const {
+std::optional<int> AngleStart::LayoffDays() const {
   if (!previous_day) return std::nullopt;
   return static_cast<int>(Day()) - static_cast<int>(*previous_day);
 }
@@ -139,7 +139,7 @@ std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind,
         stores.charts, record.latest_start, first_chart_date, kMostChainStarts, kMatchStart,
         [&](const WalkedStart& walked) {
           const StarterRecord starter = DecodeStarterRecord(walked.record);
-          StartFacts s;
+          AngleStart s;
           s.key = walked.key;
           s.record = walked.found;
           s.horse = starter.horse;
@@ -175,9 +175,9 @@ std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind,
   return horses;
 }
 
-AngleSet AnglesOf(const std::vector<StartFacts>& chain, size_t i) {
-  const StartFacts& s = chain[i];
-  const StartFacts* prev = i > 0 ? &chain[i - 1] : nullptr;
+AngleSet AnglesOf(const std::vector<AngleStart>& chain, size_t i) {
+  const AngleStart& s = chain[i];
+  const AngleStart* prev = i > 0 ? &chain[i - 1] : nullptr;
   AngleSet set = Bit(Angle::kAllStarts);
   auto mark = [&set](Angle angle, bool fits) {
     if (fits) set |= Bit(angle);
@@ -221,7 +221,7 @@ AngleSet AnglesOf(const std::vector<StartFacts>& chain, size_t i) {
   return set;
 }
 
-std::optional<double> WinBetReturn(const StartFacts& s) {
+std::optional<double> WinBetReturn(const AngleStart& s) {
   if (s.finish == 1) {
     if (s.details.win_payoff) return *s.details.win_payoff;
     if (s.details.odds) return 2.0 * (*s.details.odds + 1.0);
@@ -261,7 +261,7 @@ std::vector<AngleRow> ComputeAngles(const std::vector<HorseStarts>& horses, cons
     const HorseStarts& horse = horses[h];
     if (scope.horses && !std::binary_search(chosen.begin(), chosen.end(), horse.horse)) continue;
     for (size_t i = 0; i < horse.starts.size(); ++i) {
-      const StartFacts& s = horse.starts[i];
+      const AngleStart& s = horse.starts[i];
       if (!InScope(s, scope)) continue;
       const AngleSet set = AnglesOf(horse.starts, i);
       for (int a = 0; a < kAngleCount; ++a) {
@@ -309,7 +309,7 @@ std::string AngleStartHeading() {
   return "Date     Trk Race  " + PadText("Horse", kHorseNameChars) + " Fin    Odds  Payoff";
 }
 
-std::string AngleStartLine(const HorseStarts& horse, const StartFacts& s) {
+std::string AngleStartLine(const HorseStarts& horse, const AngleStart& s) {
   const KeyWordParts parts = SplitKeyWord(KeyLowWord(s.key));
   const std::optional<double> payoff = s.finish == 1 ? WinBetReturn(s) : std::nullopt;
   return ShortDateText(s.Day()) + "  " + TrackCode(parts.track) + RightAligned(parts.race, 5) + "  " +
@@ -338,7 +338,7 @@ std::string AngleStartsCsv(const std::vector<HorseStarts>& horses, const AngleRo
   std::string csv = CsvRecord({"date", "track", "race", "horse", "finish", "odds", "payoff"});
   for (const StartRef& ref : row.starts) {
     const HorseStarts& horse = horses[ref.horse];
-    const StartFacts& s = horse.starts[ref.start];
+    const AngleStart& s = horse.starts[ref.start];
     const KeyWordParts parts = SplitKeyWord(KeyLowWord(s.key));
     const std::optional<double> payoff = s.finish == 1 ? WinBetReturn(s) : std::nullopt;
     csv += CsvRecord({IsoDateText(s.Day()), Cp437ToUtf8(Trimmed(TrackCode(parts.track))), std::to_string(parts.race),
@@ -348,9 +348,9 @@ std::string AngleStartsCsv(const std::vector<HorseStarts>& horses, const AngleRo
   return csv;
 }
 
-AngleSet TodayAngles(const std::vector<StartFacts>& past, const TodayStart& today) {
-  std::vector<StartFacts> chain = past;
-  StartFacts s;
+AngleSet TodayAngles(const std::vector<AngleStart>& past, const TodayStart& today) {
+  std::vector<AngleStart> chain = past;
+  AngleStart s;
   s.key = MakeChartKey(today.day, today.track, 0, 0);
   s.trainer = today.trainer;
   s.jockey = today.jockey;

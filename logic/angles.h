@@ -77,7 +77,7 @@ struct StartDetails {
 using StartDetailsLookup = std::function<std::optional<StartDetails>(ChartKey key, int32_t starter_record)>;
 
 // One start, as the charts and the details give it.
-struct StartFacts {
+struct AngleStart {
   ChartKey key = 0;             // the start's own key: date, track, race, line index
   int32_t record = 0;           // its starter record in CHART.IDX
   uint32_t horse = 0;
@@ -102,7 +102,7 @@ struct StartFacts {
 struct HorseStarts {
   uint32_t horse = 0;
   std::string name;  // 24 characters
-  std::vector<StartFacts> starts;
+  std::vector<AngleStart> starts;
 };
 
 // Gathers every start of each horse of the person's horse list. The chain of each
@@ -114,7 +114,7 @@ std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind,
 // The angles a start fits: bit a stands for Angle a. chain[i] is the start; chain[0..i)
 // the starts before it, oldest first.
 using AngleSet = uint32_t;
-AngleSet AnglesOf(const std::vector<StartFacts>& chain, size_t i);
+AngleSet AnglesOf(const std::vector<AngleStart>& chain, size_t i);
 inline bool Fits(AngleSet set, Angle angle) { return set & (AngleSet{1} << static_cast<int>(angle)); }
 
 // Which starts count: the person's own (as trainer or jockey, by kind), within the
@@ -128,7 +128,7 @@ struct AngleScope {
   bool dirt = false, turf = false;
   bool sprint = false, route = false;
   std::optional<int> track;         // only starts at this track
-  std::optional<uint16_t> partner;  // only starts with this jockey (trainer angles) or trainer
+  std::optional<int> partner;       // only starts with this jockey (trainer angles) or trainer
   // Only the horses of these numbers; every horse when missing.
   std::optional<std::vector<uint32_t>> horses;
 };
@@ -169,7 +169,7 @@ std::vector<AngleRow> ComputeAngles(const std::vector<HorseStarts>& horses, cons
 // without one; 0 for a loser whose odds are known. Nothing for a winner without a
 // payoff or odds, and for a loser without odds: a start without a price is left out
 // of the return rather than counted as a lost bet.
-std::optional<double> WinBetReturn(const StartFacts& start);
+std::optional<double> WinBetReturn(const AngleStart& start);
 
 // Texts of the figures: "33%", "-23%" / "+41%", "4.60"; "-" where there is none.
 std::string PercentText(std::optional<double> percent);
@@ -183,7 +183,7 @@ std::string AngleHeading();
 std::string AngleLine(const AngleRow& row);
 // The starts behind a row: date, track, race, horse, finish, odds, payoff.
 std::string AngleStartHeading();
-std::string AngleStartLine(const HorseStarts& horse, const StartFacts& start);
+std::string AngleStartLine(const HorseStarts& horse, const AngleStart& start);
 
 // CSV (a header row, then one record per row), as the horse list's Save List writes.
 std::string AnglesCsv(const std::vector<AngleRow>& rows);
@@ -214,7 +214,7 @@ struct TodayStart {
 
 // The angles today's start fits, after the horse's past starts (oldest first, as
 // GatherAngleStarts gives them). "All starts" is not among them.
-AngleSet TodayAngles(const std::vector<StartFacts>& past, const TodayStart& today);
+AngleSet TodayAngles(const std::vector<AngleStart>& past, const TodayStart& today);
 
 // For each angle of `fits` (in angle order), its short name with the trainer's figures
 // of that angle: "1st Lasix: 9 starts 33% +41%". rows are ComputeAngles' rows.

@@ -515,9 +515,12 @@ void MainForm::ShowCardNeighbour(CardSide side) {
 void MainForm::BrowseCharts() {
   if (closed_ || !side_) return;
   const std::optional<CardRaceRow> race = side_->chart_browser.Browse();
-  if (!race) return;
-  state_.start_list.keys[0] = race->key;
-  state_.start_list.records[0] = race->first_record;
+  if (race) ShowRaceOfStart(race->key, race->first_record);
+}
+
+void MainForm::ShowRaceOfStart(ChartKey key, int32_t starter_record) {
+  state_.start_list.keys[0] = key;
+  state_.start_list.records[0] = starter_record;
   state_.neighbour_race = true;
   ChartButtonClick();
 }
@@ -627,6 +630,8 @@ void MainForm::ShowCombinations(ComboKind kind) {
     (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
     const std::optional<std::string> horse = side_->combo.ShowCombinations(kind, *pick);
     if (horse) ShowPickedHorse(*horse);
+    if (const std::optional<ComboIndex::PickedRace> race = side_->combo.TakePickedRace())
+      ShowRaceOfStart(race->key, race->record);
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }

@@ -97,6 +97,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
   void BrowseCharts();
+  // The race chart page of a start's race (a start picked in a side window), whose card
+  // Left and Right then walk.
+  void ShowRaceOfStart(ChartKey key, int32_t starter_record);
   void ShowPageRows();
   // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
   void ShowChartPart(int part);
