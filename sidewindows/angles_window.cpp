@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -74,7 +75,7 @@ AnglesWindow::AnglesWindow(QWidget* main_window) : QDialog(nullptr), main_window
                       QColor(67, 78, 84), true);
   list_->setGeometry(0, kListTop, kWidth, kListHeight);
   list_->installEventFilter(this);
-  connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ListEnter(); });
+  list_->viewport()->installEventFilter(this);
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("AnglesStatus"));
   status_->setGeometry(4, kListTop + kListHeight + 2, kWidth - 8, 24);
@@ -167,6 +168,15 @@ bool AnglesWindow::eventFilter(QObject* watched, QEvent* event) {
       reject();
       return true;
     }
+  }
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const int row = RowUnder(list_, mouse);
+    if (row < 0) return true;
+    list_->setCurrentRow(row);
+    ListEnter();
+    return true;
   }
   return QDialog::eventFilter(watched, event);
 }

@@ -300,7 +300,7 @@ void ComboIndex::AnglesButtonClick() {
   scope.sprint = boxes.sprint;
   scope.route = boxes.route;
   if (boxes.same_track) scope.track = marked.track;
-  QString caption = windowTitle() + QStringLiteral(":  Angles");
+  QString caption = windowTitle().trimmed() + QStringLiteral(":  Angles");
   if (boxes.same_partner) {
     scope.partner = marked.partner;
     const bool trainer = kind_ == ComboKind::kTrainer;
@@ -309,7 +309,7 @@ void ComboIndex::AnglesButtonClick() {
     QString name = trainer ? QStringLiteral("no jockey") : QStringLiteral("no trainer");
     if (marked.partner > 0 && marked.partner < partners.MapEntryCount()) {
       const std::string whole = partners.PersonNameByNumber(static_cast<uint32_t>(marked.partner));
-      if (whole.find('\x7F') == std::string::npos) name = Trimmed(whole);
+      if (whole.find('\x7F') == std::string::npos) name = Trimmed(LowerText(whole));
     }
     caption += (trainer ? QStringLiteral(" with jockey ") : QStringLiteral(" with trainer ")) + name;
   }
