@@ -124,7 +124,7 @@ std::optional<int> AngleStart::LayoffDays() const {
 }
 
 std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind, uint16_t person,
-                                           DayNumber first_chart_date, const StartDetailsLookup& details) {
+                                           DayNumber first_chart_date, const AngleDetailsLookup& details) {
   const Registry& people = kind == ComboKind::kTrainer ? static_cast<const Registry&>(stores.trainers)
                                                       : static_cast<const Registry&>(stores.jockeys);
   std::vector<HorseStarts> horses;
@@ -160,7 +160,7 @@ std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind,
             s.claiming_price = ClaimingPrice(trailer);
           }
           if (details) {
-            if (std::optional<StartDetails> d = details(walked.key, walked.found)) {
+            if (std::optional<AngleDetails> d = details(walked.key, walked.found)) {
               s.details = *d;
               if (d->claiming_price) s.claiming_price = d->claiming_price;
             }

@@ -63,7 +63,7 @@ inline constexpr uint16_t kRouteYards = 1760;
 inline constexpr double kLongshotOdds = 10.0;
 
 // What the details hold of one start; every field is missing where the details are.
-struct StartDetails {
+struct AngleDetails {
   std::optional<double> odds;          // to 1: 4.5 is 9-2
   std::optional<bool> favourite;
   std::optional<bool> lasix;
@@ -74,7 +74,7 @@ struct StartDetails {
 };
 // The details of a start by its key and starter record number; nothing when the
 // database has none for it.
-using StartDetailsLookup = std::function<std::optional<StartDetails>(ChartKey key, int32_t starter_record)>;
+using AngleDetailsLookup = std::function<std::optional<AngleDetails>(ChartKey key, int32_t starter_record)>;
 
 // One start, as the charts and the details give it.
 struct AngleStart {
@@ -90,7 +90,7 @@ struct AngleStart {
   uint16_t distance = 0;        // yards
   std::optional<uint32_t> claiming_price;  // dollars, in a claiming race
   int finish = 0;               // official place 1..30, 0 none
-  StartDetails details;
+  AngleDetails details;
 
   DayNumber Day() const { return KeyDay(key); }
   // Days since the start before; nothing without one.
@@ -109,7 +109,7 @@ struct HorseStarts {
 // horse is walked to its first start, the first chart date or a start the chart store
 // does not find. details may be empty (no details store).
 std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind, uint16_t person,
-                                           DayNumber first_chart_date, const StartDetailsLookup& details = {});
+                                           DayNumber first_chart_date, const AngleDetailsLookup& details = {});
 
 // The angles a start fits: bit a stands for Angle a. chain[i] is the start; chain[0..i)
 // the starts before it, oldest first.

@@ -29,8 +29,8 @@ inline constexpr uint32_t kClaimedIn = 2;    // claimed from the other trainer, 
 inline constexpr uint32_t kNoAngle = 3;      // two starts in no angle but "All starts"
 inline constexpr uint32_t kNoPrice = 4;      // a debut winner with no details at all
 
-inline StartDetails Priced(double odds, std::optional<double> payoff = std::nullopt) {
-  StartDetails d;
+inline AngleDetails Priced(double odds, std::optional<double> payoff = std::nullopt) {
+  AngleDetails d;
   d.odds = odds;
   d.win_payoff = payoff;
   d.lasix = false;
@@ -49,25 +49,25 @@ struct Run {
   uint16_t yards;
   uint32_t claiming_price;  // dollars, 0 for an allowance race
   int finish;
-  std::optional<StartDetails> details;
+  std::optional<AngleDetails> details;
   ChartKey previous_elsewhere = kNoStart;
 };
 
 inline std::vector<Run> Runs() {
-  StartDetails lasix_blinkers = Priced(3.0);
+  AngleDetails lasix_blinkers = Priced(3.0);
   lasix_blinkers.lasix = lasix_blinkers.blinkers = true;
-  StartDetails lasix_only_won = Priced(9.0);  // no payoff: 2 x (9 + 1) = 20
+  AngleDetails lasix_only_won = Priced(9.0);  // no payoff: 2 x (9 + 1) = 20
   lasix_only_won.win_payoff.reset();
   lasix_only_won.lasix = true;
-  StartDetails claimed_away = Priced(12.0);
+  AngleDetails claimed_away = Priced(12.0);
   claimed_away.lasix = claimed_away.claimed = true;
-  StartDetails claimed_in = Priced(8.0);
+  AngleDetails claimed_in = Priced(8.0);
   claimed_in.claimed = true;
-  StartDetails favourite = Priced(2.5, 7.00);
+  AngleDetails favourite = Priced(2.5, 7.00);
   favourite.favourite = true;
-  StartDetails on_lasix = Priced(3.0);
+  AngleDetails on_lasix = Priced(3.0);
   on_lasix.lasix = true;
-  StartDetails on_lasix_again = Priced(6.0);
+  AngleDetails on_lasix_again = Priced(6.0);
   on_lasix_again.lasix = true;
   const ChartKey long_before = MakeChartKey(kBase - 400, kAqu, 1, 1);
   const ChartKey not_held = MakeChartKey(kBase + 290, kBel, 3, 1);
@@ -138,8 +138,8 @@ struct AngleDatabase {
     return d;
   }
 
-  StartDetailsLookup Lookup() const {
-    return [this](ChartKey key, int32_t) -> std::optional<StartDetails> {
+  AngleDetailsLookup Lookup() const {
+    return [this](ChartKey key, int32_t) -> std::optional<AngleDetails> {
       const auto found = details.find(key);
       if (found == details.end()) return std::nullopt;
       return found->second;
@@ -151,7 +151,7 @@ struct AngleDatabase {
   }
 
   ReportDatabase db;
-  std::map<ChartKey, StartDetails> details;
+  std::map<ChartKey, AngleDetails> details;
 };
 
 }  // namespace turfbook::testing::angle_data
