@@ -20,10 +20,6 @@ namespace turfbook::chartimport {
 
 namespace {
 
-constexpr int64_t kChartMapLimit = 524288;  // the chart map cache's reach
-constexpr int64_t kHorseLimit = 524288;     // positions and numbers the horse index reaches
-constexpr int64_t kListPositions = 65536;   // Jock.IDX and Barn.IDX positions are 16 bits
-
 [[noreturn]] void TooLarge(const std::string& what) {
   throw std::runtime_error("the database would be too large: " + what);
 }
@@ -63,11 +59,11 @@ void FitLists(std::vector<std::vector<int32_t>*>& lists) {
       if (!l->empty()) n += 1 + static_cast<int64_t>(std::min(cap, l->size()));
     return n;
   };
-  if (positions(kMaxListHorses) <= kListPositions) return;
+  if (positions(kMaxListHorses) <= kHorseListPositions) return;
   size_t lo = 1, hi = kMaxListHorses;
   while (lo < hi) {
     const size_t mid = (lo + hi + 1) / 2;
-    if (positions(mid) <= kListPositions) lo = mid;
+    if (positions(mid) <= kHorseListPositions) lo = mid;
     else hi = mid - 1;
   }
   for (auto* l : lists)
@@ -94,6 +90,7 @@ ChartDatabase::ChartDatabase(const std::string& folder) : folder_(folder) {
   ReadPeople(trainers_);
   ReadPeople(jockeys_);
   ReadPersonKeys();
+  old_details_.Open(folder);
 }
 
 ChartDatabase::~ChartDatabase() = default;
@@ -150,7 +147,7 @@ uint32_t ChartDatabase::HorseNumber(const ChartStarter& s, std::vector<std::stri
     if (stores_.horses.FindHorseName(PadText(s.horse, kHorseNameChars), record) > 0) number = record.number;
   }
   if (number == 0) {
-    if (next_horse_ >= kHorseLimit) TooLarge("more than " + std::to_string(kHorseLimit - 1) + " horses");
+    if (next_horse_ >= kHorseNumberLimit) TooLarge("more than " + std::to_string(kHorseNumberLimit - 1) + " horses");
     number = next_horse_++;
     new_horses_.push_back({number, s.horse, s.foaling});
   }
@@ -227,7 +224,23 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
   std::sort(races_.begin(), races_.end(), [](const NewRace& a, const NewRace& b) { return a.key < b.key; });
   DatabaseFiles files = rebuild || NeedsRebuild() ? Rebuild() : Update();
   files.files[kPersonKeysFile] = PersonKeysFile();
+  files.files[kDetailsFile] = DetailsFile();
   return files;
+}
+
+// The races the old file holds, carried over as they are stored, and the new ones.
+std::vector<uint8_t> ChartDatabase::DetailsFile() const {
+  std::vector<DetailsBlock> blocks = old_details_.AllBlocks();
+  // A new race's chart replaces what the file held for its key.
+  std::erase_if(blocks, [&](const DetailsBlock& b) { return added_keys_.count(b.key) > 0; });
+  blocks.reserve(blocks.size() + races_.size());
+  for (const NewRace& n : races_) {
+    RaceDetails d = n.race.details;
+    d.key = n.key;
+    for (const ChartStarter& s : n.race.starters) d.starters.push_back(s.details);
+    blocks.push_back(EncodeDetailsBlock(d));
+  }
+  return EncodeDetailsFile(std::move(blocks));
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an
@@ -357,7 +370,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
       d.number = h.number & 0xFFFFF;
       d.name = TrimmedName(UnpackName(h.packed_name, kHorseNameChars));
       d.trainer = h.trainer;
-      d.jockey = h.jockey & 0x3FFF;
+      d.jockey = h.jockey & kJockeyNumberMask;
       d.foaling = h.foaling;
       old_latest[d.number] = h.latest_start;
       draft.horses.push_back(std::move(d));
@@ -427,8 +440,8 @@ DatabaseFiles ChartDatabase::Rebuild() {
     }
     FitLists(all);
   }
-  if (draft.horses.size() >= static_cast<size_t>(kHorseLimit))
-    TooLarge("more than " + std::to_string(kHorseLimit - 1) + " horses");
+  if (draft.horses.size() >= static_cast<size_t>(kHorseNumberLimit))
+    TooLarge("more than " + std::to_string(kHorseNumberLimit - 1) + " horses");
 
   // A starter without an earlier start of its horse in the draft keeps what its old
   // record held, or the chart's last start (previous_elsewhere).

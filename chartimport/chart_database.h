@@ -28,9 +28,6 @@ namespace turfbook::chartimport {
 // folder beside the twelve files so that the next import knows them.
 inline constexpr const char* kPersonKeysFile = "chartimport.keys";
 
-// A person's horse list: at most this many horses, newest first.
-inline constexpr size_t kMaxListHorses = 255;
-
 struct DayOutcome {
   size_t races = 0;        // races added
   size_t starters = 0;     // their starters
@@ -60,6 +57,9 @@ class ChartDatabase {
   // that share a name) are appended to notes.
   DayOutcome Add(const ChartDay& day, std::vector<std::string>& notes);
   size_t AddedRaces() const { return races_.size(); }
+  // What is wrong with the database's DETAILS.DAT, empty when nothing is: a damaged
+  // file's readable races are carried over, the rest are lost.
+  const std::string& DetailsProblem() const { return old_details_.Problem(); }
 
   // The files of the database with everything added. Throws std::runtime_error when
   // the result would not fit the format (naming the limit).
@@ -108,10 +108,12 @@ class ChartDatabase {
   bool NeedsRebuild() const;
   DatabaseFiles Update();
   DatabaseFiles Rebuild();
+  std::vector<uint8_t> DetailsFile() const;
 
   std::string folder_;
   bool existing_ = false;
   RacingStores stores_;
+  Details old_details_;
   ChartKey highest_key_ = 0;  // of the races the database holds
   std::vector<NewRace> races_;
   std::unordered_map<ChartKey, bool> added_keys_;
@@ -119,8 +121,8 @@ class ChartDatabase {
   std::unordered_map<uint32_t, std::string> chart_name_;     // as first met, by number
   std::vector<NewHorse> new_horses_;
   uint32_t next_horse_ = 1;
-  People trainers_{"trainer", 'T', 0x7FFF, nullptr, 1, {}, {}, {}};
-  People jockeys_{"jockey", 'J', 0x3FFF, nullptr, 1, {}, {}, {}};
+  People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}};
+  People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}};
 };
 
 }  // namespace turfbook::chartimport

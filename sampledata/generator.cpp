@@ -246,7 +246,7 @@ int BuildHorseLists(const std::vector<RaceDraft>& races, bool trainers, DayNumbe
     size_t run = 0;
     for (size_t i = 0; i < latest.size(); ++i) {
       run = (i > 0 && latest[i - 1].person == latest[i].person) ? run + 1 : 0;
-      if (latest[i].day >= from && run < kMaxHorsesPerList) positions += run == 0 ? 2 : 1;
+      if (latest[i].day >= from && run < kMaxListHorses) positions += run == 0 ? 2 : 1;
     }
     chosen = window;
     if (positions <= kHorseListPositions) break;
@@ -254,7 +254,7 @@ int BuildHorseLists(const std::vector<RaceDraft>& races, bool trainers, DayNumbe
   const int from = last - chosen + 1;
   for (const Pair& p : latest) {
     auto& list = people[p.person - 1].horses;
-    if (p.day >= from && list.size() < kMaxHorsesPerList) list.push_back(static_cast<int32_t>(p.horse));
+    if (p.day >= from && list.size() < kMaxListHorses) list.push_back(static_cast<int32_t>(p.horse));
   }
   return chosen;
 }

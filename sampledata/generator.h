@@ -70,9 +70,5 @@ DatabaseImage BuildSampleImage(const SampleDatabase& db);
 // Races of a scale: the full scale stops growing its span backwards from today once
 // it holds this many races.
 inline constexpr size_t kFullScaleRaces = 440000;
-// The combination list shows at most this many horses of one person.
-inline constexpr size_t kMaxHorsesPerList = 255;
-// Every horse list of a registry shares the 65,536 positions of its list file.
-inline constexpr size_t kHorseListPositions = 65536;
 
 }  // namespace turfbook::sampledata

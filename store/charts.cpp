@@ -34,7 +34,7 @@ void Charts::OpenChartStore(const std::string& folder) {
 
 void Charts::SizeMapCache() {
   int64_t highest = HighestPosition(runs_, map_.RecordCount());
-  first_probe_ = FirstProbeFor(524288, highest);
+  first_probe_ = FirstProbeFor(kChartMapLimit, highest);
   size_t slots = std::max<size_t>(kMapCacheSlots, static_cast<size_t>(highest / kMapCacheStride) + 1);
   map_cache_.assign(slots, {});
 }

@@ -21,7 +21,6 @@ inline constexpr int kMatchTrack = 10;  // some race of that day at that track (
 inline constexpr int kMatchDay = 16;    // some race of that day
 
 inline constexpr int32_t kChartNotFound = -4194304;  // -(2^22)
-inline constexpr int32_t kChartRecordLimit = 4194304;
 
 struct ChartDateRange {
   DayNumber first = 0;   // day of map entry 1
@@ -80,7 +79,7 @@ class Charts {
   std::string folder_;
   RunCounts runs_;
   bool open_ = false;
-  int64_t first_probe_ = 524288;
+  int64_t first_probe_ = kChartMapLimit;
   std::vector<std::array<uint8_t, kChartMapEntrySize>> map_cache_;
 };
 

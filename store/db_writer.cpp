@@ -21,16 +21,7 @@ const std::array<const char*, 12> kDatabaseFiles = {
 
 namespace {
 
-constexpr uint32_t kHorseNumberMax = 0xFFFFF;  // the 20 bits of a starter record
-constexpr uint16_t kTrainerMask = 0x7FFF;
-constexpr uint16_t kJockeyMask = 0x3FFF;
-constexpr int kMaxStarters = 31;               // line indexes 1..31
 constexpr size_t kHorseNameCarrierBytes = 15;  // byte 15 of a horse name takes no part
-constexpr int64_t kRegistryRecordMax = 65535;  // registry positions are 16 bits
-constexpr int64_t kHorseListPositions = 65536;
-constexpr int64_t kChartRecords = 4194304;     // CHART.IDX record numbers are below 2^22
-constexpr int64_t kMapEntries = 524288;        // the chart map cache's reach
-constexpr int64_t kHorseLimit = 524288;        // positions and numbers the horse index reaches
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -279,8 +270,8 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
               std::to_string(kHorseNameChars) + " fit");
     std::string fault = PackInto(h.name, &horse_names[i * kHorseNameBytes], kHorseNameBytes);
     if (!fault.empty()) Invalid(who + ": the name " + fault);
-    CheckPersonNumber(h.trainer, kTrainerMask, "trainer", who);
-    CheckPersonNumber(h.jockey, kJockeyMask, "jockey", who);
+    CheckPersonNumber(h.trainer, kTrainerNumberMask, "trainer", who);
+    CheckPersonNumber(h.jockey, kJockeyNumberMask, "jockey", who);
   }
   CheckSecondRun(draft.second_run_horses, draft.horses.size(), "horses");
 
@@ -295,10 +286,11 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   for (size_t i = 0; i < race_count; ++i) {
     const RaceDraft& r = draft.races[i];
     const std::string who = "race " + std::to_string(i);
-    if (r.track < 0 || r.track > 127)
-      Invalid(who + " has track " + std::to_string(r.track) + "; tracks are 0..127");
-    if (r.race < 0 || r.race > 15)
-      Invalid(who + " has race number " + std::to_string(r.race) + "; race numbers are 0..15");
+    if (r.track < 0 || r.track > kMaxTrackNumber)
+      Invalid(who + " has track " + std::to_string(r.track) + "; tracks are 0.." + std::to_string(kMaxTrackNumber));
+    if (r.race < 0 || r.race > kMaxRaceNumber)
+      Invalid(who + " has race number " + std::to_string(r.race) + "; race numbers are 0.." +
+              std::to_string(kMaxRaceNumber));
     if (r.starters.size() > static_cast<size_t>(kMaxStarters))
       Invalid(who + " has " + std::to_string(r.starters.size()) + " starters; at most " +
               std::to_string(kMaxStarters) + " fit");
@@ -308,8 +300,8 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
         Invalid("starter " + std::to_string(s + 1) + " of " + who + " is horse " +
                 std::to_string(st.horse) + ", which is not among the horses");
       const std::string starter = "starter " + std::to_string(s + 1) + " of " + who;
-      CheckPersonNumber(st.trainer, kTrainerMask, "trainer", starter);
-      CheckPersonNumber(st.jockey, kJockeyMask, "jockey", starter);
+      CheckPersonNumber(st.trainer, kTrainerNumberMask, "trainer", starter);
+      CheckPersonNumber(st.jockey, kJockeyNumberMask, "jockey", starter);
     }
     ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
     image.race_keys_[i] = key;
@@ -353,6 +345,15 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   image.files["CHART.MAP"] = std::move(map);
   image.files["CHART.IDX"] = std::move(idx);
 
+  // ---- the details file, when any race has details ----
+  std::vector<RaceDetails> details;
+  for (size_t i = 0; i < race_count; ++i) {
+    if (!draft.races[i].details) continue;
+    details.push_back(*draft.races[i].details);
+    details.back().key = image.race_keys_[i];
+  }
+  if (!details.empty()) image.files[kDetailsFile] = EncodeDetailsFile(std::move(details));
+
   // ---- horse index: number order, the highest numbers into the second run ----
   const size_t horse_count = draft.horses.size();
   std::vector<NameSortKey> order;
@@ -393,10 +394,10 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
 
   // ---- registries ----
   BuildRegistry(draft.trainers, draft.second_run_trainers,
-                {"trainer", "trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerMask},
+                {"trainer", "trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerNumberMask},
                 image.files, image.trainer_records_);
   BuildRegistry(draft.jockeys, draft.second_run_jockeys,
-                {"jockey", "jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", kJockeyMask},
+                {"jockey", "jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", kJockeyNumberMask},
                 image.files, image.jockey_records_);
   return image;
 }
@@ -588,14 +589,14 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
               " does not sort after the races before it");
     previous_key = key | 0x1F;
     if (r.starters.size() > static_cast<size_t>(kMaxStarters))
-      Invalid("a race has " + std::to_string(r.starters.size()) + " starters; at most 31 fit");
+      Invalid("a race has " + std::to_string(r.starters.size()) + " starters; at most " + std::to_string(kMaxStarters) + " fit");
     records += static_cast<int64_t>(r.starters.size()) + 2;
   }
-  if (records > kChartRecords)
+  if (records > kChartRecordLimit)
     Invalid("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
-            std::to_string(kChartRecords - 1));
-  if (chart_runs.first + chart_runs.second + static_cast<int64_t>(update.races.size()) >= kMapEntries)
-    Invalid("CHART.MAP would hold " + std::to_string(kMapEntries) + " races or more");
+            std::to_string(kChartRecordLimit - 1));
+  if (chart_runs.first + chart_runs.second + static_cast<int64_t>(update.races.size()) >= kChartMapLimit)
+    Invalid("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
 
   struct Latest {
     ChartKey key = kNoStart;
@@ -656,9 +657,9 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     run.push_back(RecordAt(idx, pos));
   size_t next = static_cast<size_t>(std::max<int64_t>(1, horses.MapEntryCount()));
   for (const HorseDraft& d : update.horses) {
-    if (d.number == 0 || d.number >= kHorseLimit)
+    if (d.number == 0 || d.number >= kHorseNumberLimit)
       Invalid("horse \"" + d.name + "\" has number " + std::to_string(d.number) + "; horses are numbered 1.." +
-              std::to_string(kHorseLimit - 1));
+              std::to_string(kHorseNumberLimit - 1));
     HorseRecord h;
     const std::string fault = PackInto(d.name, h.packed_name.data(), kHorseNameCarrierBytes);
     if (!fault.empty()) Invalid("horse \"" + d.name + "\": the name " + fault);
@@ -673,8 +674,8 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     run.push_back(r);
     next = std::max<size_t>(next, size_t{d.number} + 1);
   }
-  if (horse_runs.first + static_cast<int64_t>(run.size()) >= kHorseLimit)
-    Invalid("HORSE.IDX would hold " + std::to_string(kHorseLimit) + " horses or more");
+  if (horse_runs.first + static_cast<int64_t>(run.size()) >= kHorseNumberLimit)
+    Invalid("HORSE.IDX would hold " + std::to_string(kHorseNumberLimit) + " horses or more");
   std::vector<uint8_t> horse_map = ReadWholeFile(folder + "HORSE.MAP");
   horse_map.resize(next * kHorseMapEntrySize, 0);
   SortSecondRun(run, kHorseNameCarrierBytes, horse_runs.first, idx,

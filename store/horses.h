@@ -14,7 +14,6 @@
 
 namespace turfbook {
 
-inline constexpr uint32_t kHorseNumberLimit = 524288;
 
 class Horses {
  public:

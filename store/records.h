@@ -33,6 +33,20 @@ inline constexpr size_t kRegistryRecordSize = 32;
 inline constexpr size_t kPersonMapEntrySize = 2;
 inline constexpr size_t kHorseListEntrySize = 4;
 
+// ---- the format's limits ----
+inline constexpr uint16_t kTrainerNumberMask = 0x7FFF;  // trainer numbers keep 15 bits
+inline constexpr uint16_t kJockeyNumberMask = 0x3FFF;   // jockey numbers keep 14 bits
+inline constexpr uint32_t kHorseNumberMax = 0xFFFFF;    // the 20 bits of a starter record
+inline constexpr int kMaxStarters = 31;                 // line indexes 1..31
+inline constexpr int kMaxRaceNumber = 15;               // the 4 bits of a key's race number
+inline constexpr int kMaxTrackNumber = 127;             // the 7 bits of a key's track field
+inline constexpr int32_t kChartRecordLimit = 4194304;   // CHART.IDX record numbers are below 2^22
+inline constexpr int64_t kChartMapLimit = 524288;       // the chart map cache's reach
+inline constexpr uint32_t kHorseNumberLimit = 524288;   // positions and numbers the horse index reaches
+inline constexpr int64_t kRegistryRecordMax = 65535;    // registry positions are 16 bits
+inline constexpr int64_t kHorseListPositions = 65536;   // Jock.IDX and Barn.IDX positions are 16 bits
+inline constexpr size_t kMaxListHorses = 255;           // a person's horse list
+
 inline constexpr int kHorseNameBytes = 16;
 inline constexpr int kHorseNameChars = 24;
 inline constexpr int kPersonNameBytes = 30;
@@ -150,8 +164,8 @@ inline StarterRecord DecodeStarterRecord(const Record32& r) {
   s.key = DecodeBig32(&r[0]);
   s.previous = DecodeBig32(&r[4]);
   s.horse = DecodeLittle32(&r[8]) & 0xFFFFF;
-  s.trainer = DecodeLittle16(&r[12]) & 0x7FFF;
-  s.jockey = DecodeLittle16(&r[14]) & 0x3FFF;
+  s.trainer = DecodeLittle16(&r[12]) & kTrainerNumberMask;
+  s.jockey = DecodeLittle16(&r[14]) & kJockeyNumberMask;
   s.finish = r[26];
   s.margin = r[27];
   s.partial = {r[28], r[29], r[30]};
@@ -209,7 +223,7 @@ inline HorseRecord DecodeHorseRecord(const Record32& r) {
   for (int i = 0; i < kHorseNameBytes; ++i) h.packed_name[i] = r[i];
   h.number = DecodeLittle32(&r[16]);
   h.latest_start = DecodeBig32(&r[20]);
-  h.trainer = DecodeLittle16(&r[24]) & 0x7FFF;
+  h.trainer = DecodeLittle16(&r[24]) & kTrainerNumberMask;
   h.jockey = DecodeLittle16(&r[26]);
   h.foaling = r[31];
   return h;

@@ -9,8 +9,8 @@
 
 namespace turfbook {
 
-const RegistryLayout kJockeyLayout{"jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", 0x3FFF, 8192};
-const RegistryLayout kTrainerLayout{"trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", 0x7FFF, 16384};
+const RegistryLayout kJockeyLayout{"jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", kJockeyNumberMask, 8192};
+const RegistryLayout kTrainerLayout{"trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerNumberMask, 16384};
 
 namespace {
 

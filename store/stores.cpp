@@ -10,9 +10,11 @@ void RacingStores::OpenForTurfbook(const std::string& data_folder) {
   horses.OpenHorseIndex(data_folder);
   trainers.OpenTrainerRegistry(data_folder);
   jockeys.OpenJockeyRegistry(data_folder);
+  details.Open(data_folder);
 }
 
 void RacingStores::CloseForTurfbook() {
+  details.Close();
   jockeys.CloseJockeyRegistry();
   trainers.CloseTrainerRegistry();
   horses.CloseHorseIndex();
@@ -41,6 +43,7 @@ void RacingStores::Revalidate() {
   horses.Revalidate();
   trainers.Revalidate();
   jockeys.Revalidate();
+  details.Revalidate();
 }
 
 }  // namespace turfbook

@@ -139,73 +139,13 @@ constexpr std::array<const char*, 128> kTracks = {
     "Aik~Aiken                   ",  // 127
 };
 
-// The console look-up's older table: code (3), mark (1), name of 15.
-constexpr std::array<const char*, 64> kGlanceTracks = {
-    "000@---------------",  // 0
-    "APxIArlington Park ",  // 1
-    "AquYAqueduct       ",  // 2
-    "HPx$Hazel Park     ",  // 3
-    "TuP$Turf Paradise  ",  // 4
-    "BelYBelmont Park   ",  // 5
-    "ElPKEllis Park     ",  // 6
-    "CDxKChurchill Downs",  // 7
-    "MVR$Mahoning Valley",  // 8
-    "TamATampa Bay      ",  // 9
-    "GPWFGulfstream West",  // 10
-    "DelDDelaware       ",  // 11
-    "DeDUDelta Downs    ",  // 12
-    "DmrCDel Mar        ",  // 13
-    "EvDUEvangeline     ",  // 14
-    "FGxLFair Grounds   ",  // 15
-    "FLxXFinger Lakes   ",  // 16
-    "GGxBGolden Gate    ",  // 17
-    "GPxFGulfstream Park",  // 18
-    "IndHHorseshoe Indy ",  // 19
-    "FaiMFair Hill      ",  // 20
-    "BtP$Belterra Park  ",  // 21
-    "HawIHawthorne      ",  // 22
-    "PMx$Portland Meadow",  // 23
-    "LRCCLos Alamitos TB",  // 24
-    "KeeKKeeneland      ",  // 25
-    "KDxKKentucky Downs ",  // 26
-    "LaDLLouisiana Downs",  // 27
-    "TPxKTurfway Park   ",  // 28
-    "LrlMLaurel         ",  // 29
-    "MedJMeadowlands    ",  // 30
-    "MthJMonmouth Park  ",  // 31
-    "OPxROaklawn Park   ",  // 32
-    "PenNPenn National  ",  // 33
-    "PrxPParx Racing    ",  // 34
-    "PimMPimlico        ",  // 35
-    "OTC$Ocala          ",  // 36
-    "Tdn$Thistledown    ",  // 37
-    "SAxCSanta Anita    ",  // 38
-    "SarYSaratoga       ",  // 39
-    "FPk$Fairmount Park ",  // 40
-    "SufESuffolk Downs  ",  // 41
-    "RetTRetama         ",  // 42
-    "HouTSam Houston    ",  // 43
-    "TimMTimonium       ",  // 44
-    "LSxTLone Star      ",  // 45
-    "WOxGWoodbine       ",  // 46
-    "RPx$Remington Park ",  // 47
-    "WRD$Will Rogers    ",  // 48
-    "PlnBPleasanton     ",  // 49
-    "FMT$Fair Meadows   ",  // 50
-    "SRxBSanta Rosa     ",  // 51
-    "FerBFerndale       ",  // 52
-    "SacBSacramento     ",  // 53
-    "LAx$Los Alamitos QH",  // 54
-    "EmD$Emerald Downs  ",  // 55
-    "Cby$Canterbury     ",  // 56
-    "PrM$Prairie Meadows",  // 57
-    "FnoBFresno         ",  // 58
-    "FEx$Fort Erie      ",  // 59
-    "PIDQPresque Isle   ",  // 60
-    "CTxVCharles Town   ",  // 61
-    "MnrWMountaineer    ",  // 62
-    "Sun$Sunland Park   ",  // 63
+// The console look-up shows the codes of an older table: the same as the main
+// table's except for three rows that have since changed hands.
+struct GlanceCodeChange {
+  int track;
+  const char* code;
 };
+constexpr std::array<GlanceCodeChange, 3> kGlanceCodeChanges = {{{3, "HPx"}, {20, "Fai"}, {40, "FPk"}}};
 
 }  // namespace
 
@@ -213,6 +153,11 @@ std::string TrackCode(int track) { return std::string(kTracks[track & 127], 3); 
 
 std::string TrackName(int track) { return std::string(kTracks[track & 127] + 4, 15); }
 
-std::string GlanceTrackCode(int track) { return std::string(kGlanceTracks[track & 63], 3); }
+std::string GlanceTrackCode(int track) {
+  track &= 63;
+  for (const GlanceCodeChange& change : kGlanceCodeChanges)
+    if (change.track == track) return change.code;
+  return TrackCode(track);
+}
 
 }  // namespace turfbook

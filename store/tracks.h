@@ -11,7 +11,8 @@ namespace turfbook {
 std::string TrackCode(int track);
 // Characters 5..19 of that row: the first 15 characters of the padded name.
 std::string TrackName(int track);
-// The console look-up's older 64-row table: code of the row of track AND 63.
+// The code the console look-up shows for track AND 63: the main table's, but for
+// three rows that an older table held otherwise.
 std::string GlanceTrackCode(int track);
 
 }  // namespace turfbook
