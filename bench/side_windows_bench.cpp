@@ -28,9 +28,55 @@ struct Data {
   size_t horses = 0;
   uint16_t busiest = 0;  // of the trainers with the longest lists, the one with the most starts
   size_t busiest_horses = 0;
+  // Details of every race the busiest trainer's horses ran in, each starter with what
+  // a chart gives: the sample database has none of its own.
+  Details busiest_details;
   DayNumber card_day = 0;  // a card of 12 races
   int card_track = -1;
 };
+
+void MakeDetails(Data& d) {
+  std::vector<RaceDetails> races;
+  std::vector<ChartKey> seen;
+  for (const HorseStarts& horse : GatherAngleStarts(d.stores, ComboKind::kTrainer, d.busiest, d.stores.dates.first)) {
+    for (const AngleStart& start : horse.starts) {
+      const ChartKey race_key = WithLineIndex(start.key, 0);
+      if (std::find(seen.begin(), seen.end(), race_key) != seen.end()) continue;
+      seen.push_back(race_key);
+      const int32_t header_record = start.record - KeyLineIndex(start.key);
+      const RaceHeader header = DecodeRaceHeader(d.stores.charts.ReadChartRecord(header_record));
+      RaceDetails race;
+      race.key = race_key;
+      race.race_type = "Claiming";
+      race.purse = 25000;
+      race.conditions = "For three year olds and upward which have not won two races since March 1. Claiming price $25,000.";
+      race.fractions = {2234, 4587, 11012};
+      race.footnotes = "BROKE alertly, set the pace inside, dug in when challenged and prevailed late in the stretch.";
+      for (int line = 1; line <= header.starters; ++line) {
+        StartDetails s;
+        s.line = static_cast<uint8_t>(line);
+        s.horse = "SAMPLE HORSE NAME";
+        s.program = std::to_string(line);
+        s.post = static_cast<uint8_t>(line);
+        s.odds = static_cast<uint32_t>(150 + 370 * line);
+        s.favourite = line == 2;
+        s.weight = 120;
+        s.medication = line % 3 ? "L" : "";
+        s.equipment = line % 4 ? "b" : "f";
+        s.claiming_price = 25000;
+        for (uint8_t call = 1; call <= 4; ++call) s.calls.push_back({call, static_cast<uint8_t>(line), 125u * line});
+        s.calls.push_back({kFinalCall, static_cast<uint8_t>(line), 150u * line});
+        s.official_finish = static_cast<uint8_t>(line);
+        s.speed_rating = 80;
+        s.comment = "stalked 3wide, bid 1/4, kept on";
+        if (line == 1) s.win_payoff = 840;
+        race.starters.push_back(s);
+      }
+      races.push_back(std::move(race));
+    }
+  }
+  d.busiest_details.OpenBytes(EncodeDetailsFile(std::move(races)), "DETAILS.DAT");
+}
 
 Data& Full() {
   static Data* data = [] {
@@ -59,6 +105,7 @@ Data& Full() {
         d->busiest = scope.person;
       }
     }
+    MakeDetails(*d);
     for (size_t row = 0; row < d->stores.calendar.Count() && d->card_track < 0; ++row) {
       for (const int track : CalendarTrackNumbers(d->stores.calendar, static_cast<int>(row))) {
         const DayNumber day = d->stores.calendar.rows[row].day;
@@ -115,7 +162,7 @@ void BM_ComboResort(benchmark::State& state) {
 BENCHMARK(BM_ComboResort)->Unit(benchmark::kMillisecond);
 
 // The Angles view of the busiest trainer: every start of each of its horses gathered
-// from the chart chains, and every angle's figures computed.
+// from the chart chains with its details, and every angle's figures computed.
 void BM_AnglesOfTheBusiestTrainer(benchmark::State& state) {
   Data& d = Full();
   AngleScope scope;
@@ -124,13 +171,15 @@ void BM_AnglesOfTheBusiestTrainer(benchmark::State& state) {
   size_t starts = 0;
   for (auto _ : state) {
     const std::vector<HorseStarts> horses =
-        GatherAngleStarts(d.stores, ComboKind::kTrainer, d.busiest, d.stores.dates.first);
+        GatherAngleStarts(d.stores, ComboKind::kTrainer, d.busiest, d.stores.dates.first,
+                          DetailsLookupOf(d.busiest_details));
     const std::vector<AngleRow> rows = ComputeAngles(horses, scope);
     starts = static_cast<size_t>(rows[0].figures.starts);
     benchmark::DoNotOptimize(rows.data());
   }
   state.counters["horses"] = static_cast<double>(d.stores.trainers.ReadHorseList(d.busiest).size());
   state.counters["starts"] = static_cast<double>(starts);
+  state.counters["races with details"] = static_cast<double>(d.busiest_details.RaceCount());
 }
 BENCHMARK(BM_AnglesOfTheBusiestTrainer)->Unit(benchmark::kMillisecond);
 

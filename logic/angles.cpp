@@ -123,6 +123,25 @@ std::optional<int> AngleStart::LayoffDays() const {
   return static_cast<int>(Day()) - static_cast<int>(*previous_day);
 }
 
+AngleDetailsLookup DetailsLookupOf(const Details& details) {
+  if (!details.HasDetails()) return {};
+  return [&details](ChartKey key, int32_t) -> std::optional<AngleDetails> {
+    const std::optional<RaceDetails> race = details.Race(key);
+    if (!race) return std::nullopt;
+    const StartDetails* start = race->Start(KeyLineIndex(key));
+    if (!start) return std::nullopt;
+    AngleDetails d;
+    if (start->odds != kNoAmount) d.odds = start->odds / 100.0;
+    d.favourite = start->favourite;
+    d.lasix = start->HasLasix();
+    d.blinkers = start->HasBlinkers();
+    d.claimed = start->claimed_price > 0;
+    if (start->claiming_price > 0) d.claiming_price = start->claiming_price;
+    if (start->win_payoff != kNoAmount) d.win_payoff = start->win_payoff / 100.0;
+    return d;
+  };
+}
+
 std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind, uint16_t person,
                                            DayNumber first_chart_date, const AngleDetailsLookup& details) {
   const Registry& people = kind == ComboKind::kTrainer ? static_cast<const Registry&>(stores.trainers)

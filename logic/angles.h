@@ -75,6 +75,11 @@ struct AngleDetails {
 // The details of a start by its key and starter record number; nothing when the
 // database has none for it.
 using AngleDetailsLookup = std::function<std::optional<AngleDetails>(ChartKey key, int32_t starter_record)>;
+// The lookup in a details store: a start of a race it holds has its odds, favourite,
+// Lasix and blinkers (known absent where the chart names no such medication or
+// equipment), its claim, the price it ran for and its win payoff. Empty for a store
+// without details.
+AngleDetailsLookup DetailsLookupOf(const Details& details);
 
 // One start, as the charts and the details give it.
 struct AngleStart {

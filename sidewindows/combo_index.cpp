@@ -315,7 +315,8 @@ void ComboIndex::AnglesButtonClick() {
   }
   std::vector<HorseStarts> starts;
   try {
-    starts = GatherAngleStarts(stores_, kind_, person_number_, state_.first_chart_date, details_);
+    starts = GatherAngleStarts(stores_, kind_, person_number_, state_.first_chart_date,
+                               DetailsLookupOf(stores_.details));
   } catch (const StoreError& e) {
     ShowStoreError(this, e);
     return;

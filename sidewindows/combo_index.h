@@ -48,9 +48,6 @@ class ComboIndex : public PickList {
   // The file Save List proposes: <resources folder>/<person> <yyyy-mm-dd>.csv.
   void SetListFolder(std::string folder) { list_folder_ = std::move(folder); }
 
-  // Where the angles read odds, medication, equipment, claims and payoffs; without it
-  // they have the charts alone.
-  void SetStartDetails(AngleDetailsLookup details) { details_ = std::move(details); }
   // The start picked in the Angles view, which closed the window without a horse:
   // the main window shows its race's chart. Taken once.
   struct PickedRace {
@@ -98,7 +95,6 @@ class ComboIndex : public PickList {
   uint16_t person_number_ = 0;
   PdfWriter pdf_writer_;
   std::string list_folder_;
-  AngleDetailsLookup details_;
   std::unique_ptr<AnglesWindow> angles_;
   std::optional<PickedRace> picked_race_;
 };

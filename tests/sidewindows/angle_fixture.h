@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A database whose angles are known by construction: four horses of one trainer,
 // one claimed from and one claimed by another trainer, layoffs at the buckets' edges,
-// a winner without a payoff and one without any price, and the details of each start
-// the way a details store gives them.
+// a winner without a payoff and one without any price. The details of each start are
+// written into the database's details file with the races.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <vector>
 
@@ -87,14 +86,31 @@ inline std::vector<Run> Runs() {
   };
 }
 
-// The runs as races, each horse of a run behind finish - 1 fillers of another trainer;
-// the details keyed by each run's start key.
-struct AngleDatabase {
-  AngleDatabase() : db(Draft()) {
-    const std::vector<Run> runs = Runs();
-    for (size_t i = 0; i < runs.size(); ++i)
-      if (runs[i].details) details[WithLineIndex(db.image().RaceKey(i), runs[i].finish)] = *runs[i].details;
+// What the details file holds of a run's start: the chart's odds in hundredths, its
+// medication and equipment letters, the claim and the payoff in cents.
+inline RaceDetails DetailsOf(const Run& run) {
+  const AngleDetails& a = *run.details;
+  StartDetails s;
+  s.line = static_cast<uint8_t>(run.finish);
+  s.official_finish = static_cast<uint8_t>(run.finish);
+  if (a.odds) s.odds = static_cast<uint32_t>(*a.odds * 100 + 0.5);
+  s.favourite = a.favourite.value_or(false);
+  s.medication = a.lasix.value_or(false) ? "L" : "";
+  s.equipment = a.blinkers.value_or(false) ? "bf" : "f";
+  s.claiming_price = run.claiming_price;
+  if (a.claimed.value_or(false)) {
+    s.claimed_price = run.claiming_price ? run.claiming_price : 50000;
+    s.claimed_by = run.trainer == kTrainer ? "CLAIMER CAL" : "ANGLE ANN";
   }
+  if (a.win_payoff) s.win_payoff = static_cast<uint32_t>(*a.win_payoff * 100 + 0.5);
+  RaceDetails race;
+  race.starters.push_back(s);
+  return race;
+}
+
+// The runs as races, each horse of a run behind finish - 1 fillers of another trainer.
+struct AngleDatabase {
+  AngleDatabase() : db(Draft()) {}
 
   static DatabaseDraft Draft() {
     DatabaseDraft d;
@@ -133,25 +149,18 @@ struct AngleDatabase {
       StarterDraft s = Starter(run.horse, run.trainer, run.jockey);
       s.previous_elsewhere = run.previous_elsewhere;
       race.starters.push_back(s);
+      if (run.details) race.details = DetailsOf(run);
       d.races.push_back(race);
     }
     return d;
   }
 
-  AngleDetailsLookup Lookup() const {
-    return [this](ChartKey key, int32_t) -> std::optional<AngleDetails> {
-      const auto found = details.find(key);
-      if (found == details.end()) return std::nullopt;
-      return found->second;
-    };
-  }
-
   std::vector<HorseStarts> Gather(uint16_t trainer = kTrainer) {
-    return GatherAngleStarts(db.stores, ComboKind::kTrainer, trainer, db.stores.dates.first, Lookup());
+    return GatherAngleStarts(db.stores, ComboKind::kTrainer, trainer, db.stores.dates.first,
+                             DetailsLookupOf(db.stores.details));
   }
 
   ReportDatabase db;
-  std::map<ChartKey, AngleDetails> details;
 };
 
 }  // namespace turfbook::testing::angle_data

@@ -331,7 +331,6 @@ TEST_F(SideWindows, AnglesViewListsTheStartsBehindARowAndPicksOneForItsChart) {
   TempDir dir;
   ComboIndex window(db.stores, db.state, nullptr);
   window.SetListFolder(dir.path().string());
-  window.SetStartDetails(data.Lookup());
   AnglesWindow* angles = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* a = qobject_cast<AnglesWindow*>(w)) angles = a;
