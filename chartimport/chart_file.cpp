@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
@@ -191,19 +192,19 @@ int GradeOf(const std::string& race_text) {
   return 0;
 }
 
-enum class RaceKind { kMaidenSpecial, kMaidenClaiming, kClaiming, kAllowance, kHandicap, kStakes, kUnknown };
-
-RaceKind KindOf(const std::string& type) {
+// The class of a chart's race type; starter and optional claiming races count as
+// allowances. Empty for a type that is not known.
+std::optional<RaceClass> ClassOf(const std::string& type) {
   const std::string t = Upper(type);
   const bool claiming = t.find("CLAIM") != std::string::npos;
-  if (t.find("MAIDEN") != std::string::npos) return claiming ? RaceKind::kMaidenClaiming : RaceKind::kMaidenSpecial;
-  if (t.find("STAKE") != std::string::npos) return RaceKind::kStakes;
-  if (t.find("HANDICAP") != std::string::npos) return RaceKind::kHandicap;
+  if (t.find("MAIDEN") != std::string::npos) return claiming ? RaceClass::kMaidenClaiming : RaceClass::kMaidenSpecial;
+  if (t.find("STAKE") != std::string::npos) return RaceClass::kStakes;
+  if (t.find("HANDICAP") != std::string::npos) return RaceClass::kHandicap;
   if (t.find("ALLOWANCE") != std::string::npos || t.find("STARTER") != std::string::npos ||
       t.find("OPTIONAL") != std::string::npos)
-    return RaceKind::kAllowance;
-  if (claiming) return RaceKind::kClaiming;
-  return RaceKind::kUnknown;
+    return RaceClass::kAllowance;
+  if (claiming) return RaceClass::kClaiming;
+  return std::nullopt;
 }
 
 uint8_t Excess(int v) { return static_cast<uint8_t>(std::clamp(v, -120, 120) + 120); }
@@ -504,18 +505,11 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   for (const pugi::xml_node& e : entries)
     top_price = std::max(top_price, r.OptionalInteger(e, "CLAIM_PRICE", 0, 100000000, where, 0));
   const uint16_t price = static_cast<uint16_t>(std::min(65535L, std::lround(top_price / 250.0)));
-  switch (KindOf(type)) {
-    case RaceKind::kMaidenSpecial: race.class_flags = 0x09; break;
-    case RaceKind::kMaidenClaiming: race.class_flags = 0x01; race.price = price; break;
-    case RaceKind::kClaiming: race.class_flags = 0x00; race.price = price; break;
-    case RaceKind::kAllowance: race.class_flags = 0x08; break;
-    case RaceKind::kHandicap: race.class_flags = 0x10; break;
-    case RaceKind::kStakes:
-      race.class_flags = static_cast<uint8_t>(0x18 | (GradeOf(Reader::Text(node, "RACE_TEXT")) << 5));
-      break;
-    case RaceKind::kUnknown:
-      r.Refuse(node.child("TYPE"), where + " has the race type \"" + type + "\", which is not known");
-  }
+  const std::optional<RaceClass> kind = ClassOf(type);
+  if (!kind) r.Refuse(node.child("TYPE"), where + " has the race type \"" + type + "\", which is not known");
+  const int grade = *kind == RaceClass::kStakes ? GradeOf(Reader::Text(node, "RACE_TEXT")) : 0;
+  race.class_flags = EncodeClassFlags(*kind, grade);
+  if (*kind == RaceClass::kMaidenClaiming || *kind == RaceClass::kClaiming) race.price = price;
 
   int n = 0;
   for (const pugi::xml_node& e : entries)

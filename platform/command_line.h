@@ -12,6 +12,8 @@ namespace turfbook::platform {
 struct ProgramDescription {
   const char* name;     // "Turfbook32"
   const char* summary;  // one line: what the program is
+  // More lines of options for --help ("  --x  what it does\n"), or null.
+  const char* more_options = nullptr;
 };
 
 // The program's exit code when it is to end now: 0 after printing --help or --version
@@ -20,6 +22,11 @@ struct ProgramDescription {
 // or -platform other than xcb or wayland needs no display.
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program);
+
+// For a program run that shows no window (a print from the command line): the
+// offscreen platform, unless QT_QPA_PLATFORM already names one. Call before the
+// application object exists.
+void UseWindowlessPlatform();
 
 // The text of the missing display, for the programs and their tests.
 inline constexpr char kNoDisplayMessage[] =
