@@ -142,6 +142,49 @@ AngleDetailsLookup DetailsLookupOf(const Details& details) {
   };
 }
 
+HorseStarts GatherHorseStarts(RacingStores& stores, const HorseRecord& record, DayNumber first_chart_date,
+                              const AngleDetailsLookup& details) {
+  HorseStarts horse;
+  horse.horse = record.number & 0xFFFFF;
+  horse.name = UnpackName(record.packed_name, kHorseNameChars);
+  WalkStarts(
+      stores.charts, record.latest_start, first_chart_date, kMostChainStarts, kMatchStart,
+      [&](const WalkedStart& walked) {
+        const StarterRecord starter = DecodeStarterRecord(walked.record);
+        AngleStart s;
+        s.key = walked.key;
+        s.record = walked.found;
+        s.horse = starter.horse;
+        s.trainer = starter.trainer;
+        s.jockey = starter.jockey;
+        s.finish = starter.FinishPosition();
+        if (s.finish > 30) s.finish = 0;
+        s.debut = starter.previous == kNoStart;
+        if (!s.debut && !IsNoKey(starter.previous)) s.previous_day = KeyDay(starter.previous);
+        const int32_t header_record = walked.found - KeyLineIndex(walked.key);
+        if (header_record >= 1) {
+          const RaceHeader header = DecodeRaceHeader(stores.charts.ReadChartRecord(header_record));
+          s.race_found = true;
+          s.turf = header.Turf();
+          s.distance = header.distance;
+          const RaceTrailer trailer =
+              DecodeRaceTrailer(stores.charts.ReadChartRecord(header_record + header.starters + 1));
+          s.claiming_price = ClaimingPrice(trailer);
+        }
+        if (details) {
+          if (std::optional<AngleDetails> d = details(walked.key, walked.found)) {
+            s.details = *d;
+            if (d->claiming_price) s.claiming_price = d->claiming_price;
+          }
+        }
+        horse.starts.push_back(s);
+        return starter.previous;
+      },
+      ChainGuard::kOlderKeys);
+  std::reverse(horse.starts.begin(), horse.starts.end());
+  return horse;
+}
+
 std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind, uint16_t person,
                                            DayNumber first_chart_date, const AngleDetailsLookup& details) {
   const Registry& people = kind == ComboKind::kTrainer ? static_cast<const Registry&>(stores.trainers)
@@ -151,44 +194,8 @@ std::vector<HorseStarts> GatherAngleStarts(RacingStores& stores, ComboKind kind,
     if (h <= 0 || h >= stores.horses.MapEntryCount()) continue;
     HorseRecord record;
     if (stores.horses.HorseNameByNumber(static_cast<uint32_t>(h), &record).empty()) continue;
-    HorseStarts horse;
+    HorseStarts horse = GatherHorseStarts(stores, record, first_chart_date, details);
     horse.horse = static_cast<uint32_t>(h);
-    horse.name = UnpackName(record.packed_name, kHorseNameChars);
-    WalkStarts(
-        stores.charts, record.latest_start, first_chart_date, kMostChainStarts, kMatchStart,
-        [&](const WalkedStart& walked) {
-          const StarterRecord starter = DecodeStarterRecord(walked.record);
-          AngleStart s;
-          s.key = walked.key;
-          s.record = walked.found;
-          s.horse = starter.horse;
-          s.trainer = starter.trainer;
-          s.jockey = starter.jockey;
-          s.finish = starter.FinishPosition();
-          if (s.finish > 30) s.finish = 0;
-          s.debut = starter.previous == kNoStart;
-          if (!s.debut && !IsNoKey(starter.previous)) s.previous_day = KeyDay(starter.previous);
-          const int32_t header_record = walked.found - KeyLineIndex(walked.key);
-          if (header_record >= 1) {
-            const RaceHeader header = DecodeRaceHeader(stores.charts.ReadChartRecord(header_record));
-            s.race_found = true;
-            s.turf = header.Turf();
-            s.distance = header.distance;
-            const RaceTrailer trailer =
-                DecodeRaceTrailer(stores.charts.ReadChartRecord(header_record + header.starters + 1));
-            s.claiming_price = ClaimingPrice(trailer);
-          }
-          if (details) {
-            if (std::optional<AngleDetails> d = details(walked.key, walked.found)) {
-              s.details = *d;
-              if (d->claiming_price) s.claiming_price = d->claiming_price;
-            }
-          }
-          horse.starts.push_back(s);
-          return starter.previous;
-        },
-        ChainGuard::kOlderKeys);
-    std::reverse(horse.starts.begin(), horse.starts.end());
     horses.push_back(std::move(horse));
   }
   return horses;

@@ -110,6 +110,10 @@ struct HorseStarts {
   std::vector<AngleStart> starts;
 };
 
+// Every start of one horse, oldest first, from its record's latest start.
+HorseStarts GatherHorseStarts(RacingStores& stores, const HorseRecord& record, DayNumber first_chart_date,
+                              const AngleDetailsLookup& details = {});
+
 // Gathers every start of each horse of the person's horse list. The chain of each
 // horse is walked to its first start, the first chart date or a start the chart store
 // does not find. details may be empty (no details store).

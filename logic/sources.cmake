@@ -6,6 +6,7 @@
 # Set turfbook_root before including this file.
 set(turfbook_program_logic_sources
   logic/angles.cpp
+  logic/card_angles.cpp
   logic/card_rows.cpp
   logic/chart_calendar_rows.cpp
   logic/chart_card_rows.cpp

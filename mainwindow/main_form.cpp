@@ -214,6 +214,11 @@ void MainForm::SetSideWindows(SideWindows& windows) {
   side_->card.SetPrinter([this](const std::vector<std::string>& rows, const std::string& title) {
     printer_->PrintRows(rows, title);
   });
+  // Each entrant with the angles it fits today for its trainer.
+  side_->card.SetEntrantColumn([this](const Card& card, const CardRace& race, const CardEntrant& entrant) {
+    if (!card_angles_) card_angles_ = std::make_unique<CardAngles>(stores_, state_.first_chart_date);
+    return card_angles_->EntrantColumn(card, race, entrant);
+  });
 }
 
 // ---- start-up and shutdown ----

@@ -13,6 +13,7 @@
 
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/name_field.h"
+#include "logic/card_angles.h"
 #include "logic/card_rows.h"
 #include "logic/navigation.h"
 #include "reports/horse_page.h"
@@ -154,6 +155,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   int chart_part_ = 0;
   // Left and Right over the entrants of a card's race, until another name is looked up.
   EntrantWalk entrant_walk_;
+  // The card's angles, made at the first entrant line that asks for them.
+  std::unique_ptr<CardAngles> card_angles_;
   bool entrant_shown_ = false;  // the next page is the walk's entrant
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "angle_fixture.h"
+#include "logic/card_angles.h"
 
 namespace turfbook::testing {
 namespace {
@@ -227,6 +228,52 @@ TEST(Angles, TodaysStartOnTheCard) {
   EXPECT_EQ(CardAngleTexts(fits, rows),
             (std::vector<std::string>{"1st Lasix: 9 starts 33% +41%", "31-60 days off: 0 starts",
                                       "Dirt to turf: 1 start 0%"}));
+}
+
+}  // namespace
+}  // namespace turfbook::testing
+
+namespace turfbook::testing {
+namespace {
+
+using namespace angle_data;
+
+CardEntrant Entrant(std::string name, std::string trainer) {
+  CardEntrant e;
+  e.name = std::move(name);
+  e.trainer = std::move(trainer);
+  return e;
+}
+
+// The card's entrants with their trainers' figures: a horse the database holds, a
+// first starter, a trainer the registry does not hold, and what the card marks.
+TEST(CardAngles, EachEntrantShowsTheAnglesItFitsTodayWithItsTrainersFigures) {
+  AngleDatabase data;
+  CardAngles angles(data.db.stores, data.db.stores.dates.first);
+  Card card;
+  card.track_code = "AQU";
+  card.day = kBase + 354;
+  CardRace race;
+  race.surface = 1;
+  race.distance = 1320;
+  CardEntrant back = Entrant("NO ANGLE", "Angle Ann");  // 40 days after a dirt sprint
+  back.medication = "L";
+  back.equipment = "b";
+  EXPECT_EQ(angles.EntrantAngles(card, race, back),
+            (std::vector<std::string>{"Blinkers on: 1 start 0% -100%", "31-60 days off: 1 start 100% +900%",
+                                      "Dirt to turf: 1 start 0% -100%"}));
+  CardEntrant debut = Entrant("NEW SHOOTER", "ANGLE  ANN ");
+  debut.splits = {{"Lifetime", {}}};
+  EXPECT_EQ(angles.EntrantColumn(card, race, debut), "Debut: 2 starts 100% +520%");
+  EXPECT_TRUE(angles.EntrantAngles(card, race, Entrant("NO ANGLE", "Nobody Here")).empty());
+
+  card.day = kBase + 200;  // 40 days after its start for the other trainer
+  race.surface = 0;
+  CardEntrant marked = Entrant("DEBUT WINNER", "Claimer Cal");
+  marked.first_lasix = true;
+  marked.medication = "L";
+  EXPECT_EQ(angles.EntrantAngles(card, race, marked),
+            (std::vector<std::string>{"1st Lasix: 0 starts", "31-60 days off: 0 starts"}));
 }
 
 }  // namespace
