@@ -117,7 +117,8 @@ struct AngleDatabase {
     d.trainers = {{kTrainer, "ANGLE ANN", {kDebutWinner, kClaimedIn, kNoAngle, kNoPrice}},
                   {kOtherTrainer, "CLAIMER CAL", {kClaimedIn, kDebutWinner}},
                   {kFillerTrainer, "FILLER FAY", {}}};
-    d.jockeys = {Person(kJockey, "RIDER RAY"), Person(kPartner, "PARTNER PAT")};
+    d.jockeys = {{kJockey, "RIDER RAY", {kDebutWinner, kClaimedIn, kNoAngle, kNoPrice}},
+                 {kPartner, "PARTNER PAT", {kClaimedIn}}};
     const char* names[] = {"", "DEBUT WINNER", "CLAIMED IN", "NO ANGLE", "NO PRICE"};
     for (uint32_t h = 1; h <= 4; ++h) {
       HorseDraft horse;

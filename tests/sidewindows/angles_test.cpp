@@ -140,6 +140,23 @@ TEST(Angles, TheOtherTrainersStartsMakeHisOwnAngles) {
   EXPECT_EQ(RoiText(rows[static_cast<size_t>(Angle::kOffClaim)].figures.RoiPercent()), "+100%");
 }
 
+TEST(Angles, AJockeysAnglesAreHisRidesAndThePartnerIsTheTrainer) {
+  AngleDatabase data;
+  const std::vector<HorseStarts> horses = GatherAngleStarts(data.db.stores, ComboKind::kJockey, kPartner,
+                                                            data.db.stores.dates.first,
+                                                            DetailsLookupOf(data.db.stores.details));
+  AngleScope scope;
+  scope.kind = ComboKind::kJockey;
+  scope.person = kPartner;
+  std::vector<AngleRow> rows = ComputeAngles(horses, scope);
+  EXPECT_EQ(Days(horses, rows[0]), (std::vector<int>{236, 206, 25}));
+  EXPECT_EQ(Days(horses, rows[static_cast<size_t>(Angle::kNewTrainer)]), std::vector<int>{25});
+  scope.partner = kOtherTrainer;
+  EXPECT_EQ(ComputeAngles(horses, scope)[0].figures.starts, 0);
+  scope.partner = kTrainer;
+  EXPECT_EQ(ComputeAngles(horses, scope)[0].figures.starts, 3);
+}
+
 TEST(Angles, WithoutDetailsTheChartAnglesStayAndTheReturnIsUnknown) {
   AngleDatabase data;
   const std::vector<HorseStarts> horses =
