@@ -70,7 +70,7 @@ EntrantFacts ReadEntrantFacts(RacingStores& stores, DayNumber first_chart_date, 
 }
 
 std::string CardEntrantHeading() {
-  return "Pgm PP Horse                    ML    Jockey           Trainer          Wgt Med/Eq Days Lst Bst";
+  return "Pgm PP Horse                    ML    Jockey           Trainer          Wgt Med/Eq    Days Lst Bst";
 }
 
 std::string CardEntrantLine(const CardEntrant& e, const EntrantFacts& facts, const std::string& extra) {
@@ -78,7 +78,7 @@ std::string CardEntrantLine(const CardEntrant& e, const EntrantFacts& facts, con
                      (e.post > 0 ? RightAligned(e.post, 2) : std::string(" -")) + " " + Column(e.name, 24) + " " +
                      Column(e.morning_line, 5) + " " + Column(e.jockey, 16) + " " + Column(e.trainer, 16) + " " +
                      (e.weight > 0 ? RightAligned(e.weight, 3) : std::string("  -")) + " " +
-                     Column(MedicationEquipmentText(e), 6) + " " + OptionalNumber(facts.days, 4) + " " +
+                     Column(MedicationEquipmentText(e), 9) + " " + OptionalNumber(facts.days, 4) + " " +
                      OptionalNumber(facts.last_figure, 3) + " " + OptionalNumber(facts.best_figure, 3);
   if (!extra.empty()) line += "  " + extra;
   return line;

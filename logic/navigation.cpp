@@ -70,7 +70,7 @@ bool MoveDown(StartList& starts) {
 }
 
 std::optional<NeighbourRace> FindCardNeighbour(const Charts& charts, ChartKey shown_key,
-                                          int32_t shown_record, CardSide side) {
+                                               int32_t shown_record, CardSide side) {
   // Record 0 of CHART.IDX is no race record; nothing past the last record is read.
   const int64_t last = charts.ChartFile().RecordCount() - 1;
   auto inside = [last](int64_t r) { return r >= 1 && r <= last; };

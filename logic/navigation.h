@@ -63,7 +63,7 @@ struct NeighbourRace {
   int32_t record = 0;
 };
 std::optional<NeighbourRace> FindCardNeighbour(const Charts& charts, ChartKey shown_key,
-                                          int32_t shown_record, CardSide side);
+                                               int32_t shown_record, CardSide side);
 // Left and Right on a race chart: that neighbour becomes entry 0 of the start list and
 // the race chart page is to show it (the neighbour flag set). False, and the state
 // unchanged, when there is none.

@@ -21,6 +21,12 @@ namespace {
 
 void Say(const std::string& text) { std::fprintf(stderr, "Turfbook32: %s\n", text.c_str()); }
 
+// The toolkit's notes (no runtime folder, a platform without some feature) are not the
+// user's business here; what goes wrong is said by the print itself.
+void KeepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) Say(text.toLocal8Bit().toStdString());
+}
+
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -44,6 +50,7 @@ int RunPrintCard(int argc, char** argv) {
   }
 
   platform::UseWindowlessPlatform();
+  qInstallMessageHandler(KeepSeriousMessages);
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   // No message box can be answered here: every message goes to standard error.

@@ -44,17 +44,19 @@ std::string PurseText(int64_t dollars) {
 }
 
 std::string MedicationEquipmentText(const CardEntrant& e) {
-  std::string medication = e.medication;
-  if (e.first_lasix) medication += "1";
   std::string equipment = e.equipment;
   if (e.blinkers == CardChange::kOn) {
     std::erase(equipment, 'b');
     equipment += "b+";
   }
   if (e.blinkers == CardChange::kOff) equipment += "b-";
-  if (medication.empty()) return equipment;
-  if (equipment.empty()) return medication;
-  return medication + " " + equipment;
+  std::string text;
+  for (const std::string& part : {e.medication, std::string(e.first_lasix ? "1stL" : ""), equipment}) {
+    if (part.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
 }
 
 std::string EntrantIndexName(const CardEntrant& entrant) {

@@ -21,8 +21,8 @@ std::string CardSurfaceWord(uint8_t surface);
 std::string CardClassText(const CardRace& race);
 // "$40,000".
 std::string PurseText(int64_t dollars);
-// Today's medication and equipment with their changes: "L1" first-time Lasix, "b"
-// blinkers, "b+" blinkers on, "b-" blinkers off: "L b+".
+// Today's medication and equipment as the file writes them, with their changes:
+// "1stL" first time on Lasix, "b+" blinkers on, "b-" blinkers off: "L 1stL b+".
 std::string MedicationEquipmentText(const CardEntrant& entrant);
 
 // The name the horse index holds the entrant under (as the chart import names horses,

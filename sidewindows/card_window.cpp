@@ -162,7 +162,9 @@ void CardWindow::ShowEntrants(int select) {
   }
   facts_ = std::move(facts);
   level_ = Level::kEntrants;
-  heading_->setText(Screen(CardPrintTitle(card_, race.number) + "\n" + CardEntrantHeading()));
+  std::string heading = CardEntrantHeading();
+  if (entrant_column_ && !entrant_column_title_.empty()) heading += "  " + entrant_column_title_;
+  heading_->setText(Screen(CardPrintTitle(card_, race.number) + "\n" + heading));
   std::vector<std::string> rows;
   for (size_t i = 0; i < entrants_.size(); ++i) {
     const CardEntrant& e = race.entrants[entrants_[i]];

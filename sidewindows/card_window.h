@@ -49,10 +49,14 @@ class CardWindow : public QDialog {
   // Prints code page 437 rows under a title; the main window gives its hard copy.
   using Printer = std::function<void(const std::vector<std::string>& rows, const std::string& title)>;
   void SetPrinter(Printer printer) { printer_ = std::move(printer); }
-  // A column that another view adds to the entrant lines: the text for an entrant
-  // (empty for none), appended at the line's end.
+  // A column that another view adds to the entrant lines: its title for the heading,
+  // and the text for an entrant (code page 437, empty for none), appended at the end
+  // of the entrant's line.
   using EntrantColumn = std::function<std::string(const Card&, const CardRace&, const CardEntrant&)>;
-  void SetEntrantColumn(EntrantColumn column) { entrant_column_ = std::move(column); }
+  void SetEntrantColumn(std::string title, EntrantColumn column) {
+    entrant_column_title_ = std::move(title);
+    entrant_column_ = std::move(column);
+  }
 
   Level CurrentLevel() const { return level_; }
   // What the detail box under the list shows (conditions, workouts), empty when hidden.
@@ -86,6 +90,7 @@ class CardWindow : public QDialog {
   QWidget* main_window_;
   Printer printer_;
   EntrantColumn entrant_column_;
+  std::string entrant_column_title_;
 
   QLabel* heading_;
   QListWidget* list_;

@@ -81,6 +81,45 @@ inline Card TestCard() {
   return card;
 }
 
+// Fourteen horses over twelve races 95 days apart: horse k ran the last 12 - k % 6,
+// so that blocks are of many sizes, and those of 12 starts with three layoff lines
+// after each would not fit on a sheet.
+inline DatabaseDraft ManyStartsDraft() {
+  DatabaseDraft draft;
+  draft.trainers = {Person(1, "TRAINER ONE"), Person(2, "TRAINER TWO")};
+  draft.jockeys = {Person(1, "JOCKEY ONE")};
+  for (uint32_t k = 1; k <= 14; ++k) draft.horses.push_back({k, "RUNNER " + Letters(k), 1, 1, 36, {}});
+  for (int r = 0; r < 12; ++r) {
+    RaceDraft race;
+    race.day = static_cast<DayNumber>(k26Jan20 - 95 * (12 - r));
+    race.track = kAqu;
+    race.race = 1;
+    for (uint32_t k = 1; k <= 14; ++k)
+      if (r >= static_cast<int>(k % 6)) race.starters.push_back(Starter(k, static_cast<uint16_t>(1 + r % 2), 1));
+    draft.races.push_back(race);
+  }
+  return draft;
+}
+
+// Two races of the fourteen horses of ManyStartsDraft, program 1 the last of them,
+// the conditions one long word.
+inline Card ManyStartsCard() {
+  Card card;
+  card.track_code = "AQU";
+  card.track_name = "Aqueduct";
+  card.day = k26Jan20;
+  for (int r = 1; r <= 2; ++r) {
+    CardRace race;
+    race.number = r;
+    race.distance_text = "6F";
+    race.conditions = std::string(300, 'X').replace(40, 1, " ");
+    for (uint32_t k = 1; k <= 14; ++k)
+      race.entrants.push_back(Entrant(std::to_string(15 - k), static_cast<int>(k), "RUNNER " + Letters(k), "5/1"));
+    card.races.push_back(race);
+  }
+  return card;
+}
+
 inline std::string WriteCard(const std::string& data_folder, const Card& card) {
   const std::string path = data_folder + CardFileName(card.track_code, card.day);
   const std::vector<uint8_t> bytes = EncodeCard(card);

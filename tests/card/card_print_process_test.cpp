@@ -69,6 +69,36 @@ TEST_F(PrintCardProcess, WritesTheWholeCardAndExitsZero) {
     EXPECT_NE(text.find(name), std::string::npos) << name;
 }
 
+// Each entrant's block (its name, start lines and workouts) stands on one sheet.
+TEST(PrintCardProcessSheets, NoEntrantsBlockIsSplitAcrossSheets) {
+  TurfbookHome home(ManyStartsDraft());
+  WriteCard(home.DataFolder(), ManyStartsCard());
+  std::filesystem::create_directories(home.Home() + "/run");
+  std::filesystem::permissions(home.Home() + "/run", std::filesystem::perms::owner_all);
+  const std::string out = home.Home() + "/card.pdf";
+  const Outcome run = PrintCard(home, {"AQU", "2020-01-26", QString::fromStdString(out)});
+  ASSERT_EQ(run.code, 0) << run.err;
+  const std::string text = PdfText(out);
+  std::vector<std::string> sheets;
+  size_t from = 0;
+  for (size_t ff = text.find('\f'); ff != std::string::npos; ff = text.find('\f', from = ff + 1))
+    sheets.push_back(text.substr(from, ff - from));
+  ASSERT_GT(sheets.size(), 4u);
+  for (uint32_t k = 1; k <= 14; ++k) {
+    const std::string name = "RUNNER " + Letters(k) + " ";
+    const std::string work = "WORK" + std::to_string(k) + ":";
+    int with_name = 0;
+    for (const std::string& sheet : sheets) {
+      const size_t at = sheet.find(name);
+      if (at == std::string::npos) continue;
+      ++with_name;
+      // The block's first and last rows, and its oldest start between them.
+      EXPECT_NE(sheet.find(work, at), std::string::npos) << name << "'s workouts are on another sheet";
+    }
+    EXPECT_EQ(with_name, 2) << name << " runs in both races";
+  }
+}
+
 TEST_F(PrintCardProcess, WhatIsMissingIsNamedAndTheExitIsOne) {
   struct Case {
     QStringList args;

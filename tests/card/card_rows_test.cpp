@@ -74,7 +74,7 @@ TEST(CardRows, EntrantLineHoldsEveryColumnAndRoomForAnotherViewsColumn) {
   // Each value stands in its column of the heading.
   for (const auto& [title, value] : std::vector<std::pair<std::string, std::string>>{
            {"Pgm", "  1"}, {"PP", " 1"}, {"Horse", "SAMPLE NAME"}, {"ML", "4/1"}, {"Jockey", "Rider Number1"},
-           {"Trainer", "Trainer Number1"}, {"Wgt", "121"}, {"Med/Eq", "L1 b+"}, {"Days", "  21"},
+           {"Trainer", "Trainer Number1"}, {"Wgt", "121"}, {"Med/Eq", "L 1stL b+"}, {"Days", "  21"},
            {"Lst", " 20"}, {"Bst", " 25"}}) {
     const size_t column = heading.find(title);
     ASSERT_NE(column, std::string::npos) << title;
@@ -111,41 +111,9 @@ TEST(CardRows, EntrantWalkStepsThroughTheRaceAndStopsAtItsEnds) {
   EXPECT_EQ(walk.Current(), nullptr);
 }
 
-// Fourteen horses over twelve races 95 days apart: horse k ran the last 12 - k % 6,
-// so that blocks are of many sizes, and those of 12 starts with three layoff lines
-// after each would not fit on a sheet.
-DatabaseDraft ManyStartsDraft() {
-  DatabaseDraft draft;
-  draft.trainers = {Person(1, "TRAINER ONE"), Person(2, "TRAINER TWO")};
-  draft.jockeys = {Person(1, "JOCKEY ONE")};
-  for (uint32_t k = 1; k <= 14; ++k) draft.horses.push_back({k, "RUNNER " + Letters(k), 1, 1, 36, {}});
-  for (int r = 0; r < 12; ++r) {
-    RaceDraft race;
-    race.day = static_cast<DayNumber>(k26Jan20 - 95 * (12 - r));
-    race.track = kAqu;
-    race.race = 1;
-    for (uint32_t k = 1; k <= 14; ++k)
-      if (r >= static_cast<int>(k % 6)) race.starters.push_back(Starter(k, static_cast<uint16_t>(1 + r % 2), 1));
-    draft.races.push_back(race);
-  }
-  return draft;
-}
-
 TEST(CardPrint, BlocksNeverSplitAcrossSheetsAndHoldTheHorsePagesStartLines) {
   ReportDatabase db(ManyStartsDraft());
-  Card card;
-  card.track_code = "AQU";
-  card.track_name = "Aqueduct";
-  card.day = k26Jan20;
-  for (int r = 1; r <= 2; ++r) {
-    CardRace race;
-    race.number = r;
-    race.distance_text = "6F";
-    race.conditions = std::string(300, 'X').replace(40, 1, " ");
-    for (uint32_t k = 1; k <= 14; ++k)
-      race.entrants.push_back(Entrant(std::to_string(15 - k), static_cast<int>(k), "RUNNER " + Letters(k), "5/1"));
-    card.races.push_back(race);
-  }
+  const Card card = ManyStartsCard();
   const CardPrint print = LayCardPrint(db.stores, db.state.first_chart_date, 0, card, std::nullopt, 48);
   EXPECT_EQ(print.title, "Aqueduct  Sun 26Jan20");
   ASSERT_EQ(print.blocks.size(), 28u);
@@ -197,11 +165,38 @@ TEST(CardPrint, RaceHeaderAndEntrantBlockHoldWhatTheCardGives) {
   EXPECT_EQ(print.rows[1], "    FOR FOUR YEAR OLDS AND UPWARD WHICH HAVE NEVER WON TWO RACES.");
   ASSERT_EQ(print.blocks.size(), 4u);
   const CardPrint::Block& sample = print.blocks[0];
-  EXPECT_EQ(print.rows[sample.first], "  1  PP  1  SAMPLE NAME               ML 4/1    Wgt 121  L1 b+");
+  EXPECT_EQ(print.rows[sample.first], "  1  PP  1  SAMPLE NAME               ML 4/1    Wgt 121  L 1stL b+");
   EXPECT_EQ(print.rows[sample.first + 1], "    Jockey Rider Number1   Trainer Trainer Number1");
   EXPECT_EQ(print.rows[sample.last], "    Works 03Jan20 4F(FT)WORK1:48.20B 1/30");
   EXPECT_EQ(print.rows[print.blocks[3].first + 2], "    not in the racing database");
   EXPECT_EQ(print.rows[print.blocks[2].first + 2], "    no starts in the data");
+}
+
+// Workouts go onto at most three rows, none broken across two; what is left is cut.
+TEST(CardPrint, WorkoutsAreNeverBrokenAcrossRows) {
+  ReportDatabase db(FiguresDraft());
+  Card card = TestCard();
+  std::vector<CardWorkout>& works = card.races[0].entrants[3].workouts;
+  for (int w = 0; w < 12; ++w) {
+    CardWorkout work;
+    work.day = static_cast<DayNumber>(k26Jan20 - 7 * (w + 1));
+    work.text = "5E(FT)TP :102.2B";
+    works.push_back(work);
+  }
+  const CardPrint print = LayCardPrint(db.stores, db.state.first_chart_date, 0, card, 1, 48);
+  const CardPrint::Block& sample = print.blocks[0];
+  ASSERT_EQ(print.rows[sample.last - 2].rfind("    Works ", 0), 0u) << print.rows[sample.last - 2];
+  auto count = [](const std::string& row, const std::string& part) {
+    int n = 0;
+    for (size_t at = row.find(part); at != std::string::npos; at = row.find(part, at + 1)) ++n;
+    return n;
+  };
+  for (size_t r = sample.last - 2; r <= sample.last; ++r) {
+    const std::string& row = print.rows[r];
+    EXPECT_LE(row.size(), 80u) << row;
+    EXPECT_EQ(count(row, "5E(FT)TP"), count(row, "TP :102.2B")) << row;
+  }
+  EXPECT_EQ(print.rows[sample.last].substr(print.rows[sample.last].size() - 3), "...");
 }
 
 }  // namespace

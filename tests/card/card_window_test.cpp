@@ -126,6 +126,21 @@ TEST_F(CardWindowTest, CardsRacesAndEntrantsOpenWithEnterAndCloseWithEsc) {
   EXPECT_TRUE(messages_.empty());
 }
 
+TEST_F(CardWindowTest, AnotherViewsColumnStandsAtTheEndOfEachEntrantLine) {
+  Window().SetEntrantColumn("Angle", [](const Card&, const CardRace& race, const CardEntrant& e) {
+    return "R" + std::to_string(race.number) + "P" + e.program;
+  });
+  InCardWindow([&] {
+    ListKey(Qt::Key_Return);
+    ListKey(Qt::Key_Return);
+    const std::vector<std::string> rows = Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].substr(rows[1].size() - 10), " 20  R1P1A") << rows[1];
+    const std::string heading = Window().findChild<QLabel*>("CardHeading")->text().toStdString();
+    EXPECT_EQ(heading.substr(heading.size() - 10), "Bst  Angle") << heading;
+  });
+}
+
 TEST_F(CardWindowTest, ADamagedCardNamesItsFileAndTheOthersStillOpen) {
   InCardWindow([&] {
     ListKey(Qt::Key_End);
@@ -179,6 +194,18 @@ TEST_F(CardWindowTest, AnEntrantsPageThenLeftAndRightWalkItsRace) {
     EXPECT_EQ(Window().CurrentLevel(), CardWindow::Level::kEntrants);
     EXPECT_EQ(List()->currentRow(), 1);
   });
+}
+
+TEST_F(CardWindowTest, ADoubleClickOnAnEntrantShowsItsPage) {
+  InCardWindow([&] {
+    ListKey(Qt::Key_Return);
+    ListKey(Qt::Key_Return);
+    const QRect row = List()->visualItemRect(List()->item(2));
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+  });
+  ASSERT_TRUE(ShowsHorse("NEW HORSE"));
+  Key(Qt::Key_Left);
+  EXPECT_TRUE(ShowsHorse("OTHER HORSE"));
 }
 
 TEST_F(CardWindowTest, AnEntrantOutsideTheDatabaseIsSaidSo) {
