@@ -208,10 +208,12 @@ void MainForm::SetSideWindows(SideWindows& windows) {
     printer_->PrintRows(rows, title);
   });
   // Each entrant with the angles it fits today for its trainer.
-  side_->card.SetEntrantColumn([this](const Card& card, const CardRace& race, const CardEntrant& entrant) {
-    if (!card_angles_) card_angles_ = std::make_unique<CardAngles>(stores_, state_.first_chart_date);
-    return card_angles_->EntrantColumn(card, race, entrant);
-  });
+  side_->card.SetEntrantColumn("Trainer's angles: starts, win %, ROI",
+                               [this](const Card& card, const CardRace& race, const CardEntrant& entrant) {
+                                 if (!card_angles_)
+                                   card_angles_ = std::make_unique<CardAngles>(stores_, state_.first_chart_date);
+                                 return card_angles_->EntrantColumn(card, race, entrant);
+                               });
 }
 
 // ---- start-up and shutdown ----

@@ -243,6 +243,8 @@ TEST_F(CardWindowTest, EntrantsShowTheAnglesTheyFitForTheirTrainer) {
     EXPECT_TRUE(ends_with(entrants[0], "  22  20  25  1st Lasix: 0 starts; Blinkers on: 0 starts")) << entrants[0];
     EXPECT_TRUE(ends_with(entrants[2], "  Debut: 1 start 0%")) << entrants[2];
     EXPECT_TRUE(ends_with(entrants[3], "  -")) << "a horse outside the database, in no angle: " << entrants[3];
+    const std::string heading = Window().findChild<QLabel*>("CardHeading")->text().toStdString();
+    EXPECT_TRUE(ends_with(heading, "Bst  Trainer's angles: starts, win %, ROI")) << heading;
   });
 }
 
