@@ -50,7 +50,7 @@ std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
       return 0;
     }
     if (arg == "--version") {
-      std::printf("%s %s\n", program.name, TURFBOOK_VERSION);
+      std::printf("%s %s\n", program.name, ProjectVersion().c_str());
       return 0;
     }
     if ((arg == "-platform" || arg == "--platform") && i + 1 < argc) platform = argv[i + 1];

@@ -32,7 +32,8 @@ void UseWindowlessPlatform();
 inline constexpr char kNoDisplayMessage[] =
     "needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)";
 
-// The version of every program of the project.
+// The version of every program of the project: the project version of the build
+// (CMakeLists.txt), the one place it is written.
 std::string ProjectVersion();
 
 }  // namespace turfbook::platform

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -202,6 +203,13 @@ TEST_F(FormChartWindowTest, SaveWritesAPngOrAPdfAndOffersOneInResources) {
   EXPECT_EQ(offered->toStdString(), resources_png);
   EXPECT_EQ(Head(resources_png, 4), "\x89PNG");
   EXPECT_TRUE(messages_.empty()) << messages_[0];
+  // The file dialog keeps its history in the toolkit's settings, which land in the
+  // test's own config folder, not the real one.
+  const std::string config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+  const char* tests = std::getenv("TURFBOOK_TEST_TMP");
+  ASSERT_TRUE(tests && *tests);
+  EXPECT_EQ(config.rfind(tests, 0), 0u) << config;
+  EXPECT_TRUE(fs::is_regular_file(fs::path(config) / "QtProject.conf")) << config;
 }
 
 TEST_F(FormChartWindowTest, ASaveThatCannotBeWrittenNamesTheFile) {
