@@ -111,7 +111,9 @@ void WriteStarts(const HorseRecord& horse, RacingStores& stores, DayNumber first
       on_start(i, start, static_cast<const StartFacts*>(nullptr));
       return starter.previous;
     }
-    if (starter.trainer != previous_trainer) {
+    // A start whose trainer is not known (a race known from past-performance lines)
+    // is no change of trainer.
+    if (starter.trainer != 0 && starter.trainer != previous_trainer) {
       if (between_lines) put(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
       previous_trainer = starter.trainer;
     }
@@ -141,8 +143,9 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
   std::optional<int> days;
   if (horse.latest_start != kNoStart)
     days = std::min(static_cast<int>(state.startup_day) - KeyDay(horse.latest_start), 999);
+  // A horse known only from past-performance lines has no trainer known (0).
   page.PutLine(HeaderLine(horse, look_up_name, days, state.current_year,
-                          stores.trainers.PersonNameByNumber(horse.trainer)));
+                          horse.trainer == 0 ? std::string() : stores.trainers.PersonNameByNumber(horse.trainer)));
   if (days) PutLayoffLines(page, *days);
 
   // Every start goes into the start list (1..30); the newest seven onto the page.
@@ -173,7 +176,7 @@ std::vector<std::string> HorseStartLines(const HorseRecord& horse, RacingStores&
   return lines;
 }
 
-void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
+bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
                     HorsePageWindows& windows) {
   page.ClearPage();
   page.StartPage();
@@ -183,13 +186,13 @@ void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& s
         state.pending_name.substr(0, std::min(state.pending_name.size(), kPendingNameChars));
     state.pending_name_set = false;
   }
-  if (look_up_name.empty()) return;
+  if (look_up_name.empty()) return false;
   look_up_name = UpperText(look_up_name);
 
   HorseRecord horse;
   const std::optional<int32_t> record =
       LookUp(look_up_name, stores, state.start_list, windows, horse);
-  if (!record) return;
+  if (!record) return false;
   state.start_list.keys[0] = horse.number;
   state.start_list.records[0] = *record;
 
@@ -202,6 +205,23 @@ void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& s
   if (!state.history_skip) windows.History().MoveToTop(look_up_name);
 
   WritePage(horse, look_up_name, stores, state, page);
+  return true;
+}
+
+bool RebuildHorsePage(RacingStores& stores, ProgramState& state, Page& page) {
+  StartList& starts = state.start_list;
+  const int32_t record = starts.records[0];
+  if (record < 1 || state.print_title.empty()) return false;
+  const HorseRecord horse = stores.horses.ReadHorseRecord(record);
+  const ChartKey number = starts.keys[0];
+  starts.Reset();
+  starts.count = 0;
+  starts.keys[0] = number;
+  starts.records[0] = record;
+  page.ClearPage();
+  page.StartPage();
+  WritePage(horse, state.print_title, stores, state, page);
+  return true;
 }
 
 }  // namespace turfbook

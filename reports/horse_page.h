@@ -43,7 +43,13 @@ std::vector<std::string> HorseStartLines(const HorseRecord& horse, RacingStores&
                                          DayNumber first_chart_date, int view_mode, int starts,
                                          bool between_lines);
 
-void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
+// True when it wrote a horse's page.
+bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
                     HorsePageWindows& windows);
+
+// The page of the horse whose page was built last, written anew in the view mode now
+// (the start list, the history list and the print title stay as they are). False, and
+// the page untouched, when no horse page was built.
+bool RebuildHorsePage(RacingStores& stores, ProgramState& state, Page& page);
 
 }  // namespace turfbook

@@ -22,6 +22,7 @@
 #include "mainwindow/program.h"
 #include "platform/dialogs.h"
 #include "platform/windows.h"
+#include "sidewindows/form_chart_drawing.h"
 #include "sidewindows/form_chart_window.h"
 #include "support/modal_window.h"
 
@@ -128,6 +129,23 @@ TEST_F(FormChartWindowTest, LeftRightAndEnterShowThatRaceAndMoveTheSelection) {
   EXPECT_EQ(QApplication::focusWidget(), Field());
   Key(Qt::Key_Down);
   EXPECT_TRUE(ShowsRace(2)) << "Down goes on from there";
+}
+
+// The ring of the selected point is told apart from the off track's orange border.
+TEST_F(FormChartWindowTest, TheSelectionRingIsNotTheOffTracksOrange) {
+  LookUp("sample name");
+  QColor ring;
+  WithFormChart([&](QDialog*, FormChartView* view) {
+    const QImage image = view->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QPointF on_ring = view->PointCentre(*view->Selected()) + QPointF(0, -(kMarkRadius + 7));
+    ring = image.pixelColor((on_ring * scale).toPoint());
+  });
+  const QColor off(245, 150, 0);  // the legend's "off"
+  const int distance = std::abs(ring.red() - off.red()) + std::abs(ring.green() - off.green()) +
+                       std::abs(ring.blue() - off.blue());
+  EXPECT_GT(distance, 250) << ring.name().toStdString();
+  EXPECT_NE(ring, QColor(Qt::white)) << "the sample is on the ring";
 }
 
 TEST_F(FormChartWindowTest, AClickOnAPointShowsItsRace) {
