@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "logic/combo_list_file.h"
 
-#include <cstdio>
-
+#include "logic/csv_text.h"
 #include "reports/cp437.h"
 #include "store/text.h"
 #include "store/tracks.h"
@@ -10,18 +9,6 @@
 namespace turfbook {
 
 namespace {
-
-
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
 
 std::string PartnerText(const ComboRow& row) {
   if (row.partner_name.find('\x7F') != std::string::npos) return {};
@@ -47,8 +34,7 @@ std::string ComboCsv(const std::vector<ComboRow>& rows) {
     }
     for (const int n : {f.starts_with_person, f.wins_with_person, f.starts_with_pair, f.wins_with_pair})
       fields.push_back(std::to_string(n));
-    for (size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + CsvField(fields[i]);
-    csv += "\r\n";
+    csv += CsvRecord(fields);
   }
   return csv;
 }
