@@ -72,6 +72,28 @@ ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport&
 ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
                            NameReport& names);
 
+// The scales of the database's bytes, one piece for every reader of race files (the
+// result charts and the past-performance lines).
+// Surface bits 0..1 of a surface or course code (D, T, O, I, A); -1 for another.
+int SurfaceBits(const std::string& code);
+// The condition code 0..7 of a track condition on dirt or turf; -1 for another.
+int ConditionCode(const std::string& code, bool turf);
+// Yards of a distance in hundredths of a furlong, or in yards.
+uint16_t DistanceYards(int distance, bool yards);
+// The par byte of a class rating (0: none), the variant byte of a track variant.
+uint8_t ParByte(int class_rating);
+uint8_t VariantByte(int dtv);
+// The final figure byte of a speed rating in a race of that class rating (0: none).
+uint8_t FinalFigureByte(int speed_rating, int class_rating);
+// A partial figure: a pace figure, less the lengths the horse was behind at a call so
+// many furlongs out, on the same base.
+uint8_t PaceFigureByte(int pace, double lengths, double furlongs, int class_rating);
+// The foaling byte of a foaling year and a sex code.
+uint8_t FoalingByte(int foaled, const std::string& sex);
+// v as an excess-120 byte, held within -120..120; lengths as quarter lengths, 0..240.
+uint8_t Excess(int v);
+uint8_t Quarters(double lengths);
+
 // The track number of a chart's track code: the table's code with a trailing "x"
 // dropped, any case ("CD" is CDx, "DEL" Del). -1 when the table has none.
 int TrackNumberOfCode(const std::string& code);
