@@ -11,7 +11,10 @@
 // first run, or when the horse lists no longer fit beside the old ones.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <tuple>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "chartimport/chart_file.h"
+#include "chartimport/pp_file.h"
 #include "store/db_writer.h"
 #include "store/stores.h"
 
@@ -27,11 +31,22 @@ namespace turfbook::chartimport {
 // The list of the chart's person keys and the numbers they got, kept in the data
 // folder beside the twelve files so that the next import knows them.
 inline constexpr const char* kPersonKeysFile = "chartimport.keys";
+// The North American tracks the track table lacks and the free rows of the table they
+// were given, kept in the data folder: lines "ROW CODE NAME".
+inline constexpr const char* kAddedTracksFile = "tracks.added";
 
 struct DayOutcome {
   size_t races = 0;        // races added
   size_t starters = 0;     // their starters
   size_t known_races = 0;  // races the database (or an earlier file) holds already
+};
+
+struct PastOutcome {
+  size_t lines = 0;      // running lines kept as starts
+  size_t races = 0;      // the past races they name
+  size_t new_races = 0;  // of those, races the database did not hold
+  size_t charted = 0;    // lines of races whose result chart the database holds
+  std::map<std::string, size_t> dropped;  // lines not kept, by track code
 };
 
 // The files an import writes. For an update, CHART.IDX is the old file (at
@@ -40,6 +55,8 @@ struct DatabaseFiles {
   std::map<std::string, std::vector<uint8_t>> files;
   std::string chart_base;
   bool rebuilt = false;
+  // The files whose bytes are the same as the data folder's: nothing would change.
+  bool unchanged = false;
 };
 
 class ChartDatabase {
@@ -57,6 +74,14 @@ class ChartDatabase {
   // that share a name) are appended to notes.
   DayOutcome Add(const ChartDay& day, std::vector<std::string>& notes);
   size_t AddedRaces() const { return races_.size(); }
+
+  // Adds the past races of a past-performance file's running lines (a race whose
+  // result chart the database holds keeps what its chart says) and keeps its card.
+  // From then on the database is written in its canonical layout.
+  PastOutcome AddPast(const PastFile& file, std::vector<std::string>& notes);
+  // Whether anything of a past-performance file or a partial race is involved: the
+  // files are then written as a function of the set of races alone.
+  bool Canonical();
 
   // The files of the database with everything added. Throws std::runtime_error when
   // the result would not fit the format (naming the limit).
@@ -94,10 +119,47 @@ class ChartDatabase {
     std::vector<NewPerson> added;
   };
 
+  // A starter of a race known from past-performance lines, and the race.
+  struct Claim {
+    uint8_t known = 0;
+    uint8_t finish = 0;
+    uint8_t margin = 255;
+    std::array<uint8_t, 3> partial{255, 255, 255};
+    uint8_t final_figure = 255;
+    uint16_t trainer = 0;
+    uint16_t jockey = 0;
+  };
+  struct PartialHeader {
+    uint16_t distance = 0;
+    uint8_t surface = 0;
+    uint8_t variant = 255;
+    uint16_t final_time = 0;
+    uint8_t par = 255;
+    uint8_t class_flags = 0;
+    uint16_t price = 0;
+    auto Tuple() const { return std::tie(distance, surface, variant, final_time, par, class_flags, price); }
+  };
+  struct Partial {
+    bool header_known = false;
+    PartialHeader header;
+    int field = 0;
+    std::map<uint32_t, Claim> claims;  // by horse number
+  };
+
   static RaceDraft DraftOf(const NewRace& race);
+  static void Merge(Partial& into, const Partial& from);
+  RaceDraft LayOut(ChartKey key, const Partial& p) const;
+  std::string HorseNameOf(uint32_t number) const;
+  uint32_t HorseNumberOf(const std::string& horse, const std::string& chart_name, uint8_t foaling,
+                         std::vector<std::string>& notes);
+  int TrackOfLine(const PastRace& race);
+  void ReadAddedTracks();
+  void Canonicalize(DatabaseDraft& draft);
   template <typename Draft>
   void AddNewHorsesAndPeople(Draft& draft) const;
-  uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes);
+  uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes) {
+    return HorseNumberOf(s.horse, s.chart_name, s.foaling, notes);
+  }
   uint16_t PersonNumber(People& people, const ChartPerson& p);
   void ReadPeople(People& people);
   void ReadPersonKeys();
@@ -105,6 +167,8 @@ class ChartDatabase {
   bool NeedsRebuild() const;
   DatabaseFiles Update();
   DatabaseFiles Rebuild();
+  // The bytes of the files the data folder holds now are `files`'.
+  bool SameAsFolder(const DatabaseFiles& files) const;
 
   std::string folder_;
   bool existing_ = false;
@@ -114,9 +178,17 @@ class ChartDatabase {
   std::unordered_map<ChartKey, bool> added_keys_;
   std::unordered_map<std::string, uint32_t> horse_by_name_;  // horses met in this run
   std::unordered_map<uint32_t, std::string> chart_name_;     // as first met, by number
+  std::unordered_map<uint32_t, std::string> name_of_;        // horses met in this run, by number
   std::vector<NewHorse> new_horses_;
   uint32_t next_horse_ = 1;
   People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}};
+  std::map<ChartKey, Partial> partials_;  // what this run's lines say, by race key
+  bool past_lines_ = false;
+  int held_partials_ = -1;  // whether the database holds partial races; -1 not looked at
+  std::map<std::string, std::vector<uint8_t>> cards_;  // card file name to its bytes
+  std::map<std::string, int> added_tracks_;            // code to row
+  std::map<std::string, std::string> added_track_names_;
+  std::unordered_map<uint32_t, uint8_t> foaling_known_;  // a foaling year found for a horse held without one
   People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}};
 };
 

@@ -9,6 +9,9 @@
 #include "chartimport/chart_database.h"
 #include "chartimport/chart_file.h"
 #include "chartimport/database_folder.h"
+#include "chartimport/pp_file.h"
+#include "platform/files.h"
+#include "store/card_file.h"
 #include "store/store_error.h"
 #include "store/text.h"
 #include "store/tracks.h"
@@ -72,6 +75,31 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A race file larger than this is refused by name.
+constexpr size_t kMaxFileBytes = 64u << 20;
+
+// Whether the file is a past-performance file (root element `data`): its start is
+// enough to tell.
+bool IsPastPerformanceFile(const std::string& path) {
+  std::string start, reason;
+  if (platform::ReadFileStart(path, 4096, &start, &reason) != platform::ReadResult::kRead) return false;
+  return IsPastPerformanceText(start);
+}
+
+PastReading ReadPastPerformanceFile(const std::string& path, DayNumber today, NameReport& names) {
+  PastReading reading;
+  std::string text, reason;
+  if (platform::ReadFileStart(path, kMaxFileBytes + 1, &text, &reason) != platform::ReadResult::kRead) {
+    reading.error = path + ": cannot be read: " + reason;
+    return reading;
+  }
+  if (text.size() > kMaxFileBytes) {
+    reading.error = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB, more than a day's file holds";
+    return reading;
+  }
+  return ReadPastPerformanceText(path, text, today, names);
+}
+
 }  // namespace
 
 std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::string>& errors) {
@@ -106,8 +134,21 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   const DayNumber today = TodayDayNumber();
   NameReport names;
   std::vector<ChartDay> days;
+  std::vector<PastFile> past;
   for (size_t i = 0; i < files.size(); ++i) {
     bar.Show(0.5 * static_cast<double>(i) / static_cast<double>(files.size()), "reading");
+    if (IsPastPerformanceFile(files[i])) {
+      PastReading reading = ReadPastPerformanceFile(files[i], today, names);
+      for (const std::string& note : reading.notes) bar.Line() << files[i] << ": " << note << "\n";
+      if (!reading.file) {
+        bar.Line();
+        err << "chartimport: " << reading.error << " (the file adds nothing)\n";
+        ++refused;
+        continue;
+      }
+      past.push_back(std::move(*reading.file));
+      continue;
+    }
     ChartReading reading = ReadChartFile(files[i], today, names);
     for (const std::string& note : reading.notes) bar.Line() << files[i] << ": " << note << "\n";
     if (!reading.day) {
@@ -122,7 +163,8 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     return a.day != b.day ? a.day < b.day : a.track < b.track;
   });
 
-  size_t races = 0, starters = 0, imported = 0;
+  size_t races = 0, starters = 0, imported = 0, past_starts = 0;
+  bool unchanged = false;
   try {
     DataFolder folder(options.data_folder);
     bar.Line();
@@ -150,10 +192,42 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       starters += o.starters;
       ++imported;
     }
-    if (races > 0 || (options.rebuild && db.HasDatabase())) {
+    // Past-performance files by their day, a later file of a track and day last, so
+    // that its card is the one kept.
+    std::stable_sort(past.begin(), past.end(), [](const PastFile& a, const PastFile& b) { return a.card.day < b.card.day; });
+    for (const PastFile& file : past) {
+      std::vector<std::string> notes;
+      const std::string card_name = CardFileName(file.card.track_code, file.card.day);
+      const bool had_card = db.HasDatabase() && fs::exists(options.data_folder + card_name);
+      const PastOutcome o = db.AddPast(file, notes);
+      std::ostream& line = bar.Line();
+      for (const std::string& n : notes) line << file.path << ": " << n << "\n";
+      size_t entrants = 0;
+      for (const CardRace& r : file.card.races) entrants += r.entrants.size();
+      line << file.path << ": card " << file.card.track_code << " " << IsoDate(file.card.day) << " ("
+           << Plural(file.card.races.size(), "race", "races") << ", " << Plural(entrants, "entrant", "entrants")
+           << (had_card ? ", in place of the card kept before" : "") << "); " << Plural(o.lines, "past start", "past starts")
+           << " in " << Plural(o.races, "past race", "past races") << " (" << o.new_races << " new)";
+      if (o.charted > 0) line << ", " << Plural(o.charted, "line", "lines") << " of races charted already";
+      line << ", " << Plural(file.scratches, "scratch", "scratches") << "; " << Plural(file.workouts, "workout", "workouts");
+      if (!o.dropped.empty()) {
+        size_t n = 0;
+        std::string tracks;
+        for (const auto& [code, count] : o.dropped) {
+          n += count;
+          tracks += (tracks.empty() ? "" : ", ") + code + " " + std::to_string(count);
+        }
+        line << "; " << Plural(n, "line", "lines") << " at tracks the track table lacks not kept (" << tracks << ")";
+      }
+      line << "\n";
+      past_starts += o.lines;
+      ++imported;
+    }
+    if (races > 0 || !past.empty() || (options.rebuild && db.HasDatabase())) {
       bar.Show(0.8, "writing");
       const DatabaseFiles built = db.Build(options.rebuild);
-      folder.Install(built);
+      if (built.unchanged) unchanged = true;
+      else folder.Install(built);
     }
   } catch (const StoreError& e) {
     bar.Done();
@@ -166,7 +240,10 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   }
   bar.Done();
   out << "In all: " << Plural(races, "race", "races") << " and " << Plural(starters, "starter", "starters")
-      << " added from " << Plural(imported, "file", "files");
+      << " added";
+  if (!past.empty()) out << ", " << Plural(past.size(), "card", "cards") << " and " << Plural(past_starts, "past start", "past starts") << " read";
+  out << " from " << Plural(imported, "file", "files");
+  if (unchanged) out << "; the database was up to date, nothing changed";
   if (refused > 0) out << "; " << refused << " refused";
   out << "; data folder " << options.data_folder << "\n";
   return refused > 0 ? 1 : 0;

@@ -168,7 +168,8 @@ CardRecord RecordOf(const Reader& r, const pugi::xml_node& stat, const std::stri
   rec.wins = r.Integer(stat, "wins", 0, 1000000, 0, where);
   rec.places = r.Integer(stat, "places", 0, 1000000, 0, where);
   rec.shows = r.Integer(stat, "shows", 0, 1000000, 0, where);
-  rec.earnings = std::llround(r.Number(stat, "earnings", 0, 1e12, 0, where));
+  // A record the file does not know has earnings of -1.
+  rec.earnings = std::max<int64_t>(0, std::llround(r.Number(stat, "earnings", -1e12, 1e12, 0, where)));
   return rec;
 }
 
