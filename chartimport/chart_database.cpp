@@ -214,6 +214,7 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
           ++outcome.known_races;
           continue;
         }
+        replaces_partial_ = true;
       }
     }
     added_keys_[key] = true;
@@ -232,11 +233,36 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
     ++outcome.races;
     outcome.starters += race.starters.size();
   }
+  // The last start a chart names of each starter (LAST_PP): a race known only so is
+  // kept as a partial race holding the horse at its finish, so that the horse's chain
+  // runs through its own start there.
+  for (const NewRace& n : races_) {
+    if (KeyDay(n.key) != day.day || SplitKeyWord(KeyLowWord(n.key)).track != day.track) continue;
+    for (const NewStarter& s : n.starters) {
+      const ChartKey last = s.chart->last_start;
+      if (IsNoKey(last)) continue;
+      const ChartKey key = last & ~ChartKey{0x1F};
+      if (added_keys_.count(key)) continue;
+      if (existing_) {
+        Record32 record;
+        const int32_t at = stores_.charts.FindChartKey(key, kMatchRace, record);
+        if (at > 0 && !(DecodeRaceTrailer(stores_.charts.ReadChartRecord(at + DecodeRaceHeader(record).starters + 1)).class_byte &
+                        kPartialRace))
+          continue;
+      }
+      Partial p;
+      Claim c;
+      c.known = kKnownFromLastStart;
+      c.finish = static_cast<uint8_t>(KeyLineIndex(last));
+      p.claims[s.horse] = c;
+      Merge(partials_[key], p);
+    }
+  }
   return outcome;
 }
 
 bool ChartDatabase::NeedsRebuild() const {
-  if (!existing_ || past_lines_ || held_partials_ > 0) return true;
+  if (!existing_ || past_lines_ || held_partials_ > 0 || replaces_partial_ || !partials_.empty()) return true;
   for (const NewRace& r : races_)
     if (r.key <= highest_key_) return true;
   const RunCounts charts = stores_.charts.Runs();
@@ -319,7 +345,9 @@ RaceDraft ChartDatabase::DraftOf(const NewRace& n) {
     d.margin = s.chart->margin;
     d.partial = s.chart->partial;
     d.final_figure = s.chart->final_figure;
-    d.previous_elsewhere = s.chart->last_start;
+    // The chart's last start is a start of the horse's own (a partial race where the
+    // database holds no chart of it), which the chain reaches.
+    d.previous_elsewhere = kNoStart;
     r.starters.push_back(d);
   }
   return r;
@@ -398,8 +426,10 @@ bool ChartDatabase::Canonical() {
       for (int64_t pos = 1; pos <= runs.first + runs.second && held_partials_ == 0; ++pos) {
         const ChartMapEntry e = charts.ReadChartMapEntry(pos);
         const RaceHeader h = DecodeRaceHeader(charts.ReadChartRecord(e.record));
-        if (DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1)).class_byte & kPartialRace)
-          held_partials_ = 1;
+        // A race that past-performance lines named (its header known); a race known
+        // only as a chart's last start does not make the layout canonical.
+        const uint8_t flags = DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1)).class_byte;
+        if ((flags & kPartialRace) && !(flags & kHeaderUnknown)) held_partials_ = 1;
       }
     }
   }

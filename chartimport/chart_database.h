@@ -184,6 +184,7 @@ class ChartDatabase {
   People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}};
   std::map<ChartKey, Partial> partials_;  // what this run's lines say, by race key
   bool past_lines_ = false;
+  bool replaces_partial_ = false;  // a chart of a race held as a partial race
   int held_partials_ = -1;  // whether the database holds partial races; -1 not looked at
   std::map<std::string, std::vector<uint8_t>> cards_;  // card file name to its bytes
   std::map<std::string, int> added_tracks_;            // code to row

@@ -121,7 +121,9 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
     starts.count = i;
     if (i > kWrittenStarts) return starter.previous;
 
-    if (starter.trainer != previous_trainer) {
+    // A start whose trainer is not known (a race known from past-performance lines)
+    // is no change of trainer.
+    if (starter.trainer != 0 && starter.trainer != previous_trainer) {
       page.PutLine(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
       previous_trainer = starter.trainer;
     }

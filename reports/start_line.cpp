@@ -67,7 +67,11 @@ std::string MarginField(const StartFacts& f) {
   return "-" + MarginAmount(f.shown_margin);
 }
 
-std::string ShownPersonName(const std::string& name48) { return PadText(LowerText(name48), 14); }
+std::string ShownPersonName(const std::string& name48) {
+  // A person the registry does not hold (number 0: not known) shows as blanks.
+  if (!name48.empty() && name48.find_first_not_of('\x7f') == std::string::npos) return std::string(14, ' ');
+  return PadText(LowerText(name48), 14);
+}
 
 StartFacts ReadStartFacts(RacingStores& stores, ChartKey key, int32_t starter_record) {
   StartFacts f;

@@ -482,6 +482,55 @@ TEST(PastPerformanceImport, ADamagedFileIsRefusedByLineAndAddsNothing) {
   }
 }
 
+// A chart's last start of a horse (LAST_PP) is always a start of that horse: a race the
+// database does not hold becomes a partial race holding it, so that its chain and
+// its days run through it; a race the database holds in which the horse did not
+// start adds nothing, and no key leads into another horse's start.
+TEST(PastPerformanceImport, AChartsLastStartIsTheHorsesOwnStart) {
+  TempDir dir;
+  const std::string day2 = FileText(std::string(CHARTS_DIR) + "/cd_day2.xml");
+  auto with_last_start = [&](const std::string& date, const std::string& track, const std::string& race,
+                             const std::string& finish) {
+    std::string text = day2;
+    text.replace(text.find("2020-01-05"), 10, date);
+    const std::string at = "<NAME>Quick Silver</NAME>";
+    text.insert(text.find(at) + at.size(), "<LAST_PP><TRACK><CODE>" + track + "</CODE></TRACK><RACE_DATE>2020-01-12</RACE_DATE>"
+                                           "<RACE_NUMBER>" + race + "</RACE_NUMBER><OFL_FINISH>" + finish +
+                                           "</OFL_FINISH></LAST_PP>");
+    return text;
+  };
+  const fs::path elsewhere = dir.path() / "elsewhere.xml", held = dir.path() / "held.xml";
+  WriteText(elsewhere, with_last_start("2020-01-20", "DEL", "3", "2"));
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), kChartDay1, elsewhere.string()}).exit_code, 0);
+  {
+    RacingStores stores;
+    stores.OpenForTurfbook(data.string() + "/");
+    const std::vector<ChartKey> chain = Chain(stores, "QUICK SILVER");
+    ASSERT_EQ(chain.size(), 4u);  // the last one the first day's own last start
+    EXPECT_EQ(KeyDay(chain[0]), DateToDay(2020, 1, 20));
+    EXPECT_EQ(chain[1], MakeChartKey(DateToDay(2020, 1, 12), 11, 3, 2));  // DEL, 8 days before
+    EXPECT_EQ(KeyDay(chain[2]), kJan4);
+    const Race del = ReadRace(stores, MakeChartKey(DateToDay(2020, 1, 12), 11, 3, 0));
+    EXPECT_EQ(del.trailer.class_byte, kPartialRace | kHeaderUnknown);
+    EXPECT_EQ(del.names, (std::vector<std::string>{"", "QUICK SILVER"}));
+    EXPECT_EQ(del.starters[1].known, kKnownFromLastStart);
+    stores.CloseForTurfbook();
+  }
+  // Race 2 of 4 January is held, without Quick Silver: its winner's record is no key.
+  std::string text = with_last_start("2020-01-20", "CD", "2", "1");
+  text.replace(text.find("2020-01-12"), 10, "2020-01-04");
+  WriteText(held, text);
+  const fs::path other = dir.path() / "Other";
+  ASSERT_EQ(Import({"--data", other.string(), kChartDay1, held.string()}).exit_code, 0);
+  RacingStores stores;
+  stores.OpenForTurfbook(other.string() + "/");
+  const std::vector<ChartKey> chain = Chain(stores, "QUICK SILVER");
+  ASSERT_EQ(chain.size(), 3u);
+  EXPECT_EQ(chain[1] & ~ChartKey{0x1F}, MakeChartKey(kJan4, 7, 1, 0));
+  stores.CloseForTurfbook();
+}
+
 TEST(PastPerformanceImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
   TempDir dir;
   const fs::path old_db = dir.path() / "Old";
