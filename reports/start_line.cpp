@@ -67,11 +67,7 @@ std::string MarginField(const StartFacts& f) {
   return "-" + MarginAmount(f.shown_margin);
 }
 
-std::string ShownPersonName(const std::string& name48) {
-  // A person the registry does not hold (number 0: not known) shows as blanks.
-  if (!name48.empty() && name48.find_first_not_of('\x7f') == std::string::npos) return std::string(14, ' ');
-  return PadText(LowerText(name48), 14);
-}
+std::string ShownPersonName(const std::string& name48) { return PadText(LowerText(name48), 14); }
 
 StartFacts ReadStartFacts(RacingStores& stores, ChartKey key, int32_t starter_record) {
   StartFacts f;
@@ -150,7 +146,9 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
   }
   PlaceText(line, kBoxLeftColumn, std::string(1, kBoxVertical) + inside + kBoxVertical);
 
-  PlaceText(line, kJockeyColumn, ShownPersonName(f.jockey_name));
+  // A start in a race known from past-performance lines may have no jockey known.
+  const bool unknown = (f.trailer.class_byte & kPartialRace) && f.starter.jockey == 0;
+  PlaceText(line, kJockeyColumn, unknown ? std::string(14, ' ') : ShownPersonName(f.jockey_name));
   PlaceText(line, kClassColumn, ClassCode(f.trailer.class_flags, f.trailer.price));
   return line;
 }

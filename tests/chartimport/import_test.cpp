@@ -190,6 +190,7 @@ TEST(ChartImport, PagesOfTwoDays) {
       {40, "       -        5+SLOW POKE            -  -   --  brown chad c    rosario joel"},
       {41, ""},
       {45, "  Date: Sun 15-Dec-2019        Race Conditions: C0"},
+      {48, "  1 of 5 starters known             Final Time:  :00.00"},
       {53, "       -                              1+  -   --"},
       {57, "       -        3+QUICK SILVER        5-  -   --"},
       {58, ""},
