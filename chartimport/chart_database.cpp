@@ -54,6 +54,21 @@ std::vector<int32_t> OrderedList(const std::unordered_map<uint32_t, ChartKey>& s
   return list;
 }
 
+// The horses of a person's starts, given as (horse, key) in key order: each by its
+// latest start with the person, newest first (the same order as OrderedList).
+std::vector<int32_t> NewestFirst(std::vector<std::pair<uint32_t, ChartKey>>& starts) {
+  std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<ChartKey, uint32_t>> order;
+  for (size_t i = 0; i < starts.size(); ++i)
+    if (i + 1 == starts.size() || starts[i + 1].first != starts[i].first) order.emplace_back(starts[i].second, starts[i].first);
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first > b.first : a.second < b.second;
+  });
+  std::vector<int32_t> list;
+  for (size_t i = 0; i < order.size() && i < kMaxListHorses; ++i) list.push_back(static_cast<int32_t>(order[i].second));
+  return list;
+}
+
 // Cuts the longest lists from their oldest end until all of them fit the list file:
 // the largest length limit under which they do.
 void FitLists(std::vector<std::vector<int32_t>*>& lists) {
@@ -296,6 +311,11 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
 
 bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
   if (!files.chart_base.empty()) return false;
+  // Sizes first: a database that changed mostly changed its sizes.
+  for (const auto& [name, bytes] : files.files) {
+    std::error_code ec;
+    if (std::filesystem::file_size(folder_ + name, ec) != bytes.size() || ec) return false;
+  }
   for (const auto& [name, bytes] : files.files) {
     std::string now;
     std::string reason;
@@ -636,25 +656,35 @@ void ChartDatabase::Canonicalize(DatabaseDraft& draft) {
   for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   auto key_of = [&](uint32_t i) { return MakeChartKey(draft.races[i].day, draft.races[i].track, draft.races[i].race, 0); };
   std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
-  std::unordered_map<uint32_t, uint32_t> horse_map;
-  std::unordered_map<uint16_t, uint16_t> trainer_map, jockey_map;
+  // Old number to new, 0 for none: dense tables.
+  std::vector<uint32_t> horse_map(size_t{kHorseNumberMax} + 1, 0);
+  std::vector<uint16_t> trainer_map(size_t{kTrainerNumberMask} + 1, 0), jockey_map(size_t{kJockeyNumberMask} + 1, 0);
+  uint32_t horses_numbered = 0;
+  uint16_t trainers_numbered = 0, jockeys_numbered = 0;
   for (uint32_t i : order)
     for (StarterDraft& st : draft.races[i].starters) {
-      if (st.horse != 0) st.horse = horse_map.try_emplace(st.horse, static_cast<uint32_t>(horse_map.size() + 1)).first->second;
-      if (st.trainer != 0)
-        st.trainer = trainer_map.try_emplace(st.trainer, static_cast<uint16_t>(trainer_map.size() + 1)).first->second;
-      if (st.jockey != 0)
-        st.jockey = jockey_map.try_emplace(st.jockey, static_cast<uint16_t>(jockey_map.size() + 1)).first->second;
+      if (st.horse != 0) {
+        uint32_t& to = horse_map[st.horse & kHorseNumberMax];
+        if (to == 0) to = ++horses_numbered;
+        st.horse = to;
+      }
+      if (st.trainer != 0) {
+        uint16_t& to = trainer_map[st.trainer & kTrainerNumberMask];
+        if (to == 0) to = ++trainers_numbered;
+        st.trainer = to;
+      }
+      if (st.jockey != 0) {
+        uint16_t& to = jockey_map[st.jockey & kJockeyNumberMask];
+        if (to == 0) to = ++jockeys_numbered;
+        st.jockey = to;
+      }
     }
-  auto mapped16 = [](const std::unordered_map<uint16_t, uint16_t>& m, uint16_t n) -> uint16_t {
-    auto it = m.find(n);
-    return it == m.end() ? 0 : it->second;
-  };
+  auto mapped16 = [](const std::vector<uint16_t>& m, uint16_t n) -> uint16_t { return n < m.size() ? m[n] : 0; };
   std::vector<HorseDraft> horses;
   for (HorseDraft& h : draft.horses) {
-    auto it = horse_map.find(h.number);
-    if (it == horse_map.end()) continue;
-    h.number = it->second;
+    const uint32_t to = h.number <= kHorseNumberMax ? horse_map[h.number] : 0;
+    if (to == 0) continue;
+    h.number = to;
     h.trainer = mapped16(trainer_map, h.trainer);
     h.jockey = mapped16(jockey_map, h.jockey);
     horses.push_back(std::move(h));
@@ -832,9 +862,16 @@ DatabaseFiles ChartDatabase::Rebuild() {
     uint16_t trainer = 0;
     uint16_t jockey = 0;
     bool new_start = false;
+    bool ran = false;
   };
-  std::unordered_map<uint32_t, Latest> latest;
-  ListSeeds trainer_seeds, jockey_seeds;
+  // By horse and person number: the tables are dense, so vectors (a full database
+  // has millions of starts).
+  uint32_t highest = 0;
+  for (const HorseDraft& h : draft.horses) highest = std::max(highest, h.number);
+  std::vector<Latest> latest(size_t{highest} + 1);
+  // Each person's starts as (horse, key) in key order: the last of a horse is its latest.
+  std::vector<std::vector<std::pair<uint32_t, ChartKey>>> trainer_starts(size_t{kTrainerNumberMask} + 1),
+      jockey_starts(size_t{kJockeyNumberMask} + 1);
   int64_t records = 1;
   for (uint32_t i : order) {
     const RaceDraft& r = draft.races[i];
@@ -842,32 +879,33 @@ DatabaseFiles ChartDatabase::Rebuild() {
     for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
       const ChartKey own = WithLineIndex(key_of(i), static_cast<int>(s + 1));
-      if (st.horse == 0) continue;
+      if (st.horse == 0 || st.horse > highest) continue;
       // A start whose trainer or jockey is not known keeps the one known before it.
       Latest& l = latest[st.horse];
-      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, i >= old_races || canonical};
-      trainer_seeds[st.trainer][st.horse] = own;
-      jockey_seeds[st.jockey][st.horse] = own;
+      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, i >= old_races || canonical,
+           true};
+      trainer_starts[st.trainer & kTrainerNumberMask].emplace_back(st.horse, own);
+      jockey_starts[st.jockey & kJockeyNumberMask].emplace_back(st.horse, own);
     }
   }
   if (records > kChartRecordLimit)
     TooLarge("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
              std::to_string(kChartRecordLimit - 1));
   for (HorseDraft& h : draft.horses) {
-    auto l = latest.find(h.number);
-    if (l == latest.end()) {
+    const Latest& l = latest[h.number];
+    if (!l.ran) {
       auto old = old_latest.find(h.number);
       if (old != old_latest.end()) h.latest_start = old->second;
-    } else if (l->second.new_start) {
-      h.trainer = l->second.trainer;
-      h.jockey = l->second.jockey;
+    } else if (l.new_start) {
+      h.trainer = l.trainer;
+      h.jockey = l.jockey;
     }
   }
-  for (auto [people, seeds] : {std::pair{&draft.trainers, &trainer_seeds}, std::pair{&draft.jockeys, &jockey_seeds}}) {
+  for (auto [people, starts] : {std::pair{&draft.trainers, &trainer_starts}, std::pair{&draft.jockeys, &jockey_starts}}) {
     std::vector<std::vector<int32_t>*> all;
     for (PersonDraft& p : *people) {
-      auto s = seeds->find(p.number);
-      if (s != seeds->end()) p.horses = OrderedList(s->second, {});
+      std::vector<std::pair<uint32_t, ChartKey>>& mine = (*starts)[p.number];
+      if (!mine.empty()) p.horses = NewestFirst(mine);
       all.push_back(&p.horses);
     }
     FitLists(all);

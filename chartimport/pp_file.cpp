@@ -500,7 +500,15 @@ PastReading ReadPastPerformanceText(const std::string& path, const std::string& 
     if (!parsed) throw Refusal{parsed.offset, std::string("malformed XML: ") + parsed.description()};
     PastReader reader(names, reading.notes);
     reading.file = reader.Read(doc, path, today);
-    for (PastRace& r : reading.file->races) r.line = static_cast<int>(line_of(r.line));
+    // Offsets to lines in one pass: the lines stand in file order.
+    ptrdiff_t at = 0;
+    int line = 1;
+    for (PastRace& r : reading.file->races) {
+      const ptrdiff_t to = std::clamp<ptrdiff_t>(r.line, at, static_cast<ptrdiff_t>(text.size()));
+      line += static_cast<int>(std::count(text.begin() + at, text.begin() + to, '\n'));
+      at = to;
+      r.line = line;
+    }
   } catch (const Refusal& refusal) {
     reading.file.reset();
     reading.error = path + ":" + std::to_string(line_of(refusal.offset)) + ": " + refusal.what;
