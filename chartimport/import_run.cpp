@@ -198,7 +198,14 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     for (const PastFile& file : past) {
       std::vector<std::string> notes;
       const std::string card_name = CardFileName(file.card.track_code, file.card.day);
-      const bool had_card = db.HasDatabase() && fs::exists(options.data_folder + card_name);
+      // The card the data folder holds for the track and day: the same, or another.
+      std::string held, reason;
+      const bool had_card = db.HasDatabase() && platform::ReadFileStart(options.data_folder + card_name, 64u << 20, &held,
+                                                                        &reason) == platform::ReadResult::kRead;
+      const std::vector<uint8_t> bytes = EncodeCard(file.card);
+      const bool same_card = had_card && held.size() == bytes.size() &&
+                             std::equal(bytes.begin(), bytes.end(), held.begin(),
+                                        [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
       const PastOutcome o = db.AddPast(file, notes);
       std::ostream& line = bar.Line();
       for (const std::string& n : notes) line << file.path << ": " << n << "\n";
@@ -206,7 +213,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       for (const CardRace& r : file.card.races) entrants += r.entrants.size();
       line << file.path << ": card " << file.card.track_code << " " << IsoDate(file.card.day) << " ("
            << Plural(file.card.races.size(), "race", "races") << ", " << Plural(entrants, "entrant", "entrants")
-           << (had_card ? ", in place of the card kept before" : "") << "); " << Plural(o.lines, "past start", "past starts")
+           << (same_card ? ", kept already" : had_card ? ", in place of the card kept before" : "") << "); " << Plural(o.lines, "past start", "past starts")
            << " in " << Plural(o.races, "past race", "past races") << " (" << o.new_races << " new)";
       if (o.charted > 0) line << ", " << Plural(o.charted, "line", "lines") << " of races charted already";
       line << ", " << Plural(file.scratches, "scratch", "scratches") << "; " << Plural(file.workouts, "workout", "workouts");

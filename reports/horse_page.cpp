@@ -105,8 +105,9 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
   std::optional<int> days;
   if (horse.latest_start != kNoStart)
     days = std::min(static_cast<int>(state.startup_day) - KeyDay(horse.latest_start), 999);
+  // A horse known only from past-performance lines has no trainer known (0).
   page.PutLine(HeaderLine(horse, look_up_name, days, state.current_year,
-                          stores.trainers.PersonNameByNumber(horse.trainer)));
+                          horse.trainer == 0 ? std::string() : stores.trainers.PersonNameByNumber(horse.trainer)));
   if (days) PutLayoffLines(page, *days);
 
   uint16_t previous_trainer = horse.trainer;

@@ -294,6 +294,14 @@ TEST(PastPerformanceImport, TheCardAndTheRunningLinesWithEveryMappedField) {
   EXPECT_EQ(Chain(stores, "RUNNING MARE"), (std::vector<ChartKey>{WithLineIndex(key, 4)}));
   EXPECT_TRUE(Chain(stores, "FIRST TIMER").empty());
   stores.CloseForTurfbook();
+
+  // The console page of the horse: its start with its jockey, no trainer known and
+  // no placeholder name shown for it.
+  const ProcessResult page = RunGlance(Args({"--utf8", data.string() + "/"}), "RUNNING MARE\n");
+  EXPECT_NE(page.out.find("10Jan20- 5CDx good  6.0   4- 3.1"), std::string::npos) << page.out;
+  EXPECT_NE(page.out.find("ortiz irad jr"), std::string::npos) << page.out;
+  EXPECT_EQ(page.out.find("\x7f"), std::string::npos) << page.out;
+  EXPECT_EQ(page.out.find("\u2302"), std::string::npos) << page.out;
 }
 
 TEST(PastPerformanceImport, TwoEntrantsInOneRaceAndACompanyLineThatPlacesAHorseOtherwise) {
@@ -438,11 +446,14 @@ TEST(PastPerformanceImport, ASecondImportChangesNothingAndANewerFileReplacesTheC
   const ProcessResult again = Import({"--data", data.string(), pp.string()});
   EXPECT_EQ(again.exit_code, 0);
   EXPECT_NE(again.out.find("nothing changed"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("(1 race, 1 entrant, kept already)"), std::string::npos) << again.out;
   EXPECT_EQ(FolderBytes(data), before);
 
   const fs::path newer = dir.path() / "pp2.xml";
   WriteText(newer, CardXml({{"Quick Silver", "1", "7/2", {line}}}));
-  ASSERT_EQ(Import({"--data", data.string(), newer.string()}).exit_code, 0);
+  const ProcessResult replaced = Import({"--data", data.string(), newer.string()});
+  ASSERT_EQ(replaced.exit_code, 0);
+  EXPECT_NE(replaced.out.find("in place of the card kept before"), std::string::npos) << replaced.out;
   const Card card = ReadCardFile((data / "CD-20200120.card").string());
   EXPECT_EQ(card.races[0].entrants[0].morning_line, "7/2");
   auto after = FolderBytes(data);
