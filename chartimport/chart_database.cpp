@@ -55,17 +55,16 @@ std::vector<int32_t> OrderedList(const std::unordered_map<uint32_t, ChartKey>& s
 }
 
 // The horses of a person's starts, given as (horse, key) in key order: each by its
-// latest start with the person, newest first (the same order as OrderedList).
-std::vector<int32_t> NewestFirst(std::vector<std::pair<uint32_t, ChartKey>>& starts) {
-  std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::pair<ChartKey, uint32_t>> order;
-  for (size_t i = 0; i < starts.size(); ++i)
-    if (i + 1 == starts.size() || starts[i + 1].first != starts[i].first) order.emplace_back(starts[i].second, starts[i].first);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-  });
+// latest start with the person, newest first (the same order as OrderedList, as no
+// two starts share a key). `seen` is indexed by horse and holds no `stamp` before.
+std::vector<int32_t> NewestFirst(const std::vector<std::pair<uint32_t, ChartKey>>& starts,
+                                 std::vector<uint32_t>& seen, uint32_t stamp) {
   std::vector<int32_t> list;
-  for (size_t i = 0; i < order.size() && i < kMaxListHorses; ++i) list.push_back(static_cast<int32_t>(order[i].second));
+  for (auto it = starts.rbegin(); it != starts.rend() && list.size() < kMaxListHorses; ++it) {
+    if (seen[it->first] == stamp) continue;
+    seen[it->first] = stamp;
+    list.push_back(static_cast<int32_t>(it->first));
+  }
   return list;
 }
 
@@ -872,6 +871,16 @@ DatabaseFiles ChartDatabase::Rebuild() {
   // Each person's starts as (horse, key) in key order: the last of a horse is its latest.
   std::vector<std::vector<std::pair<uint32_t, ChartKey>>> trainer_starts(size_t{kTrainerNumberMask} + 1),
       jockey_starts(size_t{kJockeyNumberMask} + 1);
+  {
+    std::vector<uint32_t> trainer_count(trainer_starts.size(), 0), jockey_count(jockey_starts.size(), 0);
+    for (const RaceDraft& r : draft.races)
+      for (const StarterDraft& st : r.starters) {
+        ++trainer_count[st.trainer & kTrainerNumberMask];
+        ++jockey_count[st.jockey & kJockeyNumberMask];
+      }
+    for (size_t n = 0; n < trainer_starts.size(); ++n) trainer_starts[n].reserve(trainer_count[n]);
+    for (size_t n = 0; n < jockey_starts.size(); ++n) jockey_starts[n].reserve(jockey_count[n]);
+  }
   int64_t records = 1;
   for (uint32_t i : order) {
     const RaceDraft& r = draft.races[i];
@@ -901,11 +910,13 @@ DatabaseFiles ChartDatabase::Rebuild() {
       h.jockey = l.jockey;
     }
   }
+  std::vector<uint32_t> seen(size_t{highest} + 1, 0);
+  uint32_t stamp = 0;
   for (auto [people, starts] : {std::pair{&draft.trainers, &trainer_starts}, std::pair{&draft.jockeys, &jockey_starts}}) {
     std::vector<std::vector<int32_t>*> all;
     for (PersonDraft& p : *people) {
-      std::vector<std::pair<uint32_t, ChartKey>>& mine = (*starts)[p.number];
-      if (!mine.empty()) p.horses = NewestFirst(mine);
+      const std::vector<std::pair<uint32_t, ChartKey>>& mine = (*starts)[p.number];
+      if (!mine.empty()) p.horses = NewestFirst(mine, seen, ++stamp);
       all.push_back(&p.horses);
     }
     FitLists(all);
