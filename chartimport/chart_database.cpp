@@ -428,7 +428,12 @@ int ChartDatabase::TrackOfLine(const PastRace& race) {
     const bool used = std::any_of(added_tracks_.begin(), added_tracks_.end(), [&](const auto& a) { return a.second == row; });
     if (used) continue;
     added_tracks_[race.track_code] = row;
-    std::string name = PackableName(race.track_name, 40);
+    // The name as the line gives it, in plain characters (the pages show 15).
+    std::string name;
+    for (char c : race.track_name)
+      if (c >= ' ' && c < 127 && name.size() < 40) name += c;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
     added_track_names_[race.track_code] = name.empty() ? race.track_code : name;
     return row;
   }

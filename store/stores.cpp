@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "stores.h"
 
+#include "tracks.h"
+
 namespace turfbook {
 
 void RacingStores::OpenForTurfbook(const std::string& data_folder) {
@@ -10,6 +12,7 @@ void RacingStores::OpenForTurfbook(const std::string& data_folder) {
   horses.OpenHorseIndex(data_folder);
   trainers.OpenTrainerRegistry(data_folder);
   jockeys.OpenJockeyRegistry(data_folder);
+  ReadAddedTracks(data_folder);
 }
 
 void RacingStores::CloseForTurfbook() {
@@ -27,6 +30,7 @@ void RacingStores::OpenForGlance(const std::string& data_folder,
   horses.OpenHorseIndex(data_folder);
   jockeys.OpenJockeyRegistry(data_folder, RegistryFiles::kNamesOnly);
   trainers.OpenTrainerRegistry(data_folder, RegistryFiles::kNamesOnly);
+  ReadAddedTracks(data_folder);
 }
 
 void RacingStores::CloseForGlance() {

@@ -15,4 +15,10 @@ std::string TrackName(int track);
 // three rows that an older table held otherwise.
 std::string GlanceTrackCode(int track);
 
+// Names the free rows of the table (those without a track) as the data folder's
+// "tracks.added" does ("ROW CODE NAME" lines, written by the import for tracks the
+// table lacks), for this process; a folder without the file names none. The
+// codes and names above read them.
+void ReadAddedTracks(const std::string& data_folder);
+
 }  // namespace turfbook

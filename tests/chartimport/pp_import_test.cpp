@@ -19,6 +19,7 @@
 #include "store/card_file.h"
 #include "store/stores.h"
 #include "store/text.h"
+#include "store/tracks.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
@@ -371,7 +372,7 @@ TEST(PastPerformanceImport, ForeignRacesYardsAndATrackTheTableLacks) {
   const ProcessResult r = Import({"--data", data.string(), pp.string()});
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("1 line at tracks the track table lacks not kept (KEM 1)"), std::string::npos) << r.out;
-  EXPECT_EQ(FileText(data / "tracks.added"), "102 BAQ BELMONT AT THE BIG A\n");
+  EXPECT_EQ(FileText(data / "tracks.added"), "102 BAQ Belmont At The Big A\n");
   RacingStores stores;
   stores.OpenForTurfbook(data.string() + "/");
   EXPECT_EQ(ReadRace(stores, MakeChartKey(DateToDay(2020, 1, 11), 7, 1, 0)).header.distance, 400);
@@ -386,6 +387,11 @@ TEST(PastPerformanceImport, ForeignRacesYardsAndATrackTheTableLacks) {
   EXPECT_EQ(KeyDay(chain[1]), DateToDay(2020, 1, 13));
   EXPECT_EQ(SplitKeyWord(KeyLowWord(chain[3])).track, 102);
   stores.CloseForTurfbook();
+  // The stores name the added track by its code and name.
+  EXPECT_EQ(TrackCode(102), "BAQ");
+  EXPECT_EQ(TrackName(102), "Belmont At The ");
+  const ProcessResult page = RunGlance(Args({"--utf8", data.string() + "/"}), "FAR AWAY\n");
+  EXPECT_NE(page.out.find("12Jan20- 1BAQ"), std::string::npos) << page.out;
 }
 
 // The chart of CD 4 January 2020 race 1 and a past-performance file whose lines name
