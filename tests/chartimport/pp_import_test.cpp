@@ -390,6 +390,8 @@ TEST(PastPerformanceImport, ForeignRacesYardsAndATrackTheTableLacks) {
   // The stores name the added track by its code and name.
   EXPECT_EQ(TrackCode(102), "BAQ");
   EXPECT_EQ(TrackName(102), "Belmont At The ");
+  ReadAddedTracks(dir.prefix() + "none/");  // the table as it is, for what runs next
+  EXPECT_EQ(TrackCode(102), "102");
   const ProcessResult page = RunGlance(Args({"--utf8", data.string() + "/"}), "FAR AWAY\n");
   EXPECT_NE(page.out.find("12Jan20- 1BAQ"), std::string::npos) << page.out;
 }
