@@ -17,6 +17,7 @@
 #include <tuple>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,9 @@ struct DayOutcome {
   size_t races = 0;        // races added
   size_t starters = 0;     // their starters
   size_t known_races = 0;  // races the database (or an earlier file) holds already
+  // "FILE:LINE: what": a person's KEY met with another person's name (the two are kept
+  // apart).
+  std::vector<std::string> warnings;
 };
 
 struct PastOutcome {
@@ -117,6 +121,7 @@ class ChartDatabase {
     std::unordered_map<std::string, uint16_t> by_key;
     std::unordered_map<std::string, uint16_t> by_name;
     std::vector<NewPerson> added;
+    std::unordered_map<uint16_t, std::string> name_of;  // each number's name, to tell a KEY's person
   };
 
   // A starter of a race known from past-performance lines, and the race.
@@ -160,7 +165,8 @@ class ChartDatabase {
   uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes) {
     return HorseNumberOf(s.horse, s.chart_name, s.foaling, notes);
   }
-  uint16_t PersonNumber(People& people, const ChartPerson& p);
+  uint16_t PersonNumber(People& people, const ChartPerson& p, const std::string& path,
+                        std::vector<std::string>& warnings);
   void ReadPeople(People& people);
   void ReadPersonKeys();
   std::vector<uint8_t> PersonKeysFile() const;
@@ -181,7 +187,7 @@ class ChartDatabase {
   std::unordered_map<uint32_t, std::string> name_of_;        // horses met in this run, by number
   std::vector<NewHorse> new_horses_;
   uint32_t next_horse_ = 1;
-  People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}};
+  People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}, {}};
   std::map<ChartKey, Partial> partials_;  // what this run's lines say, by race key
   bool past_lines_ = false;
   bool replaces_partial_ = false;  // a chart of a race held as a partial race
@@ -190,7 +196,8 @@ class ChartDatabase {
   std::map<std::string, int> added_tracks_;            // code to row
   std::map<std::string, std::string> added_track_names_;
   std::unordered_map<uint32_t, uint8_t> foaling_known_;  // a foaling year found for a horse held without one
-  People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}};
+  People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}, {}};
+  std::set<std::string> reported_keys_;  // keys met with another person's name
 };
 
 }  // namespace turfbook::chartimport

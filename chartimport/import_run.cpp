@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <ostream>
 
 #include "chartimport/chart_database.h"
 #include "chartimport/chart_file.h"
 #include "chartimport/database_folder.h"
+#include "chartimport/input_file.h"
 #include "chartimport/pp_file.h"
 #include "platform/files.h"
 #include "store/card_file.h"
@@ -52,12 +54,6 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-bool IsChartFileName(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".xml";
-}
-
 std::string IsoDate(DayNumber d) {
   const CalendarDate c = DayToDate(d);
   char buf[16];
@@ -75,30 +71,9 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// A race file larger than this is refused by name.
-constexpr size_t kMaxFileBytes = 64u << 20;
-
-// Whether the file is a past-performance file (root element `data`): its start is
-// enough to tell.
-bool IsPastPerformanceFile(const std::string& path) {
-  std::string start, reason;
-  if (platform::ReadFileStart(path, 4096, &start, &reason) != platform::ReadResult::kRead) return false;
-  return IsPastPerformanceText(start);
-}
-
-PastReading ReadPastPerformanceFile(const std::string& path, DayNumber today, NameReport& names) {
-  PastReading reading;
-  std::string text, reason;
-  if (platform::ReadFileStart(path, kMaxFileBytes + 1, &text, &reason) != platform::ReadResult::kRead) {
-    reading.error = path + ": cannot be read: " + reason;
-    return reading;
-  }
-  if (text.size() > kMaxFileBytes) {
-    reading.error = path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MB, more than a day's file holds";
-    return reading;
-  }
-  return ReadPastPerformanceText(path, text, today, names);
-}
+// One line to the terminal or file: whatever the charts put in it cannot steer the
+// terminal.
+void Say(std::ostream& to, const std::string& line) { to << EscapeControls(line) << "\n"; }
 
 }  // namespace
 
@@ -107,10 +82,11 @@ std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::
   if (fs::is_directory(path, ec)) {
     std::vector<std::string> files;
     for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
-      if (IsChartFileName(e.path()) && !e.is_directory(ec)) files.push_back(e.path().string());
+      if (IsChartFileName(e.path().filename().string()) && !e.is_directory(ec)) files.push_back(e.path().string());
     if (ec) errors.push_back(path + ": the folder cannot be read: " + ec.message());
     std::sort(files.begin(), files.end());
-    if (files.empty() && !ec) errors.push_back(path + ": the folder holds no .xml chart files");
+    if (files.empty() && !ec)
+      errors.push_back(path + ": the folder holds no chart files (.xml, .xml.gz, .xml.xz, .zip)");
     return files;
   }
   if (!fs::exists(path, ec)) {
@@ -126,7 +102,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   std::vector<std::string> files;
   for (const std::string& p : options.paths)
     for (std::string& f : ChartFilesOf(p, errors)) files.push_back(std::move(f));
-  for (const std::string& e : errors) err << "chartimport: " << e << "\n";
+  for (const std::string& e : errors) Say(err, "chartimport: " + e);
   size_t refused = errors.size();
 
   // Every file is read first, so that the days go in in date order whatever the
@@ -135,34 +111,61 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   NameReport names;
   std::vector<ChartDay> days;
   std::vector<PastFile> past;
+  size_t charts = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     bar.Show(0.5 * static_cast<double>(i) / static_cast<double>(files.size()), "reading");
-    if (IsPastPerformanceFile(files[i])) {
-      PastReading reading = ReadPastPerformanceFile(files[i], today, names);
-      for (const std::string& note : reading.notes) bar.Line() << files[i] << ": " << note << "\n";
+    std::vector<PastReading> past_readings;
+    for (ChartReading& reading : ReadChartFile(files[i], today, names, &past_readings)) {
+      ++charts;
+      const std::string& name = reading.day ? reading.day->path : files[i];
+      for (const std::string& note : reading.notes) Say(bar.Line(), name + ": " + note);
+      if (!reading.day) {
+        bar.Line();
+        Say(err, "chartimport: " + reading.error + " (the file adds nothing)");
+        ++refused;
+        continue;
+      }
+      days.push_back(std::move(*reading.day));
+    }
+    for (PastReading& reading : past_readings) {
+      ++charts;
+      for (const std::string& note : reading.notes) Say(bar.Line(), (reading.file ? reading.file->path : files[i]) + ": " + note);
       if (!reading.file) {
         bar.Line();
-        err << "chartimport: " << reading.error << " (the file adds nothing)\n";
+        Say(err, "chartimport: " + reading.error + " (the file adds nothing)");
         ++refused;
         continue;
       }
       past.push_back(std::move(*reading.file));
-      continue;
     }
-    ChartReading reading = ReadChartFile(files[i], today, names);
-    for (const std::string& note : reading.notes) bar.Line() << files[i] << ": " << note << "\n";
-    if (!reading.day) {
-      bar.Line();
-      err << "chartimport: " << reading.error << " (the file adds nothing)\n";
-      ++refused;
-      continue;
-    }
-    days.push_back(std::move(*reading.day));
   }
   std::stable_sort(days.begin(), days.end(), [](const ChartDay& a, const ChartDay& b) {
     return a.day != b.day ? a.day < b.day : a.track < b.track;
   });
 
+  // What each day adds is said once the new database is in place (or, when it could
+  // not be put there, as what it would have added).
+  struct DayReport {
+    std::string head;  // "PATH: CD Churchill Downs, 2020-01-04: "
+    DayOutcome outcome;
+  };
+  std::vector<DayReport> reports;
+  std::vector<std::string> past_reports;  // a line for each past-performance file
+  const auto say_days = [&](bool done) {
+    for (const DayReport& d : reports) {
+      const DayOutcome& o = d.outcome;
+      std::string line = d.head;
+      if (o.races == 0) {
+        line += "nothing added; its " + Plural(o.known_races, "race is", "races are") + " in the database already";
+      } else {
+        line += (done ? "" : "would add ") + Plural(o.races, "race", "races") + " and " +
+                Plural(o.starters, "starter", "starters") + (done ? " added" : "");
+        if (o.known_races > 0) line += " (" + Plural(o.known_races, "race was", "races were") + " there already)";
+      }
+      Say(out, line);
+    }
+    for (const std::string& line : past_reports) Say(out, (done ? "" : "would add: ") + line);
+  };
   size_t races = 0, starters = 0, imported = 0, past_starts = 0;
   bool unchanged = false;
   try {
@@ -177,19 +180,13 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");
       const ChartDay& day = days[i];
       std::vector<std::string> notes;
-      const DayOutcome o = db.Add(day, notes);
-      std::ostream& line = bar.Line();
-      for (const std::string& n : notes) line << day.path << ": " << n << "\n";
-      line << day.path << ": " << day.track_code << " " << TrimmedTrackName(day.track) << ", " << IsoDate(day.day) << ": ";
-      if (o.races == 0) {
-        line << "nothing added; its " << Plural(o.known_races, "race is", "races are") << " in the database already\n";
-      } else {
-        line << Plural(o.races, "race", "races") << " and " << Plural(o.starters, "starter", "starters") << " added";
-        if (o.known_races > 0) line << " (" << Plural(o.known_races, "race was", "races were") << " there already)";
-        line << "\n";
-      }
-      races += o.races;
-      starters += o.starters;
+      DayOutcome o = db.Add(day, notes);
+      for (const std::string& n : notes) Say(bar.Line(), day.path + ": " + n);
+      for (const std::string& w : o.warnings) Say(err, "chartimport: " + w);
+      reports.push_back({day.path + ": " + day.track_code + " " + TrimmedTrackName(day.track) + ", " + IsoDate(day.day) + ": ",
+                         std::move(o)});
+      races += reports.back().outcome.races;
+      starters += reports.back().outcome.starters;
       ++imported;
     }
     // Past-performance files by their day, a later file of a track and day last, so
@@ -200,23 +197,23 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       const std::string card_name = CardFileName(file.card.track_code, file.card.day);
       // The card the data folder holds for the track and day: the same, or another.
       std::string held, reason;
-      const bool had_card = db.HasDatabase() && platform::ReadFileStart(options.data_folder + card_name, 64u << 20, &held,
-                                                                        &reason) == platform::ReadResult::kRead;
+      const bool had_card = db.HasDatabase() && platform::ReadFileStart(options.data_folder + card_name, kMaxInputBytes,
+                                                                        &held, &reason) == platform::ReadResult::kRead;
       const std::vector<uint8_t> bytes = EncodeCard(file.card);
       const bool same_card = had_card && held.size() == bytes.size() &&
                              std::equal(bytes.begin(), bytes.end(), held.begin(),
                                         [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
       const PastOutcome o = db.AddPast(file, notes);
-      std::ostream& line = bar.Line();
-      for (const std::string& n : notes) line << file.path << ": " << n << "\n";
+      for (const std::string& n : notes) Say(bar.Line(), file.path + ": " + n);
       size_t entrants = 0;
       for (const CardRace& r : file.card.races) entrants += r.entrants.size();
-      line << file.path << ": card " << file.card.track_code << " " << IsoDate(file.card.day) << " ("
-           << Plural(file.card.races.size(), "race", "races") << ", " << Plural(entrants, "entrant", "entrants")
-           << (same_card ? ", kept already" : had_card ? ", in place of the card kept before" : "") << "); " << Plural(o.lines, "past start", "past starts")
-           << " in " << Plural(o.races, "past race", "past races") << " (" << o.new_races << " new)";
-      if (o.charted > 0) line << ", " << Plural(o.charted, "line", "lines") << " of races charted already";
-      line << ", " << Plural(file.scratches, "scratch", "scratches") << "; " << Plural(file.workouts, "workout", "workouts");
+      std::string line = file.path + ": card " + file.card.track_code + " " + IsoDate(file.card.day) + " (" +
+                         Plural(file.card.races.size(), "race", "races") + ", " + Plural(entrants, "entrant", "entrants") +
+                         (same_card ? ", kept already" : had_card ? ", in place of the card kept before" : "") + "); " +
+                         Plural(o.lines, "past start", "past starts") + " in " +
+                         Plural(o.races, "past race", "past races") + " (" + std::to_string(o.new_races) + " new)";
+      if (o.charted > 0) line += ", " + Plural(o.charted, "line", "lines") + " of races charted already";
+      line += ", " + Plural(file.scratches, "scratch", "scratches") + "; " + Plural(file.workouts, "workout", "workouts");
       if (!o.dropped.empty()) {
         size_t n = 0;
         std::string tracks;
@@ -224,9 +221,9 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
           n += count;
           tracks += (tracks.empty() ? "" : ", ") + code + " " + std::to_string(count);
         }
-        line << "; " << Plural(n, "line", "lines") << " at tracks the track table lacks not kept (" << tracks << ")";
+        line += "; " + Plural(n, "line", "lines") + " at tracks the track table lacks not kept (" + tracks + ")";
       }
-      line << "\n";
+      past_reports.push_back(std::move(line));
       past_starts += o.lines;
       ++imported;
     }
@@ -238,21 +235,32 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     }
   } catch (const StoreError& e) {
     bar.Done();
-    err << "chartimport: the database in " << options.data_folder << " cannot be read: " << e.what() << "\n";
+    say_days(false);
+    Say(err, "chartimport: the database in " + options.data_folder + " cannot be read: " + e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    bar.Done();
+    say_days(false);
+    Say(err, "chartimport: " + options.data_folder + ": nothing was changed: there is not enough memory for the import");
     return 1;
   } catch (const std::exception& e) {
     bar.Done();
-    err << "chartimport: " << options.data_folder << ": nothing was changed: " << e.what() << "\n";
+    say_days(false);
+    Say(err, "chartimport: " + options.data_folder + ": nothing was changed: " + e.what());
     return 1;
   }
   bar.Done();
+  say_days(true);
   out << "In all: " << Plural(races, "race", "races") << " and " << Plural(starters, "starter", "starters")
       << " added";
   if (!past.empty()) out << ", " << Plural(past.size(), "card", "cards") << " and " << Plural(past_starts, "past start", "past starts") << " read";
-  out << " from " << Plural(imported, "file", "files");
+  out << " from ";
+  // A zip file holds many charts.
+  if (charts == files.size()) out << Plural(imported, "file", "files");
+  else out << Plural(imported, "chart", "charts") << " of " << Plural(files.size(), "file", "files");
   if (unchanged) out << "; the database was up to date, nothing changed";
   if (refused > 0) out << "; " << refused << " refused";
-  out << "; data folder " << options.data_folder << "\n";
+  out << "; data folder " << EscapeControls(options.data_folder) << "\n";
   return refused > 0 ? 1 : 0;
 }
 
