@@ -763,7 +763,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   DatabaseDraft draft;
   std::unordered_map<uint32_t, ChartKey> old_latest;
   const bool canonical = Canonical();
-  std::set<ChartKey> full_keys;
+  std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
 
   if (existing_) {
     const Charts& charts = stores_.charts;
@@ -814,7 +814,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
         Merge(partials_[e.key & ~ChartKey{0x1F}], held);
         continue;
       }
-      full_keys.insert(e.key & ~ChartKey{0x1F});
+      full_keys.push_back(e.key & ~ChartKey{0x1F});
       draft.races.push_back(std::move(r));
     }
     const Horses& horses = stores_.horses;
@@ -848,11 +848,12 @@ DatabaseFiles ChartDatabase::Rebuild() {
   const size_t old_races = draft.races.size();
   for (const NewRace& n : races_) {
     draft.races.push_back(DraftOf(n));
-    full_keys.insert(n.key);
+    full_keys.push_back(n.key);
   }
+  std::sort(full_keys.begin(), full_keys.end());
   // A race's chart replaces what past-performance lines said of it.
   for (const auto& [key, partial] : partials_)
-    if (!full_keys.count(key)) draft.races.push_back(LayOut(key, partial));
+    if (!std::binary_search(full_keys.begin(), full_keys.end(), key)) draft.races.push_back(LayOut(key, partial));
   if (canonical) {
     Canonicalize(draft);
     old_latest.clear();
