@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "sampledata/generator.h"
 #include "store/db_writer.h"
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
       std::printf("usage: %s\n\n%s", kUsage, kHelp);
       return 0;
     } else if (arg == "--version") {
-      std::printf("sampledb %s\n", TURFBOOK_VERSION);
+      std::printf("sampledb %s\n", platform::ProjectVersion().c_str());
       return 0;
     } else if (arg == "--force") {
       force = true;
