@@ -241,11 +241,17 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
   AddRight(line_, parts.race, 2);
   fields_.track.AddTo(line_, static_cast<size_t>(parts.track) & 127);
   line_.Add(' ');
-  // Columns 19-28: condition, furlongs, surface.
-  fields_.condition.AddTo(line_, (race.Turf() ? 8u : 0u) + static_cast<size_t>(race.Condition()));
-  line_.Add(' ');
-  AddFurlongs(line_, race.distance);
-  fields_.surface.AddTo(line_, race.surface);
+  // Columns 19-28: condition, furlongs, surface; none for a race known only as a
+  // chart's last start.
+  const bool header_unknown = entry.race[9] & kHeaderUnknown;
+  if (header_unknown) {
+    line_.Fill(10, ' ');
+  } else {
+    fields_.condition.AddTo(line_, (race.Turf() ? 8u : 0u) + static_cast<size_t>(race.Condition()));
+    line_.Add(' ');
+    AddFurlongs(line_, race.distance);
+    fields_.surface.AddTo(line_, race.surface);
+  }
   // Columns 29-32: the order of finish that the key's line index carries.
   if (parts.line == 0 || parts.line > 30) {
     line_.Add("   -");
@@ -275,7 +281,7 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
   if ((entry.race[9] & kPartialRace) && starter.jockey == 0) line_.Fill(kPersonChars, ' ');
   else AddPerson(line_, stores_.jockeys, starter.jockey);
   line_.Add("  ");
-  const std::string code = ClassCode(entry.race[8], DecodeLittle16(&entry.race[10]));
+  const std::string code = header_unknown ? std::string() : ClassCode(entry.race[8], DecodeLittle16(&entry.race[10]));
   const size_t n = std::min<size_t>(code.size(), 4);
   line_.Add(code.data(), n);
   line_.Fill(4 - n, ' ');

@@ -131,10 +131,15 @@ RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Pa
   page.PutAt(2, 9, LongDateText(day));
   page.PutAt(3, 9, TrackName(parts.track));
   page.PutAt(4, 9, RightAligned(parts.race, 2));
-  page.PutAt(2, 49, ClassCode(trailer.class_flags, trailer.price));
-  page.PutAt(3, 49, FurlongsText(header.distance) + "f" + SurfaceTag(header.surface));
-  page.PutAt(4, 49, VariantText(header));
-  page.PutAt(5, 49, FinalTimeText(header.final_time));
+  if (trailer.class_byte & kHeaderUnknown) {
+    // A race known only as a chart's last start: its track, date and number.
+    page.PutAt(2, 49, "not known");
+  } else {
+    page.PutAt(2, 49, ClassCode(trailer.class_flags, trailer.price));
+    page.PutAt(3, 49, FurlongsText(header.distance) + "f" + SurfaceTag(header.surface));
+    page.PutAt(4, 49, VariantText(header));
+    page.PutAt(5, 49, FinalTimeText(header.final_time));
+  }
 
   // Rows after the screen's last belong to this race alone: a race shown before may
   // have left starters there.

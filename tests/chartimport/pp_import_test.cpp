@@ -535,6 +535,11 @@ TEST(PastPerformanceImport, AChartsLastStartIsTheHorsesOwnStart) {
     EXPECT_EQ(del.names, (std::vector<std::string>{"", "QUICK SILVER"}));
     EXPECT_EQ(del.starters[1].known, kKnownFromLastStart);
     stores.CloseForTurfbook();
+    // The console page shows the start with what is known of it: 8 days before the
+    // next, its date, race and track, the finish; no condition, distance or class.
+    const ProcessResult page = RunGlance(Args({"--utf8", data.string() + "/"}), "QUICK SILVER\n");
+    EXPECT_NE(page.out.find("  8 20Jan20- "), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("  8 12Jan20- 3Del             2-  -  "), std::string::npos) << page.out;
   }
   // Race 2 of 4 January is held, without Quick Silver: its winner's record is no key.
   std::string text = with_last_start("2020-01-20", "CD", "2", "1");
