@@ -24,17 +24,15 @@
 
 #include "chartimport/chart_file.h"
 #include "chartimport/pp_file.h"
+#include "store/data_folder.h"
+#include "store/tracks.h"
 #include "store/db_writer.h"
 #include "store/stores.h"
 
 namespace turfbook::chartimport {
 
-// The list of the chart's person keys and the numbers they got, kept in the data
-// folder beside the twelve files so that the next import knows them.
-inline constexpr const char* kPersonKeysFile = "chartimport.keys";
-// The North American tracks the track table lacks and the free rows of the table they
-// were given, kept in the data folder: lines "ROW CODE NAME".
-inline constexpr const char* kAddedTracksFile = "tracks.added";
+// The list of the chart's person keys and the numbers they got (kPersonKeysFile) is
+// kept in the data folder beside the twelve files, so that the next import knows them.
 
 struct DayOutcome {
   size_t races = 0;        // races added

@@ -79,6 +79,10 @@ class HardCopyPrinter {
   void PrintPicture(const std::string& title,
                     const std::function<void(QPainter&, const QRectF&)>& draw);
 
+  // Rows of any number (code page 437) under the title, 48 to a sheet, on the same
+  // paths and with the same messages as HardCopy.
+  void PrintRows(const std::vector<std::string>& rows, const std::string& title);
+
   // Rows of any number (code page 437) under the title, on as many sheets as they
   // take, as the PDF file path, written as a print to a file is: whole or not at all.
   // False when it failed (and that was reported).

@@ -94,6 +94,44 @@ std::optional<int32_t> LookUp(std::string& look_up_name, RacingStores& stores, S
   }
 }
 
+// The lines under the header: for the newest `written` starts a trainer-change line
+// where the trainer changed, the start line and its layoff lines; the walk goes on to
+// `limit` starts for on_start. on_start(i, start, facts) sees every start
+// (facts only for the written ones, else null).
+template <typename Put, typename OnStart>
+void WriteStarts(const HorseRecord& horse, RacingStores& stores, DayNumber first_chart_date, int view_mode,
+                 int written, int limit, bool between_lines, Put&& put, OnStart&& on_start) {
+  uint16_t previous_trainer = horse.trainer;
+  uint16_t reference_distance = 0;
+  int reference_par = 0;
+  auto visit = [&](const WalkedStart& start) {
+    const int i = start.index + 1;
+    const StarterRecord starter = DecodeStarterRecord(start.record);
+    if (i > written) {
+      on_start(i, start, static_cast<const StartFacts*>(nullptr));
+      return starter.previous;
+    }
+    // A start whose trainer is not known (a race known from past-performance lines)
+    // is no change of trainer.
+    if (starter.trainer != 0 && starter.trainer != previous_trainer) {
+      if (between_lines) put(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
+      previous_trainer = starter.trainer;
+    }
+    const StartFacts facts = ReadStartFacts(stores, start.key, start.found);
+    if (i == 1) {
+      reference_distance = facts.header.distance;
+      reference_par = ReferencePar(facts.header);
+    }
+    on_start(i, start, &facts);
+    put(FormatStartLine(facts, reference_distance, reference_par, view_mode));
+    if (std::optional<int> gap = DayGap(start.key, facts.starter.previous); gap && between_lines)
+      for (int n = LayoffLineCount(*gap); n > 0; --n) put(LayoffLine());
+    return starter.previous;
+  };
+  WalkStarts(stores.charts, horse.latest_start, first_chart_date, limit,
+             kMatchStart, visit);
+}
+
 void WritePage(const HorseRecord& horse, const std::string& look_up_name, RacingStores& stores,
                ProgramState& state, Page& page) {
   StartList& starts = state.start_list;
@@ -110,42 +148,33 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
                           horse.trainer == 0 ? std::string() : stores.trainers.PersonNameByNumber(horse.trainer)));
   if (days) PutLayoffLines(page, *days);
 
-  uint16_t previous_trainer = horse.trainer;
-  uint16_t reference_distance = 0;
-  int reference_par = 0;
   // Every start goes into the start list (1..30); the newest seven onto the page.
-  auto visit = [&](const WalkedStart& start) {
-    const int i = start.index + 1;
-    const StarterRecord starter = DecodeStarterRecord(start.record);
-    starts.records[i] = start.found;
-    starts.keys[i + 1] = starter.previous;
-    starts.count = i;
-    if (i > kWrittenStarts) return starter.previous;
-
-    // A start whose trainer is not known (a race known from past-performance lines)
-    // is no change of trainer.
-    if (starter.trainer != 0 && starter.trainer != previous_trainer) {
-      page.PutLine(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
-      previous_trainer = starter.trainer;
-    }
-    const StartFacts facts = ReadStartFacts(stores, start.key, start.found);
-    if (i == 1) {
-      reference_distance = facts.header.distance;
-      reference_par = ReferencePar(facts.header);
-      state.current_jockey = facts.starter.jockey;
-    }
-    page.PutLine(FormatStartLine(facts, reference_distance, reference_par, state.view_mode));
-    if (std::optional<int> gap = DayGap(start.key, facts.starter.previous))
-      PutLayoffLines(page, *gap);
-    return starter.previous;
-  };
-  WalkStarts(stores.charts, starts.keys[1], state.first_chart_date, kMaxListedStarts, kMatchStart,
-             visit);
+  WriteStarts(
+      horse, stores, state.first_chart_date, state.view_mode, kWrittenStarts, kMaxListedStarts, true,
+      [&](const std::string& line) { page.PutLine(line); },
+      [&](int i, const WalkedStart& start, const StartFacts* facts) {
+        starts.records[i] = start.found;
+        starts.keys[i + 1] = DecodeStarterRecord(start.record).previous;
+        starts.count = i;
+        if (i == 1 && facts) state.current_jockey = facts->starter.jockey;
+      });
   page.PutLine(ClosingLine());
   starts.selected = 0;
 }
 
 }  // namespace
+
+std::vector<std::string> HorseStartLines(const HorseRecord& horse, RacingStores& stores,
+                                         DayNumber first_chart_date, int view_mode, int starts,
+                                         bool between_lines) {
+  std::vector<std::string> lines;
+  WriteStarts(
+      horse, stores, first_chart_date, view_mode, starts, starts, between_lines,
+      [&](const std::string& line) { lines.push_back(line); },
+      [](int, const WalkedStart&, const StartFacts*) {});
+  if (!lines.empty()) lines.push_back(ClosingLine());
+  return lines;
+}
 
 bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
                     HorsePageWindows& windows) {

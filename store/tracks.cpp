@@ -179,7 +179,7 @@ void ReadAddedTracks(const std::string& data_folder) {
   for (std::string& c : AddedCodes()) c.clear();
   for (std::string& n : AddedNames()) n.clear();
   std::string text, reason;
-  if (platform::ReadFileStart(data_folder + "tracks.added", 1 << 16, &text, &reason) != platform::ReadResult::kRead) return;
+  if (platform::ReadFileStart(data_folder + kAddedTracksFile, 1 << 16, &text, &reason) != platform::ReadResult::kRead) return;
   size_t at = 0;
   while (at < text.size()) {
     size_t end = text.find('\n', at);
