@@ -112,6 +112,7 @@ ChartDatabase::ChartDatabase(const std::string& folder) : folder_(folder) {
   ReadPeople(jockeys_);
   ReadPersonKeys();
   ReadAddedTracks();
+  old_details_.Open(folder);
 }
 
 ChartDatabase::~ChartDatabase() = default;
@@ -314,6 +315,7 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     for (const auto& [row, code] : rows) text += std::to_string(row) + " " + code + " " + added_track_names_[code] + "\n";
     files.files[kAddedTracksFile] = std::vector<uint8_t>(text.begin(), text.end());
   }
+  files.files[kDetailsFile] = DetailsFile();
   files.unchanged = existing_ && SameAsFolder(files);
   return files;
 }
@@ -335,6 +337,21 @@ bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
       return false;
   }
   return true;
+}
+
+// The races the old file holds, carried over as they are stored, and the new ones.
+std::vector<uint8_t> ChartDatabase::DetailsFile() const {
+  std::vector<DetailsBlock> blocks = old_details_.AllBlocks();
+  // A new race's chart replaces what the file held for its key.
+  std::erase_if(blocks, [&](const DetailsBlock& b) { return added_keys_.count(b.key) > 0; });
+  blocks.reserve(blocks.size() + races_.size());
+  for (const NewRace& n : races_) {
+    RaceDetails d = n.race.details;
+    d.key = n.key;
+    for (const ChartStarter& s : n.race.starters) d.starters.push_back(s.details);
+    blocks.push_back(EncodeDetailsBlock(d));
+  }
+  return EncodeDetailsFile(std::move(blocks));
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an

@@ -76,6 +76,9 @@ class ChartDatabase {
   // that share a name) are appended to notes.
   DayOutcome Add(const ChartDay& day, std::vector<std::string>& notes);
   size_t AddedRaces() const { return races_.size(); }
+  // What is wrong with the database's DETAILS.DAT, empty when nothing is: a damaged
+  // file's readable races are carried over, the rest are lost.
+  const std::string& DetailsProblem() const { return old_details_.Problem(); }
 
   // Adds the past races of a past-performance file's running lines (a race whose
   // result chart the database holds keeps what its chart says) and keeps its card.
@@ -173,10 +176,12 @@ class ChartDatabase {
   DatabaseFiles Rebuild();
   // The bytes of the files the data folder holds now are `files`'.
   bool SameAsFolder(const DatabaseFiles& files) const;
+  std::vector<uint8_t> DetailsFile() const;
 
   std::string folder_;
   bool existing_ = false;
   RacingStores stores_;
+  Details old_details_;
   ChartKey highest_key_ = 0;  // of the races the database holds
   std::vector<NewRace> races_;
   std::unordered_map<ChartKey, bool> added_keys_;

@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "store/card_file.h"
 #include "store/tracks.h"
+#include "store/details.h"
 #include "store/records.h"
 
 namespace turfbook {
@@ -69,8 +70,7 @@ bool IsDatabaseFileName(std::string_view name) {
     if (name == file) return true;
   if (IsCardFileName(std::string(name))) return true;
   if (name == kAddedTracksFile) return true;
-  // The details store's file is added here.
-  return false;
+  return name == kDetailsFile;
 }
 
 DataFolderWriter::DataFolderWriter(const std::string& path) {

@@ -36,9 +36,11 @@ void RacingStores::OpenForTurfbook(const std::string& data_folder) {
     jockeys.OpenJockeyRegistry(folder);
   });
   ReadAddedTracks(data_folder);
+  details.Open(data_folder);
 }
 
 void RacingStores::CloseForTurfbook() {
+  details.Close();
   jockeys.CloseJockeyRegistry();
   trainers.CloseTrainerRegistry();
   horses.CloseHorseIndex();
@@ -72,6 +74,7 @@ void RacingStores::Revalidate() {
   horses.Revalidate();
   trainers.Revalidate();
   jockeys.Revalidate();
+  details.Revalidate();
 }
 
 }  // namespace turfbook
