@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
+#include "store/card_file.h"
 #include "store/db_writer.h"
 #include "store/text.h"
 
@@ -219,6 +220,88 @@ void WriteHistorySeeds(const fs::path& out) {
   WriteFile(dir / "as-saved", saved);
 }
 
+// DETAILS.DAT files: one race with every kind of field, three races, none.
+void WriteDetailsSeeds(const fs::path& out) {
+  using namespace turfbook;
+  const fs::path dir = out / "details_fuzz";
+  RaceDetails race;
+  race.key = MakeChartKey(17000, 7, 3, 0);
+  race.race_type = "Claiming";
+  race.conditions = "FOR THREE YEAR OLDS.";
+  race.fractions = {2255, 4589};
+  race.final_time = 7188;
+  race.variant = 12;
+  race.scratches = {{"Stayed Home", "Veterinarian"}};
+  race.claims = {{"Fast One", 10000, "NEW TRAINER", "An Owner"}};
+  race.wagers = {{"Exacta", "1-2", 200, 1540, 9000}};
+  race.footnotes = "FAST ONE broke well.";
+  for (int line = 1; line <= 2; ++line) {
+    StartDetails s;
+    s.line = static_cast<uint8_t>(line);
+    s.program = std::to_string(line);
+    s.odds = static_cast<uint32_t>(150 * line);
+    s.medication = "L";
+    s.equipment = "b";
+    s.calls = {{1, static_cast<uint8_t>(line), 50}, {kFinalCall, static_cast<uint8_t>(line), 100}};
+    s.comment = "rail trip";
+    race.starters.push_back(s);
+  }
+  const std::vector<uint8_t> one = EncodeDetailsFile(std::vector<RaceDetails>{race});
+  WriteFile(dir / "one-race", std::string_view(reinterpret_cast<const char*>(one.data()), one.size()));
+  std::vector<RaceDetails> three(3, race);
+  for (int i = 0; i < 3; ++i) three[static_cast<size_t>(i)].key = MakeChartKey(17000, 7, i + 1, 0);
+  const std::vector<uint8_t> many = EncodeDetailsFile(three);
+  WriteFile(dir / "three-races", std::string_view(reinterpret_cast<const char*>(many.data()), many.size()));
+  const std::vector<uint8_t> none = EncodeDetailsFile(std::vector<RaceDetails>{});
+  WriteFile(dir / "no-race", std::string_view(reinterpret_cast<const char*>(none.data()), none.size()));
+}
+
+// Card files as the import writes them: a card of two races with entrants, record
+// splits and workouts, and a card of no races.
+void WriteCardSeeds(const fs::path& out) {
+  const fs::path dir = out / "card_fuzz";
+  turfbook::Card card;
+  card.track_code = "CD";
+  card.track_name = "Sample Downs";
+  card.day = Day(2025, 4, 26);
+  for (int r = 1; r <= 2; ++r) {
+    turfbook::CardRace race;
+    race.number = r;
+    race.post_time = "1:45PM";
+    race.distance = r == 1 ? 1320 : 1870;
+    race.distance_text = r == 1 ? "6F" : "1 1/16M";
+    race.surface = static_cast<uint8_t>(r - 1);
+    race.race_type = "CLM";
+    race.purse = 40000;
+    race.claiming_price = 25000;
+    race.conditions = "FOR THREE YEAR OLDS AND UPWARD";
+    race.class_rating = 80;
+    race.par_time = 7100;
+    for (int e = 1; e <= 2; ++e) {
+      turfbook::CardEntrant x;
+      x.program = std::to_string(e);
+      x.post = e;
+      x.name = "SAMPLE " + std::to_string(r * 10 + e);
+      x.morning_line = "4/1";
+      x.weight = 120;
+      x.medication = "L";
+      x.blinkers = turfbook::CardChange::kOn;
+      x.jockey = "Rider Ann";
+      x.trainer = "Trainer Bo";
+      x.jockey_30_days = {20, 3, 4, 2, 81000};
+      x.splits = {{"Lifetime", {5, 1, 1, 0, 52000}}};
+      x.workouts.push_back({Day(2025, 4, 19), 880, "D", "FT", 4800, "B", 2, 30, "4F(FT)CD:48.0B"});
+      race.entrants.push_back(x);
+    }
+    card.races.push_back(race);
+  }
+  const std::vector<uint8_t> bytes = turfbook::EncodeCard(card);
+  WriteFile(dir / "two-races", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  card.races.clear();
+  const std::vector<uint8_t> empty = turfbook::EncodeCard(card);
+  WriteFile(dir / "no-races", std::string_view(reinterpret_cast<const char*>(empty.data()), empty.size()));
+}
+
 // Small charts, each near one of the chart reader's rules; the test charts (whole
 // days, compressed and zipped ones) are its seeds as well.
 void WriteChartSeeds(const fs::path& out) {
@@ -269,6 +352,8 @@ int main(int argc, char** argv) {
     WriteSeed(out, "no-barn-map", no_lists);
     WriteSeed(out, "combinations", Image(CombinationsDraft()));
     WriteHistorySeeds(out);
+    WriteDetailsSeeds(out);
+    WriteCardSeeds(out);
     WriteChartSeeds(out);
     for (int i = 2; i < argc; ++i)
       WriteSeed(out, fs::path(argv[i]).filename().string().empty()

@@ -204,6 +204,16 @@ void MainForm::SetSideWindows(SideWindows& windows) {
   side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
     printer_->PrintPicture(title, draw);
   });
+  side_->card.SetPrinter([this](const std::vector<std::string>& rows, const std::string& title) {
+    printer_->PrintRows(rows, title);
+  });
+  // Each entrant with the angles it fits today for its trainer.
+  side_->card.SetEntrantColumn("Trainer's angles: starts, win %, ROI",
+                               [this](const Card& card, const CardRace& race, const CardEntrant& entrant) {
+                                 if (!card_angles_)
+                                   card_angles_ = std::make_unique<CardAngles>(stores_, state_.first_chart_date);
+                                 return card_angles_->EntrantColumn(card, race, entrant);
+                               });
 }
 
 // ---- start-up and shutdown ----
@@ -293,22 +303,33 @@ bool MainForm::NameEditKeyDown(int key) {
       platform::ShowMessage(this, "[HOME]");
       break;
     case Qt::Key_Left:
-      if (state_.history_mode)
+      if (state_.history_mode && entrant_walk_.Active()) {
+        if (const std::optional<std::string> name = entrant_walk_.Step(false)) ShowEntrant(*name);
+      } else if (state_.history_mode)
         CycleHistory(false);
       else
         ShowCardNeighbour(CardSide::kPrevious);
       break;
     case Qt::Key_Right:
-      if (state_.history_mode)
+      if (state_.history_mode && entrant_walk_.Active()) {
+        if (const std::optional<std::string> name = entrant_walk_.Step(true)) ShowEntrant(*name);
+      } else if (state_.history_mode)
         CycleHistory(true);
       else
         ShowCardNeighbour(CardSide::kNext);
       break;
     case Qt::Key_Up:
+      if (browsed_race_) {
+        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+        break;
+      }
       switch (DecideUp(state_.start_list)) {
         case UpMove::kHorsePage:
           state_.history_mode = true;
-          LookUpHistoryItem(0);
+          if (entrant_walk_.Active())
+            ShowEntrant(*entrant_walk_.Current());
+          else
+            LookUpHistoryItem(0);
           break;
         case UpMove::kPreviousStart:
           --state_.start_list.selected;
@@ -319,6 +340,10 @@ bool MainForm::NameEditKeyDown(int key) {
       }
       break;
     case Qt::Key_Down:
+      if (browsed_race_) {
+        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+        break;
+      }
       if (MoveDown(state_.start_list)) ChartButtonClick();
       break;
     case Qt::Key_PageDown:
@@ -341,6 +366,9 @@ bool MainForm::NameEditKeyDown(int key) {
       break;
     case Qt::Key_F5:
       BrowseCharts();
+      break;
+    case Qt::Key_F6:
+      ShowCardWindow();
       break;
     case Qt::Key_F9:
       WebLinkLabelClick();
@@ -398,10 +426,14 @@ void MainForm::NameEditExit() {
 
   const QString upper = name_edit_->text().toUpper();
   name_edit_->setText(upper);
+  // Another horse looked up ends the walk over a race's entrants.
+  if ((state_.pending_name_set || !upper.isEmpty()) && !entrant_shown_) entrant_walk_.Stop();
+  entrant_shown_ = false;
   bool built = false;
+  bool horse = false;
   try {
     stores_.Revalidate();
-    BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
+    horse = BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
     built = true;
   } catch (const StoreError& e) {
     ShowStoreError(e);
@@ -410,20 +442,28 @@ void MainForm::NameEditExit() {
   if (built) {
     glass_->SetColours(kGlassBackground, kGlassText);
     ShowPageRows();
+    horse_page_shown_ = horse;
+    // A horse's page: Up and Down walk its starts again.
+    if (horse) browsed_race_ = false;
   }
   name_edit_->clear();
   name_edit_->setFocus(Qt::OtherFocusReason);
   in_exit_ = false;
 }
 
-void MainForm::ShowPageRows() {
+std::vector<std::string> MainForm::PageRowsShown() const {
   std::vector<std::string> rows;
   rows.reserve(kShownRows);
   for (int r = 1; r <= kShownRows; ++r) rows.push_back(page_.Row(r));
-  glass_->AppendLines(rows);
+  return rows;
+}
+
+void MainForm::ShowPageRows() {
+  glass_->AppendLines(PageRowsShown());
   // Whatever page this is, it is no longer a race chart's continuation.
   chart_starters_ = 0;
   chart_part_ = 0;
+  horse_page_shown_ = false;
 }
 
 void MainForm::LookUpHistoryItem(int index) {
@@ -448,11 +488,18 @@ void MainForm::OpenHistoryList() {
 }
 
 void MainForm::CycleHistory(bool forward) {
-  state_.history_skip = true;
   const int items = History().Size();
-  state_.cycle_position = forward ? CycleForward(state_.cycle_position, items)
-                                  : CycleBack(state_.cycle_position, items);
-  LookUpHistoryItem(state_.cycle_position);
+  // Empty items hold no horse to look up: they are passed over, and with no item
+  // named nothing moves (and the list keeps taking the horses shown).
+  int16_t position = state_.cycle_position;
+  for (int tried = 0; tried < items; ++tried) {
+    position = forward ? CycleForward(position, items) : CycleBack(position, items);
+    if (HistoryList::IsEmptyItem(History().Item(position))) continue;
+    state_.history_skip = true;
+    state_.cycle_position = position;
+    LookUpHistoryItem(position);
+    return;
+  }
 }
 
 // ---- race charts ----
@@ -495,10 +542,14 @@ void MainForm::ShowCardNeighbour(CardSide side) {
 void MainForm::BrowseCharts() {
   if (closed_ || !side_) return;
   const std::optional<CardRaceRow> race = side_->chart_browser.Browse();
-  if (!race) return;
-  state_.start_list.keys[0] = race->key;
-  state_.start_list.records[0] = race->first_record;
+  if (race) ShowRaceOfStart(race->key, race->first_record);
+}
+
+void MainForm::ShowRaceOfStart(ChartKey key, int32_t starter_record) {
+  state_.start_list.keys[0] = key;
+  state_.start_list.records[0] = starter_record;
   state_.neighbour_race = true;
+  browsed_race_ = true;
   ChartButtonClick();
 }
 
@@ -519,14 +570,23 @@ void MainForm::ORIENTClick() {
 void MainForm::AlternateViewClick() {
   state_.view_mode = (state_.view_mode + 1) & 3;
   alternate_view_->setText(QString(QChar('0' + state_.view_mode)));
+  // The horse page shown takes the new view at once.
+  if (!horse_page_shown_ || closed_) return;
+  try {
+    stores_.Revalidate();
+    if (!RebuildHorsePage(stores_, state_, page_)) return;
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  glass_->ReplaceNewestLines(PageRowsShown());
 }
 
 void MainForm::GLASSMouseDown() {
-  // The press took the focus from the name field first, whose exit may have opened a
-  // window and waited for it: a press that is over by now shows nothing.
-  if (!side_ || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+  // Only a press that is held shows the help window.
+  if (!side_) return;
   side_->help.on_closed_by_release = [this] { platform::TakeFocus(this, name_edit_); };
-  side_->help.ShowHelp();
+  side_->help.ShowWhenHeld();
 }
 
 void MainForm::GLASSMouseUp() {
@@ -607,6 +667,8 @@ void MainForm::ShowCombinations(ComboKind kind) {
     (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
     const std::optional<std::string> horse = side_->combo.ShowCombinations(kind, *pick);
     if (horse) ShowPickedHorse(*horse);
+    if (const std::optional<ComboIndex::PickedRace> race = side_->combo.TakePickedRace())
+      ShowRaceOfStart(race->key, race->record);
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }
@@ -650,6 +712,25 @@ void MainForm::ShowFormChart() {
   if (!entry) return;
   state_.start_list.selected = *entry;
   ChartButtonClick();
+}
+
+void MainForm::ShowCardWindow() {
+  if (closed_ || !side_) return;
+  std::optional<CardWindow::Pick> pick;
+  try {
+    pick = side_->card.ShowCards();
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  if (!pick) return;
+  entrant_walk_.Start(std::move(pick->names), pick->at);
+  if (const std::string* name = entrant_walk_.Current()) ShowEntrant(*name);
+}
+
+void MainForm::ShowEntrant(const std::string& name) {
+  ShowPickedHorse(name);
+  entrant_shown_ = true;
 }
 
 void MainForm::TrainerButtonClick() { TrainerLabelClick(); }

@@ -13,6 +13,8 @@
 
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/name_field.h"
+#include "logic/card_angles.h"
+#include "logic/card_rows.h"
 #include "logic/navigation.h"
 #include "reports/horse_page.h"
 #include "reports/page.h"
@@ -32,6 +34,10 @@ class SideWindows;
 inline constexpr uint32_t kGlassBackground = 0x000000;
 inline constexpr uint32_t kGlassText = 0x00FFFF;  // aqua
 inline constexpr int kHistoryWindowOffset = 4;
+// What Up and Down say on the chart of a race picked in the chart browser.
+inline constexpr const char* kBrowsedRaceHasNoStarts =
+    "This race was opened from the chart browser and is not one of a horse's starts: Left and Right walk "
+    "its card. Type a horse's name to walk that horse's starts with Up and Down.";
 
 class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindows {
   Q_OBJECT
@@ -97,7 +103,12 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
   void BrowseCharts();
+  // The race chart page of a start's race (a start picked in a side window), whose card
+  // Left and Right then walk.
+  void ShowRaceOfStart(ChartKey key, int32_t starter_record);
   void ShowPageRows();
+  // Page rows 1 to 24, as GLASS shows them.
+  std::vector<std::string> PageRowsShown() const;
   // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
   void ShowChartPart(int part);
   // The field's text := a history item; then Enter, which shows that horse.
@@ -112,6 +123,10 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void ShowPickedHorse(const std::string& name);
   // F4: the form chart of the start list's horse.
   void ShowFormChart();
+  // F6: the card window; an entrant picked there is shown, and Left and Right then
+  // walk the entrants of its race.
+  void ShowCardWindow();
+  void ShowEntrant(const std::string& name);
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;
@@ -144,6 +159,13 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   int exits_ = 0;  // NameEditExit runs so far
   int chart_starters_ = 0;  // the field size of the race chart shown; 0 on any other page
   int chart_part_ = 0;
+  bool horse_page_shown_ = false;  // the newest page in GLASS is a horse's page
+  bool browsed_race_ = false;      // the chart shown, or the card walked, came from the chart browser
+  // Left and Right over the entrants of a card's race, until another name is looked up.
+  EntrantWalk entrant_walk_;
+  // The card's angles, made at the first entrant line that asks for them.
+  std::unique_ptr<CardAngles> card_angles_;
+  bool entrant_shown_ = false;  // the next page is the walk's entrant
 };
 
 }  // namespace turfbook

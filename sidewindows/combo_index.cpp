@@ -20,6 +20,7 @@
 #include "reports/cp437.h"
 #include "logic/combo_list_file.h"
 #include "logic/history_file.h"
+#include "sidewindows/angles_window.h"
 #include "sidewindows/list_box.h"
 #include "store/text.h"
 #include "store/store_error.h"
@@ -99,7 +100,7 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
                        {"Year2CheckBox", "2 yr-old", 360, 55, 140}, {"Year3CheckBox", "3 yr-old", 360, 77, 140},
                        {"Year4CheckBox", "4 and up", 360, 99, 140}, {"DirtCheckBox", "DIRT", 510, 1, 80},
                        {"TurfCheckBox", "TURF", 510, 23, 80},        {"ShortFilter", "SHORT", 510, 55, 80},
-                       {"LongFilter", "LONG", 510, 77, 80},          {"WIN0filter", "Maiiden", 592, 0, 95},
+                       {"LongFilter", "LONG", 510, 77, 80},          {"WIN0filter", "Maiden", 592, 0, 95},
                        {"WIN1filter", "1 WIN", 592, 22, 95},         {"WIN2filter", "2  WINS", 592, 44, 95},
                        {"WIN3filter", "OPEN", 592, 66, 95},          {"TrackCheckBox", "Track", 690, 23, 100},
                        {"HumanCheckBox", "Human", 690, 55, 100}};
@@ -120,13 +121,30 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   combo_list_->setGeometry(0, kListTop, kWidth, kListHeight);
   WatchList(combo_list_);
   connect(combo_list_, &QListWidget::currentRowChanged, this, &ComboIndex::ShowLineStatistics);
+
+  angles_ = std::make_unique<AnglesWindow>(main_window);
+  auto* angles = Place<QPushButton>(this, "AnglesButton", "Angles  F7", 690, 0, 100, 22);
+  connect(angles, &QPushButton::clicked, this, &ComboIndex::AnglesButtonClick);
+  auto* angles_key = new QShortcut(QKeySequence(Qt::Key_F7), this);
+  connect(angles_key, &QShortcut::activated, this, &ComboIndex::AnglesButtonClick);
 }
 
 ComboIndex::~ComboIndex() = default;
 
 std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const PersonPick& person) {
   const bool trainer = kind == ComboKind::kTrainer;
-  const QString name = QString::fromStdString(Cp437ToUtf8(person.name));
+  // The picker's row holds the first 16 characters: the title, the name and the
+  // statistics show the whole name of the registry.
+  std::string whole = person.name;
+  try {
+    const Registry& registry = trainer ? static_cast<const Registry&>(stores_.trainers) : stores_.jockeys;
+    const std::string full = registry.PersonNameByNumber(person.number);
+    if (full.find('\x7F') == std::string::npos) whole = full;
+  } catch (const StoreError& e) {
+    ShowStoreError(MainWindow(), e);
+    return std::nullopt;
+  }
+  const QString name = Trimmed(whole);
   const QString partner = trainer ? "Jockey" : "Trainer";
   setWindowTitle((trainer ? "Trainer =  " : "Jockey =  ") + name);
   human_label_->setText(trainer ? "Trainer Combos" : "Jockey Combos");
@@ -135,7 +153,9 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   partner_button_->setText(partner);
 
   kind_ = kind;
-  person_name_ = person.name;
+  person_name_ = Utf8ToCp437(name.toStdString());
+  person_number_ = person.number;
+  picked_race_.reset();
   combo_list_->clear();
   {
     // Every opening starts with no box checked.
@@ -268,6 +288,63 @@ bool ComboIndex::ListKey(QKeyEvent* event) {
   if (event->key() != Qt::Key_Backspace) return false;
   if (table_.Count() > 0) ShowSorted(table_.SortNext(combo_list_->currentRow()));
   return true;
+}
+
+void ComboIndex::AnglesButtonClick() {
+  if (!isVisible()) return;
+  // The boxes of the horse (sex, age, wins) choose the horses as they choose the lines;
+  // those of a start (surface, distance, track, partner) choose each start.
+  const ComboFilter boxes = BoxesChecked();
+  ComboFilter horse_boxes = boxes;
+  horse_boxes.dirt = horse_boxes.turf = horse_boxes.sprint = horse_boxes.route = false;
+  horse_boxes.same_track = horse_boxes.same_partner = false;
+  const MarkedFacts& marked = table_.Marked();
+  AngleScope scope;
+  scope.kind = kind_;
+  scope.person = person_number_;
+  std::vector<uint32_t> horses;
+  for (const ComboRow& row : table_.BuiltRows())
+    if (PassesFilter(row.facts, horse_boxes, marked)) horses.push_back(row.horse);
+  scope.horses = std::move(horses);
+  scope.dirt = boxes.dirt;
+  scope.turf = boxes.turf;
+  scope.sprint = boxes.sprint;
+  scope.route = boxes.route;
+  if (boxes.same_track) scope.track = marked.track;
+  QString caption = windowTitle().trimmed() + QStringLiteral(":  Angles");
+  if (boxes.same_partner) {
+    scope.partner = marked.partner;
+    const bool trainer = kind_ == ComboKind::kTrainer;
+    const Registry& partners = trainer ? static_cast<const Registry&>(stores_.jockeys)
+                                       : static_cast<const Registry&>(stores_.trainers);
+    QString name = trainer ? QStringLiteral("no jockey") : QStringLiteral("no trainer");
+    if (marked.partner > 0 && marked.partner < partners.MapEntryCount()) {
+      const std::string whole = partners.PersonNameByNumber(static_cast<uint32_t>(marked.partner));
+      if (whole.find('\x7F') == std::string::npos) name = Trimmed(LowerText(whole));
+    }
+    caption += (trainer ? QStringLiteral(" with jockey ") : QStringLiteral(" with trainer ")) + name;
+  }
+  std::vector<HorseStarts> starts;
+  try {
+    starts = GatherAngleStarts(stores_, kind_, person_number_, state_.first_chart_date,
+                               DetailsLookupOf(stores_.details));
+  } catch (const StoreError& e) {
+    ShowStoreError(this, e);
+    return;
+  }
+  std::string stem = person_name_;
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  const QString proposed =
+      QString::fromStdString(list_folder_ + "/" + ComboListFileName(stem + " angles", state_.startup_day));
+  const DayNumber last = std::max(stores_.dates.latest, state_.first_chart_date);
+  const std::optional<AnglesWindow::PickedStart> picked =
+      angles_->ShowAngles(caption, std::move(starts), scope, state_.first_chart_date, last, proposed);
+  if (!picked) {
+    combo_list_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  picked_race_ = PickedRace{picked->key, picked->record};
+  done(kNoPick);
 }
 
 }  // namespace turfbook

@@ -15,10 +15,6 @@
 
 namespace turfbook {
 
-const std::array<const char*, 12> kDatabaseFiles = {
-    "CHART.MAP",  "CHART.IDX",  "HORSE.IDX", "HORSE.MAP", "trainer.IDX", "trainer.MAP",
-    "Barn.IDX",   "Barn.MAP",   "jockey.IDX", "jockey.MAP", "Jock.IDX",  "Jock.MAP"};
-
 namespace {
 
 constexpr size_t kHorseNameCarrierBytes = 15;  // byte 15 of a horse name takes no part
@@ -344,6 +340,15 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   }
   image.files["CHART.MAP"] = std::move(map);
   image.files["CHART.IDX"] = std::move(idx);
+
+  // ---- the details file, when any race has details ----
+  std::vector<RaceDetails> details;
+  for (size_t i = 0; i < race_count; ++i) {
+    if (!draft.races[i].details) continue;
+    details.push_back(*draft.races[i].details);
+    details.back().key = image.race_keys_[i];
+  }
+  if (!details.empty()) image.files[kDetailsFile] = EncodeDetailsFile(std::move(details));
 
   // ---- horse index: number order, the highest numbers into the second run ----
   const size_t horse_count = draft.horses.size();

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/details.h"
 #include "store/records.h"
 
 namespace turfbook {
@@ -50,6 +51,9 @@ struct RaceDraft {
   uint8_t class_byte = 0;
   uint16_t price = 0;
   std::vector<StarterDraft> starters;  // in finish order: starters[i] gets line index i + 1
+  // The race's details for DETAILS.DAT (its key is set by the writer); the file is
+  // written when any race of the draft has them.
+  std::optional<RaceDetails> details;
 };
 
 struct HorseDraft {
@@ -80,9 +84,6 @@ struct DatabaseDraft {
   int64_t second_run_trainers = 0;
   int64_t second_run_jockeys = 0;
 };
-
-// The twelve database file names, in the order the stores open them.
-extern const std::array<const char*, 12> kDatabaseFiles;
 
 class DatabaseImage {
  public:
@@ -116,8 +117,10 @@ class DatabaseImage {
   void Truncate(const std::string& file, size_t size);
 
   // Writes every file of `files` into folder (created with its parents when
-  // missing); a file erased from `files` is not written. Throws std::runtime_error
-  // naming the path that could not be written.
+  // missing) in place, over the files there; a file erased from `files` is not
+  // written. For tests and benchmarks, which also change files under open stores:
+  // programs put a database on disk through DataFolderWriter (store/data_folder.h).
+  // Throws std::runtime_error naming the path that could not be written.
   void WriteTo(const std::string& folder) const;
 
  private:
