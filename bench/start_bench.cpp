@@ -43,9 +43,10 @@ pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>
   return pid;
 }
 
-void Stop(pid_t pid) {
+// SIGTERM lets the X server take its socket and lock file away.
+void Stop(pid_t pid, int signal = SIGKILL) {
   if (pid <= 0) return;
-  kill(pid, SIGKILL);
+  kill(pid, signal);
   waitpid(pid, nullptr, 0);
 }
 
@@ -80,8 +81,8 @@ struct Desktop {
   pid_t xvfb = -1, openbox = -1;
   std::string missing;
   ~Desktop() {
-    Stop(openbox);
-    Stop(xvfb);
+    Stop(openbox, SIGTERM);
+    Stop(xvfb, SIGTERM);
   }
   bool Up(const fs::path& folder) {
     for (const char* p : {"/usr/bin/Xvfb", "/usr/bin/openbox"})
@@ -106,7 +107,7 @@ struct Desktop {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      Stop(xvfb);
+      Stop(xvfb, SIGTERM);
       xvfb = -1;
     }
     missing = "no X server came up";
