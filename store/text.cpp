@@ -207,6 +207,11 @@ std::optional<char32_t> NextUtf8(std::string_view text, size_t& at) {
   }
   const size_t extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
   if (extra == 0 || at + extra >= text.size()) return std::nullopt;
+  // Overlong three- and four-byte forms, surrogates and code points past U+10FFFF.
+  const unsigned char second = byte(at + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second >= 0x90))
+    return std::nullopt;
   char32_t c = lead & (0x3Fu >> extra);
   for (size_t i = 1; i <= extra; ++i) {
     if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;

@@ -88,8 +88,9 @@ std::string IsoDateText(DayNumber d);
 // Appends the UTF-8 of one code point (at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t c);
 // The code point of the UTF-8 sequence that begins at text[at], with at moved past it;
-// nothing, with at where it was, when no whole sequence begins there (a lead byte of
-// C2..F4 followed by all its continuation bytes).
+// nothing, with at where it was, when no well-formed sequence begins there (a lead
+// byte of C2..F4 followed by all its continuation bytes, neither an overlong form nor
+// a surrogate nor past U+10FFFF).
 std::optional<char32_t> NextUtf8(std::string_view text, size_t& at);
 
 }  // namespace turfbook

@@ -165,9 +165,10 @@ TEST(Texts, Utf8CodesEveryCodePointAndRefusesBrokenSequences) {
     EXPECT_EQ(NextUtf8(bytes, at), c) << int(c);
     EXPECT_EQ(at, bytes.size()) << int(c);
   }
-  // A lead byte without all its continuation bytes, a stray continuation byte, the
-  // overlong leads C0 and C1 and the leads past U+10FFFF begin no sequence.
-  for (const std::string_view broken : {"\xE2\x94", "\x94", "\xC3", "\xC3" "A", "\xC0\x80", "\xC1\xBF", "\xF5\x80\x80\x80"}) {
+  // A lead byte without all its continuation bytes, a stray continuation byte, an
+  // overlong form, a surrogate and what lies past U+10FFFF begin no sequence.
+  for (const std::string_view broken : {"\xE2\x94", "\x94", "\xC3", "\xC3" "A", "\xC0\x80", "\xC1\xBF", "\xF5\x80\x80\x80",
+                                           "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80"}) {
     size_t at = 0;
     EXPECT_FALSE(NextUtf8(broken, at).has_value()) << broken;
     EXPECT_EQ(at, 0u);
