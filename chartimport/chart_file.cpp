@@ -23,10 +23,9 @@ namespace {
 constexpr int kFirstYear = 1980;
 constexpr int kMileYards = 1760;
 constexpr int kRatingMax = 200;
-// Raw par = CLASS_RATING - 40, raw final figure = SPEED_RATING - CLASS_RATING: their
-// sum, the figure the pages put on the 0-60 scale, is SPEED_RATING - 40 whatever the
-// par, and a missing par (which the pages count as 0) leaves it the same.
-constexpr int kRatingBase = 40;
+// A rating r is the raw adjusted figure 2r - kRatingBase: the 0-60 scale's (x + 80) / 4
+// then shows (r - 10) / 2.
+constexpr int kRatingBase = 100;
 // Speed-rating points a length is worth at d furlongs: 13 / d. Read off the ratings
 // of beaten horses against their final-call lengths (6, 7 and 8.5 furlongs).
 constexpr double kPointsPerLengthFurlongs = 13.0;
@@ -359,7 +358,7 @@ void ReadRaceDetails(const pugi::xml_node& node, ChartRace& race) {
 }
 
 ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, const ChartRace& race,
-                       int base, const std::array<int, 3>& pace, int starter_number, NameReport& names) {
+                       const std::array<int, 3>& pace, int starter_number, NameReport& names) {
   const std::string where = "race " + std::to_string(race.number) + ", starter " + std::to_string(starter_number);
   ChartStarter s;
   s.line = r.LineOf(e);
@@ -411,7 +410,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   }
 
   const int speed = r.OptionalInteger(e, "SPEED_RATING", 0, kRatingMax, who, 0);
-  if (speed > 0) s.final_figure = Excess(speed - base);
+  if (speed > 0) s.final_figure = FigureByteOfRating(speed, race.par);
 
   // The partial figures: the race's pace figures less the lengths the horse was
   // behind at those calls. The first two pace calls fall at 2 and 4 furlongs in a
@@ -427,7 +426,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
     auto c = calls.find(at[k].first);
     if (pace[k] <= 0 || c == calls.end() || !c->second.used || s.finish == 0) continue;
     const double points = c->second.lengths * kPointsPerLengthFurlongs / at[k].second;
-    s.partial[k] = Excess(pace[k] - static_cast<int>(std::lround(points)) - base);
+    s.partial[k] = FigureByteOfRating(std::max(1, pace[k] - static_cast<int>(std::lround(points))), race.par);
   }
 
   s.trainer = r.Person(e, "TRAINER", who);
@@ -487,8 +486,7 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   // The pages show the variant byte divided by 4.
   if (dtv != 1000) race.variant = Excess(dtv * 4);
   const int rating = r.OptionalInteger(node, "CLASS_RATING", 0, kRatingMax, where, 0);
-  if (rating > 0) race.par = Excess(rating - kRatingBase);
-  const int base = rating > 0 ? rating : kRatingBase;
+  race.par = ParByteOfRating(rating);
   const std::array<int, 3> pace = {r.OptionalInteger(node, "PACE_CALL1", 0, kRatingMax, where, 0),
                                    r.OptionalInteger(node, "PACE_CALL2", 0, kRatingMax, where, 0),
                                    r.OptionalInteger(node, "PACE_FINAL", 0, kRatingMax, where, 0)};
@@ -519,7 +517,7 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
 
   int n = 0;
   for (const pugi::xml_node& e : entries)
-    race.starters.push_back(ReadEntry(r, e, day, race, base, pace, ++n, names));
+    race.starters.push_back(ReadEntry(r, e, day, race, pace, ++n, names));
   // Official order; dead heats keep the chart's order, horses that did not finish
   // come last, in the order of the placings the chart gives them.
   std::stable_sort(race.starters.begin(), race.starters.end(), [](const ChartStarter& a, const ChartStarter& b) {
@@ -559,6 +557,16 @@ ChartDay ReadDay(Reader& r, const pugi::xml_document& doc, const std::string& pa
 }
 
 }  // namespace
+
+uint8_t ParByteOfRating(int class_rating) {
+  return class_rating > 0 ? Excess(2 * class_rating - kRatingBase) : 255;
+}
+
+uint8_t FigureByteOfRating(int rating, uint8_t par_byte) {
+  if (rating <= 0) return 255;
+  const int par = IsExcessMissing(par_byte) ? 0 : DecodeExcess120(par_byte);
+  return Excess(2 * rating - kRatingBase - par);
+}
 
 int TrackNumberOfCode(const std::string& code) {
   const std::string wanted = Upper(code);

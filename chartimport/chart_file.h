@@ -77,6 +77,16 @@ ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport&
 ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
                            NameReport& names);
 
+// The figures of a chart's (or a past line's) ratings. Two rating points make one
+// point of the pages' 0-60 scale, and ratings 10..130 fill it: the page shows
+// (rating - 10) / 2, a higher rating never less. The par byte of a class rating c is
+// 2c - 100 (held within the byte's -120..120, so exact up to a rating of 110), and a
+// figure byte holds 2r - 100 less the race's raw par, so that figure + par, what the
+// pages scale, is 2r - 100 whatever the par; the box floats the figure by
+// (r - c) / 2 columns from the latest race's par. A rating of 0 or less is none (255).
+uint8_t ParByteOfRating(int class_rating);
+uint8_t FigureByteOfRating(int rating, uint8_t par_byte);
+
 // The track number of a chart's track code: the table's code with a trailing "x"
 // dropped, any case ("CD" is CDx, "DEL" Del). -1 when the table has none.
 int TrackNumberOfCode(const std::string& code);
