@@ -347,6 +347,11 @@ void ReadRaceDetails(const pugi::xml_node& node, ChartRace& race) {
                         Hundredths(Reader::Text(w, "PAYOFF"), true), WholeOr(Reader::Text(w, "POOL_TOTAL"), kNoAmount)});
   }
   d.footnotes = Collapsed(Reader::Text(node, "FOOTNOTES"));
+  // A dead heat takes two: a horse the chart marks shares it with those of its place.
+  for (ChartStarter& a : race.starters)
+    for (const ChartStarter& b : race.starters)
+      if (b.details.dead_heat && a.details.official_finish > 0 && a.details.official_finish == b.details.official_finish)
+        a.details.dead_heat = true;
   // The favourite: the lowest odds of the race (each of them when two share it).
   uint32_t lowest = kNoAmount;
   for (const ChartStarter& s : race.starters) lowest = std::min(lowest, s.details.odds);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "reports/horse_page.h"
 
+#include "reports/details_pages.h"
+
 #include <algorithm>
 
 #include "reports/start_line.h"
@@ -132,6 +134,12 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
       state.current_jockey = facts.starter.jockey;
     }
     page.PutLine(FormatStartLine(facts, reference_distance, reference_par, state.view_mode));
+    starts.page_rows[i] = page.CursorRow() - 1;
+    // A dead heat or a disqualification marks the finish (column 29).
+    if (const std::optional<RaceDetails> race = stores.details.Race(start.key)) {
+      const char mark = FinishMark(race->Start(KeyLineIndex(start.key)));
+      if (mark != ' ') page.PutAt(starts.page_rows[i], 29, std::string(1, mark));
+    }
     if (std::optional<int> gap = DayGap(start.key, facts.starter.previous))
       PutLayoffLines(page, *gap);
     return starter.previous;

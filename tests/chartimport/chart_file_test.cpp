@@ -291,7 +291,8 @@ TEST(ChartFileDetails, TheDeadHeatMarkOfTheName) {
   const ChartDay day = ReadDay1();
   const std::vector<ChartStarter>& s = day.races.at(0).starters;
   EXPECT_TRUE(s[2].details.dead_heat);  // "dh-Hong Kong Harry (IRE)"
-  EXPECT_FALSE(s[1].details.dead_heat);
+  EXPECT_TRUE(s[1].details.dead_heat);  // shares its second place
+  EXPECT_FALSE(s[0].details.dead_heat);
   EXPECT_EQ(s[2].details.horse, "Hong Kong Harry (IRE)");
 }
 

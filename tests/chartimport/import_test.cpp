@@ -161,7 +161,7 @@ TEST(ChartImport, PagesOfTwoDays) {
             std::string::npos) << r.out;
 
   // The horse page (rows 1..12), then the race chart page of each start (16 rows
-  // each): the dead heat for second, the horse that did not finish last with no
+  // each): the dead heat for second (marked "="), the horse that did not finish last with no
   // position, the chart's last start of a horse new to the database.
   const std::vector<std::string> rows = Pages(data + "/", "QUICK SILVER");
   ASSERT_EQ(rows.size(), 12u + 2 * 16);
@@ -169,7 +169,7 @@ TEST(ChartImport, PagesOfTwoDays) {
       {2, " 21       3+QUICK SILVER             ┌────────┬───────brown chad c"},
       {3, "  1 05Jan20- 1CDx yldg  8.0t  1+ 3.0 │        -33          │saez luis       C16"},
       {4, "       -                             │        |       pletcher todd"},
-      {5, " 20 04Jan20- 1CDx slop  6.5   2- 1.2 │        |.34~        │castellano jav  M25"},
+      {5, " 20 04Jan20- 1CDx slop  6.5 = 2- 1.2 │        |.34~        │castellano jav  M25"},
       {6, "                                     └────────┴────────────┘"},
       {13, "  Date: Sun 05-Jan-2020        Race Conditions: C16"},
       {14, " Track: Churchill Downs       Distance-Surface:  8.0f (t)"},
@@ -183,8 +183,8 @@ TEST(ChartImport, PagesOfTwoDays) {
       {31, " Race#:  1                     Track Condition: 12+slop"},
       {32, "                                    Final Time: 1:18.45"},
       {37, "       -        4^ELAN VITAL          1+ 1.2  36  pletcher todd   saez luis"},
-      {38, "15Dec19- 4Aqu5  3+QUICK SILVER        2- 1.2  34  pletcher todd   castellano jav"},
-      {39, "       -        3^HONG KONG HARRY     2- 1.2  34  brown chad c    ortiz irad jr"},
+      {38, "15Dec19- 4Aqu5  3+QUICK SILVER      = 2- 1.2  34  pletcher todd   castellano jav"},
+      {39, "       -        3^HONG KONG HARRY   = 2- 1.2  34  brown chad c    ortiz irad jr"},
       {40, "       -        5+SLOW POKE            -  -   --  brown chad c    rosario joel"},
       {41, ""},
   };
