@@ -187,7 +187,13 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
       continue;
     }
     added_keys_[key] = true;
-    NewRace added{key, race, {}};
+    // The details go into their block at once; the race's copy keeps none.
+    RaceDetails details = race.details;
+    details.key = key;
+    for (const ChartStarter& s : race.starters) details.starters.push_back(s.details);
+    NewRace added{key, race, {}, EncodeDetailsBlock(details)};
+    added.race.details = {};
+    for (ChartStarter& s : added.race.starters) s.details = {};
     for (const ChartStarter& s : race.starters) {
       NewStarter n;
       n.horse = HorseNumber(s, notes);
@@ -234,12 +240,7 @@ std::vector<uint8_t> ChartDatabase::DetailsFile() const {
   // A new race's chart replaces what the file held for its key.
   std::erase_if(blocks, [&](const DetailsBlock& b) { return added_keys_.count(b.key) > 0; });
   blocks.reserve(blocks.size() + races_.size());
-  for (const NewRace& n : races_) {
-    RaceDetails d = n.race.details;
-    d.key = n.key;
-    for (const ChartStarter& s : n.race.starters) d.starters.push_back(s.details);
-    blocks.push_back(EncodeDetailsBlock(d));
-  }
+  for (const NewRace& n : races_) blocks.push_back(n.details);
   return EncodeDetailsFile(std::move(blocks));
 }
 

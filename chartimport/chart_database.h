@@ -74,8 +74,9 @@ class ChartDatabase {
   };
   struct NewRace {
     ChartKey key = 0;
-    ChartRace race;
+    ChartRace race;  // without its details, which are in `details`
     std::vector<NewStarter> starters;
+    DetailsBlock details;
   };
   struct NewHorse {
     uint32_t number = 0;

@@ -241,10 +241,14 @@ int16_t RatingOf(const std::string& text) {
   return v > 999 ? kNoRating : static_cast<int16_t>(v);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Runs of blanks as one space, none at the ends.
 std::string Collapsed(const std::string& text) {
   std::string out;
+  out.reserve(text.size());
   for (char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
+    if (IsBlank(c)) {
       if (!out.empty() && out.back() != ' ') out += ' ';
     } else {
       out += c;

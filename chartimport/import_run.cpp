@@ -135,7 +135,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       err << "chartimport: " << db.DetailsProblem() << "; the details of the races it cannot give are lost\n";
     for (size_t i = 0; i < days.size(); ++i) {
       bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");
-      const ChartDay& day = days[i];
+      ChartDay& day = days[i];
       std::vector<std::string> notes;
       const DayOutcome o = db.Add(day, notes);
       std::ostream& line = bar.Line();
@@ -151,6 +151,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       races += o.races;
       starters += o.starters;
       ++imported;
+      days[i].races = {};  // the database holds what it needs of them now
     }
     if (races > 0 || (options.rebuild && db.HasDatabase())) {
       bar.Show(0.8, "writing");

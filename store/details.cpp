@@ -277,9 +277,10 @@ DetailsBlock EncodeDetailsBlock(const RaceDetails& race) {
   block.length = static_cast<uint32_t>(raw.size());
   uLongf size = compressBound(raw.size());
   block.stored.resize(size);
-  if (compress2(block.stored.data(), &size, raw.data(), raw.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+  if (compress2(block.stored.data(), &size, raw.data(), raw.size(), Z_BEST_SPEED) != Z_OK)
     throw std::runtime_error("a race's details could not be compressed");
   block.stored.resize(size);
+  block.stored.shrink_to_fit();
   return block;
 }
 
