@@ -227,6 +227,14 @@ std::vector<std::string> FullChartRows(RacingStores& stores, const ProgramState&
     Wrapped(rows, "       ", more, 7);
     if (!sd->comment.empty()) Wrapped(rows, "       trip: ", Shown(sd->comment), 13);
   }
+  // The race's par, under the figures.
+  if (!IsExcessMissing(header.par[0])) {
+    std::string par_row(kWidth, ' ');
+    PlaceText(par_row, 48, "par");
+    PlaceText(par_row, 55, TwoDigitText(Scale60(RawPar(header.par[0]))));
+    if (d.class_rating != kNoRating) PlaceText(par_row, 58, RightAligned(d.class_rating, 3));
+    rows.push_back(par_row);
+  }
   rows.push_back(rule);
 
   if (!d.scratches.empty()) {

@@ -466,6 +466,13 @@ std::optional<RaceDetails> Details::Race(ChartKey key) const {
   return d;
 }
 
+std::optional<StartDetails> Details::Start(ChartKey start_key) const {
+  const std::optional<RaceDetails> race = Race(start_key);
+  const StartDetails* s = race ? race->Start(KeyLineIndex(start_key)) : nullptr;
+  if (!s) return std::nullopt;
+  return *s;
+}
+
 std::vector<DetailsBlock> Details::AllBlocks() const {
   std::vector<DetailsBlock> all;
   if (state_ != State::kOpen) return all;

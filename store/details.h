@@ -159,6 +159,8 @@ class Details {
   // The details of the race of `key` (its line index ignored); nothing when the
   // store holds none for it. A damaged block gives nothing and sets Problem.
   std::optional<RaceDetails> Race(ChartKey key) const;
+  // The details of one start, by its own key (the race's key with its line index).
+  std::optional<StartDetails> Start(ChartKey start_key) const;
   // The race's block as stored, for an import that carries it over; nothing as above.
   std::optional<DetailsBlock> Block(ChartKey key) const;
   // Every block in key order (an import's carry-over). Stops at a damaged entry.

@@ -148,6 +148,7 @@ TEST(DetailsPages, TheFullChartHoldsEverything) {
            "  2  3 BAD MANNERS        121  bf    5.75  x 3 - 0.0  35      rider ann",
            "       1: 3/2  fin 3/3  crossed 2nd, placed 3rd",
            "       trip: bobbled start,checked 3/8",
+           "                                               par    35  80",
            "Scratched: Stayed Home (Veterinarian)",
            "Claimed: First Light for $16,000 by newman nora for New Owner Stable",
            "Payoffs for $2:             win    place     show",

@@ -98,6 +98,9 @@ TEST(Details, EveryFieldComesBackByRaceKeyWhateverTheLineIndex) {
     EXPECT_EQ(r->Start(3), nullptr);
   }
   EXPECT_EQ(*d.Race(kKeyB), Bare(kKeyB));
+  ASSERT_TRUE(d.Start(WithLineIndex(kKeyC, 1)));
+  EXPECT_EQ(*d.Start(WithLineIndex(kKeyC, 1)), FullRace(kKeyC).starters[0]);
+  EXPECT_FALSE(d.Start(WithLineIndex(kKeyC, 3)));
   EXPECT_FALSE(d.Race(MakeChartKey(17000, 7, 5, 0)));
   EXPECT_FALSE(d.Race(MakeChartKey(16999, 7, 3, 0)));
   EXPECT_TRUE(d.Problem().empty());
