@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "chartimport/input_file.h"
+#include "chartimport/person_keys.h"
 #include "store/db_writer.h"
 #include "store/charts.h"
 #include "store/store_error.h"
@@ -102,31 +104,28 @@ void ChartDatabase::ReadPeople(People& people) {
     PersonEntry e;
     const uint16_t number = people.registry->ReadRegistryRecord(static_cast<uint32_t>(pos), &e) & people.mask;
     people.by_name.emplace(TrimmedName(e.name), number);
+    people.name_of.emplace(number, TrimmedName(e.name));
   }
 }
 
 void ChartDatabase::ReadPersonKeys() {
-  std::ifstream in(folder_ + kPersonKeysFile);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    char tag = 0;
-    std::string key;
-    uint32_t number = 0;
-    if (!(fields >> tag >> key >> number)) continue;
-    People* people = tag == trainers_.tag ? &trainers_ : tag == jockeys_.tag ? &jockeys_ : nullptr;
-    if (people && number > 0 && number < people->next) people->by_key[key] = static_cast<uint16_t>(number);
+  const InputFile in = ReadInputFile(folder_ + kPersonKeysFile);
+  if (in.missing) return;
+  if (!in.error.empty()) throw std::runtime_error(in.error);
+  for (PersonKey& k : DecodePersonKeys(in.parts.front().bytes)) {
+    People* people = k.tag == trainers_.tag ? &trainers_ : k.tag == jockeys_.tag ? &jockeys_ : nullptr;
+    if (people && k.number > 0 && k.number < people->next) people->by_key[k.key] = static_cast<uint16_t>(k.number);
   }
 }
 
 std::vector<uint8_t> ChartDatabase::PersonKeysFile() const {
-  std::string text;
+  std::vector<PersonKey> keys;
   for (const People* people : {&trainers_, &jockeys_}) {
-    std::vector<std::pair<std::string, uint16_t>> keys(people->by_key.begin(), people->by_key.end());
-    std::sort(keys.begin(), keys.end());
-    for (const auto& [key, number] : keys)
-      text += std::string(1, people->tag) + " " + key + " " + std::to_string(number) + "\n";
+    std::vector<std::pair<std::string, uint16_t>> sorted(people->by_key.begin(), people->by_key.end());
+    std::sort(sorted.begin(), sorted.end());
+    for (auto& [key, number] : sorted) keys.push_back({people->tag, std::move(key), number});
   }
+  const std::string text = EncodePersonKeys(keys);
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
@@ -156,10 +155,19 @@ uint32_t ChartDatabase::HorseNumber(const ChartStarter& s, std::vector<std::stri
   return number;
 }
 
-uint16_t ChartDatabase::PersonNumber(People& people, const ChartPerson& p) {
+uint16_t ChartDatabase::PersonNumber(People& people, const ChartPerson& p, const std::string& path,
+                                     std::vector<std::string>& warnings) {
   if (!p.key.empty()) {
     auto k = people.by_key.find(p.key);
-    if (k != people.by_key.end()) return k->second;
+    if (k != people.by_key.end()) {
+      auto owner = people.name_of.find(k->second);
+      if (owner == people.name_of.end() || MaybeSamePerson(owner->second, p.name)) return k->second;
+      // A key given to a different person: the key stays with the first, this one is
+      // numbered by name.
+      if (reported_keys_.insert(std::string(1, people.tag) + p.key + "\n" + p.name).second)
+        warnings.push_back(path + ":" + std::to_string(p.line) + ": the " + people.role + " KEY \"" + p.key +
+                           "\" is " + owner->second + "'s, not " + p.name + "'s; the two are kept apart");
+    }
   }
   uint16_t number = 0;
   auto n = people.by_name.find(p.name);
@@ -170,6 +178,7 @@ uint16_t ChartDatabase::PersonNumber(People& people, const ChartPerson& p) {
     number = static_cast<uint16_t>(people.next++);
     people.added.push_back({number, p.name});
     people.by_name.emplace(p.name, number);
+    people.name_of.emplace(number, p.name);
   }
   if (!p.key.empty()) people.by_key.emplace(p.key, number);
   return number;
@@ -197,8 +206,8 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
     for (const ChartStarter& s : race.starters) {
       NewStarter n;
       n.horse = HorseNumber(s, notes);
-      n.trainer = PersonNumber(trainers_, s.trainer);
-      n.jockey = PersonNumber(jockeys_, s.jockey);
+      n.trainer = PersonNumber(trainers_, s.trainer, day.path, outcome.warnings);
+      n.jockey = PersonNumber(jockeys_, s.jockey, day.path, outcome.warnings);
       added.starters.push_back(n);
     }
     // The starters point into the race's own copy, whose buffer moves with it.

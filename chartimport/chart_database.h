@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,9 @@ struct DayOutcome {
   size_t races = 0;        // races added
   size_t starters = 0;     // their starters
   size_t known_races = 0;  // races the database (or an earlier file) holds already
+  // "FILE:LINE: what": a person's KEY met with another person's name (the two are kept
+  // apart).
+  std::vector<std::string> warnings;
 };
 
 // The files an import writes. For an update, CHART.IDX is the old file (at
@@ -96,13 +100,15 @@ class ChartDatabase {
     std::unordered_map<std::string, uint16_t> by_key;
     std::unordered_map<std::string, uint16_t> by_name;
     std::vector<NewPerson> added;
+    std::unordered_map<uint16_t, std::string> name_of;  // each number's name, to tell a KEY's person
   };
 
   static RaceDraft DraftOf(const NewRace& race);
   template <typename Draft>
   void AddNewHorsesAndPeople(Draft& draft) const;
   uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes);
-  uint16_t PersonNumber(People& people, const ChartPerson& p);
+  uint16_t PersonNumber(People& people, const ChartPerson& p, const std::string& path,
+                        std::vector<std::string>& warnings);
   void ReadPeople(People& people);
   void ReadPersonKeys();
   std::vector<uint8_t> PersonKeysFile() const;
@@ -122,8 +128,9 @@ class ChartDatabase {
   std::unordered_map<uint32_t, std::string> chart_name_;     // as first met, by number
   std::vector<NewHorse> new_horses_;
   uint32_t next_horse_ = 1;
-  People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}};
-  People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}};
+  People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}, {}};
+  People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}, {}};
+  std::set<std::string> reported_keys_;  // keys met with another person's name
 };
 
 }  // namespace turfbook::chartimport

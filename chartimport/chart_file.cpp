@@ -7,12 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
+#include <new>
+#include <optional>
 #include <pugixml.hpp>
 #include <sstream>
 
+#include "chartimport/input_file.h"
 #include "store/text.h"
 #include "store/tracks.h"
 
@@ -35,18 +36,30 @@ struct Refusal {
   std::string what;
 };
 
+// The line of an offset: the count of line ends before it, kept for every 4 KB of the
+// text (a file of nothing but line ends would otherwise take 8 bytes a byte).
 class Lines {
  public:
-  explicit Lines(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i)
-      if (text[i] == '\n') starts_.push_back(static_cast<ptrdiff_t>(i + 1));
+  explicit Lines(const std::string& text) : text_(text) {
+    int64_t count = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i % kBlock == 0) before_block_.push_back(count);
+      if (text[i] == '\n') ++count;
+    }
   }
   int At(ptrdiff_t offset) const {
-    return static_cast<int>(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin()) + 1;
+    if (offset <= 0) return 1;
+    const size_t end = std::min(static_cast<size_t>(offset), text_.size());
+    if (end == 0) return 1;
+    const size_t block = (end - 1) / kBlock;
+    const auto from = text_.begin() + static_cast<ptrdiff_t>(block * kBlock);
+    return static_cast<int>(before_block_[block] + std::count(from, text_.begin() + static_cast<ptrdiff_t>(end), '\n')) + 1;
   }
 
  private:
-  std::vector<ptrdiff_t> starts_;
+  static constexpr size_t kBlock = 4096;
+  const std::string& text_;
+  std::vector<int64_t> before_block_;
 };
 
 std::string Trim(const char* s) {
@@ -67,6 +80,7 @@ class Reader {
       : lines_(text), names_(names), notes_(notes) {}
 
   int LineOf(const pugi::xml_node& n) const { return lines_.At(n.offset_debug()); }
+  int LineAt(ptrdiff_t offset) const { return lines_.At(offset); }
 
   [[noreturn]] void Refuse(const pugi::xml_node& n, const std::string& what) const {
     throw Refusal{LineOf(n), what};
@@ -127,12 +141,16 @@ class Reader {
   ChartPerson Person(const pugi::xml_node& entry, const char* role, const std::string& where) {
     pugi::xml_node p = Need(entry, role, where);
     ChartPerson person;
+    person.line = LineOf(p);
     person.key = Text(p, "KEY");
     if (person.key == "0") person.key.clear();
+    for (const char c : person.key)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        Refuse(p.child("KEY"), where + " has a " + role + " KEY with a control character");
     NameChanges changes;
     person.name = PersonName(Text(p, "LAST_NAME"), Text(p, "FIRST_NAME"), Text(p, "MIDDLE_NAME"),
                              Text(p, "SUFFIX"), &changes);
-    if (person.name.empty()) Refuse(p, where + " has a " + role + " without a name");
+    if (!HasLetter(person.name)) Refuse(p, where + " has a " + role + " without a name (no letters)");
     const std::string original = Text(p, "LAST_NAME") + " " + Text(p, "FIRST_NAME");
     for (std::string& line : names_.Note(role == std::string("JOCKEY") ? "jockey" : "trainer",
                                          original, person.name, changes))
@@ -190,19 +208,19 @@ int GradeOf(const std::string& race_text) {
   return 0;
 }
 
-enum class RaceKind { kMaidenSpecial, kMaidenClaiming, kClaiming, kAllowance, kHandicap, kStakes, kUnknown };
-
-RaceKind KindOf(const std::string& type) {
+// The class of a chart's race type; starter and optional claiming races count as
+// allowances. Empty for a type that is not known.
+std::optional<RaceClass> ClassOf(const std::string& type) {
   const std::string t = Upper(type);
   const bool claiming = t.find("CLAIM") != std::string::npos;
-  if (t.find("MAIDEN") != std::string::npos) return claiming ? RaceKind::kMaidenClaiming : RaceKind::kMaidenSpecial;
-  if (t.find("STAKE") != std::string::npos) return RaceKind::kStakes;
-  if (t.find("HANDICAP") != std::string::npos) return RaceKind::kHandicap;
+  if (t.find("MAIDEN") != std::string::npos) return claiming ? RaceClass::kMaidenClaiming : RaceClass::kMaidenSpecial;
+  if (t.find("STAKE") != std::string::npos) return RaceClass::kStakes;
+  if (t.find("HANDICAP") != std::string::npos) return RaceClass::kHandicap;
   if (t.find("ALLOWANCE") != std::string::npos || t.find("STARTER") != std::string::npos ||
       t.find("OPTIONAL") != std::string::npos)
-    return RaceKind::kAllowance;
-  if (claiming) return RaceKind::kClaiming;
-  return RaceKind::kUnknown;
+    return RaceClass::kAllowance;
+  if (claiming) return RaceClass::kClaiming;
+  return std::nullopt;
 }
 
 uint8_t Excess(int v) { return static_cast<uint8_t>(std::clamp(v, -120, 120) + 120); }
@@ -375,7 +393,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   NameChanges changes;
   s.horse = HorseName(raw_name, &changes);
   s.chart_name = HorseChartName(raw_name);
-  if (s.horse.empty()) r.Refuse(e.child("NAME"), where + ": the name \"" + raw_name + "\" keeps no letters");
+  if (!HasLetter(s.horse)) r.Refuse(e.child("NAME"), where + ": the name \"" + raw_name + "\" keeps no letters");
   r.Note(names.Note("horse", s.chart_name, s.horse, changes));
   const std::string who = where + " (" + s.chart_name + ")";
 
@@ -384,8 +402,9 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   if (foaled < kFirstYear || foaled > kFirstYear + 127)
     r.Refuse(e.child("AGE"), who + " was foaled in " + std::to_string(foaled) + ", before 1980");
   s.foaling = static_cast<uint8_t>(foaled - kFirstYear);
+  // The mark "+" of the pages: a colt, horse, gelding or ridgling.
   const std::string sex = Upper(Reader::Text(e.child("SEX"), "CODE"));
-  if (sex == "F" || sex == "M") s.foaling |= 0x80;
+  if (sex == "C" || sex == "H" || sex == "G" || sex == "R") s.foaling |= 0x80;
 
   s.finish = static_cast<uint8_t>(r.OptionalInteger(e, "OFFICIAL_FIN", 0, kMaxStarters, who, 0));
   s.placing = s.finish;
@@ -442,15 +461,19 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   s.jockey = r.Person(e, "JOCKEY", who);
 
   if (pugi::xml_node pp = e.child("LAST_PP")) {
-    const int track = TrackNumberOfCode(Reader::Text(pp.child("TRACK"), "CODE"));
+    // An empty LAST_PP (a first-time starter) or one without all four parts gives no
+    // key; a part that is there must be what it says.
+    const std::string label = who + " LAST_PP";
+    const std::string date_text = Reader::Text(pp, "RACE_DATE");
     DayNumber d = 0;
-    const bool dated = ParseIsoDate(Reader::Text(pp, "RACE_DATE"), d);
-    const std::string race_text = Reader::Text(pp, "RACE_NUMBER");
-    const std::string fin_text = Reader::Text(pp, "OFL_FINISH");
-    const int number = race_text.empty() ? 0 : std::atoi(race_text.c_str());
-    const int finish = fin_text.empty() ? 0 : std::atoi(fin_text.c_str());
-    if (track > 0 && dated && d < day.day && number >= 1 && number <= kMaxRaceNumber && finish >= 1 &&
-        finish <= kMaxStarters)
+    if (!date_text.empty()) {
+      d = r.Date(pp.child("RACE_DATE"), date_text, label + " RACE_DATE");
+      if (d >= day.day) r.Refuse(pp.child("RACE_DATE"), label + " RACE_DATE " + date_text + " is not before the race");
+    }
+    const int number = r.OptionalInteger(pp, "RACE_NUMBER", 0, 99, label, 0);
+    const int finish = r.OptionalInteger(pp, "OFL_FINISH", 0, 99, label, 0);
+    const int track = TrackNumberOfCode(Reader::Text(pp.child("TRACK"), "CODE"));
+    if (track > 0 && d > 0 && number >= 1 && number <= kMaxRaceNumber && finish >= 1 && finish <= kMaxStarters)
       s.last_start = MakeChartKey(d, track, number, finish);
   }
   s.details = ReadStartDetails(e, s.chart_name);
@@ -511,22 +534,28 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   for (const pugi::xml_node& e : entries)
     top_price = std::max(top_price, r.OptionalInteger(e, "CLAIM_PRICE", 0, 100000000, where, 0));
   const uint16_t price = static_cast<uint16_t>(std::min(65535L, std::lround(top_price / 250.0)));
-  switch (KindOf(type)) {
-    case RaceKind::kMaidenSpecial: race.class_flags = 0x09; break;
-    case RaceKind::kMaidenClaiming: race.class_flags = 0x01; race.price = price; break;
-    case RaceKind::kClaiming: race.class_flags = 0x00; race.price = price; break;
-    case RaceKind::kAllowance: race.class_flags = 0x08; break;
-    case RaceKind::kHandicap: race.class_flags = 0x10; break;
-    case RaceKind::kStakes:
-      race.class_flags = static_cast<uint8_t>(0x18 | (GradeOf(Reader::Text(node, "RACE_TEXT")) << 5));
-      break;
-    case RaceKind::kUnknown:
-      r.Refuse(node.child("TYPE"), where + " has the race type \"" + type + "\", which is not known");
-  }
+  const std::optional<RaceClass> kind = ClassOf(type);
+  if (!kind) r.Refuse(node.child("TYPE"), where + " has the race type \"" + type + "\", which is not known");
+  const int grade = *kind == RaceClass::kStakes ? GradeOf(Reader::Text(node, "RACE_TEXT")) : 0;
+  race.class_flags = EncodeClassFlags(*kind, grade);
+  if (*kind == RaceClass::kMaidenClaiming || *kind == RaceClass::kClaiming) race.price = price;
 
   int n = 0;
-  for (const pugi::xml_node& e : entries)
-    race.starters.push_back(ReadEntry(r, e, day, race, pace, ++n, names));
+  std::map<std::string, int> lines_of_horses;
+  for (const pugi::xml_node& e : entries) {
+    ChartStarter s = ReadEntry(r, e, day, race, pace, ++n, names);
+    const std::string starter = where + ", starter " + std::to_string(n);
+    if (s.placing > entries.size())
+      r.Refuse(e.child("OFFICIAL_FIN"), starter + " (" + s.chart_name + ") OFFICIAL_FIN is " +
+                                            std::to_string(s.placing) + " in a race of " +
+                                            std::to_string(entries.size()) + " starters");
+    // One horse twice would link the race to itself in its chain of starts.
+    const auto [first, fresh] = lines_of_horses.emplace(s.horse, s.line);
+    if (!fresh)
+      r.Refuse(e.child("NAME"), starter + ": the horse " + s.horse + " stands twice (lines " +
+                                    std::to_string(first->second) + " and " + std::to_string(s.line) + ")");
+    race.starters.push_back(std::move(s));
+  }
   // Official order; dead heats keep the chart's order, horses that did not finish
   // come last, in the order of the placings the chart gives them.
   std::stable_sort(race.starters.begin(), race.starters.end(), [](const ChartStarter& a, const ChartStarter& b) {
@@ -535,14 +564,73 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
     };
     return order(a) < order(b);
   });
+  // A dead heat for the win: the pages show a winner the margin byte of the record
+  // after its own, so every winner after the first holds the margin of the first horse
+  // behind them, and each winner's line shows the same winning margin.
+  size_t winners = 0;
+  while (winners < race.starters.size() && race.starters[winners].finish == 1) ++winners;
+  if (winners > 1 && winners < race.starters.size())
+    for (size_t i = 1; i < winners; ++i) race.starters[i].margin = race.starters[winners].margin;
   ReadRaceDetails(node, race);
   return race;
 }
 
+// What the XML parser is not asked to judge, checked on the text first: a document
+// type (whose entity declarations would define texts of their own, or expand without
+// end), an entity reference that is not one of XML's own (the parser would keep it as
+// text: "&lol9;" would become a horse LOL), and more elements than any day's chart
+// holds (each costs the parser's memory). Comments, CDATA sections and processing
+// instructions are passed over. Gives the offset and what is wrong.
+std::optional<std::pair<size_t, std::string>> CheckMarkup(const std::string& text) {
+  constexpr size_t kMaxElements = 1000000;
+  size_t elements = 0;
+  auto starts = [&](size_t at, std::string_view what) { return text.compare(at, what.size(), what) == 0; };
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '<') {
+      std::string_view end;
+      if (starts(at, "<!--")) end = "-->";
+      else if (starts(at, "<![CDATA[")) end = "]]>";
+      else if (starts(at, "<?")) end = "?>";
+      if (!end.empty()) {
+        const size_t close = text.find(end, at + 2);
+        if (close == std::string::npos) return std::nullopt;  // the parser names it
+        at = close + end.size() - 1;
+        continue;
+      }
+      if (starts(at, "<!"))
+        return std::pair{at, std::string("a document type or declaration (\"<!") +
+                                 text.substr(at + 2, std::min<size_t>(7, text.size() - at - 2)) +
+                                 "\") is not read: a chart file has none"};
+      if (at + 1 < text.size() && text[at + 1] != '/' && ++elements > kMaxElements)
+        return std::pair{at, "more than " + std::to_string(kMaxElements) + " elements; a day's chart holds a few thousand"};
+    } else if (c == '&') {
+      size_t semi = text.find(';', at);
+      const std::string name = semi == std::string::npos || semi - at > 12 ? "" : text.substr(at + 1, semi - at - 1);
+      const bool own = name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+      const bool decimal = name.size() > 1 && name[0] == '#' &&
+                           name.find_first_not_of("0123456789", 1) == std::string::npos;
+      const bool hex = name.size() > 2 && name[0] == '#' && name[1] == 'x' &&
+                       name.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+      if (!own && !decimal && !hex) {
+        if (name.empty()) return std::pair{at, std::string("a \"&\" that begins no reference (write &amp;)")};
+        return std::pair{at, "the entity reference &" + name + "; is not one of XML's own (&amp; &lt; &gt; &quot; &apos; &#N;)"};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 ChartDay ReadDay(Reader& r, const pugi::xml_document& doc, const std::string& path, DayNumber today,
                  NameReport& names) {
-  pugi::xml_node chart = doc.child("CHART");
-  if (!chart) r.Refuse(doc.first_child(), "the root element is not CHART");
+  pugi::xml_node chart;
+  for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element) continue;
+    if (!chart && std::string_view(n.name()) != "CHART") r.Refuse(n, "the root element is not CHART");
+    if (chart) r.Refuse(n, std::string("a second root element ") + n.name() + "; a chart file holds one CHART");
+    chart = n;
+  }
+  if (!chart) r.Refuse(doc, "the file holds no CHART element");
   ChartDay day;
   day.path = path;
   const std::string date = Trim(chart.attribute("RACE_DATE").value());
@@ -580,11 +668,18 @@ uint8_t FigureByteOfRating(int rating, uint8_t par_byte) {
 int TrackNumberOfCode(const std::string& code) {
   const std::string wanted = Upper(code);
   if (wanted.empty()) return -1;
-  for (int t = 1; t < 128; ++t) {
-    std::string c = TrackCode(t);
-    if (std::isdigit(static_cast<unsigned char>(c[0]))) continue;  // rows without a track
-    if (c.size() > 1 && c.back() == 'x') c.pop_back();
-    if (Upper(c) == wanted) return t;
+  // The code as the table writes it first ("PRX" is Prx), then without its trailing
+  // "x" ("CD" is CDx).
+  for (const bool drop_x : {false, true}) {
+    for (int t = 1; t <= kMaxTrackNumber; ++t) {
+      std::string c = TrackCode(t);
+      if (std::isdigit(static_cast<unsigned char>(c[0]))) continue;  // rows without a track
+      if (drop_x) {
+        if (c.size() < 2 || c.back() != 'x') continue;
+        c.pop_back();
+      }
+      if (Upper(c) == wanted) return t;
+    }
   }
   return -1;
 }
@@ -592,33 +687,54 @@ int TrackNumberOfCode(const std::string& code) {
 ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
                            NameReport& names) {
   ChartReading reading;
-  Reader r(text, names, reading.notes);
-  pugi::xml_document doc;
-  pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
   try {
-    if (!parsed) throw Refusal{Lines(text).At(parsed.offset), std::string("malformed XML: ") + parsed.description()};
+    Reader r(text, names, reading.notes);
+    if (const auto wrong = CheckMarkup(text)) throw Refusal{r.LineAt(static_cast<ptrdiff_t>(wrong->first)), wrong->second};
+    pugi::xml_document doc;
+    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
+    if (!parsed) throw Refusal{r.LineAt(parsed.offset), std::string("malformed XML: ") + parsed.description()};
     reading.day = ReadDay(r, doc, path, today, names);
   } catch (const Refusal& refusal) {
     reading.day.reset();
     reading.error = path + ":" + std::to_string(refusal.line) + ": " + refusal.what;
+  } catch (const std::bad_alloc&) {
+    reading.day.reset();
+    reading.error = path + ": there is not enough memory to read it";
   }
   return reading;
 }
 
-ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport& names) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names) {
+  std::vector<ChartReading> readings;
+  const auto refused = [&](std::string error) {
     ChartReading reading;
-    reading.error = path + ": cannot be read: " + std::strerror(errno);
-    return reading;
+    reading.error = std::move(error);
+    readings.push_back(std::move(reading));
+    return readings;
+  };
+  InputFile input = ReadInputFile(path);
+  if (!input.error.empty()) return refused(input.error);
+  for (InputPart& part : input.parts) {
+    // A zip's charts are its ".xml" files; a readme beside them is passed over.
+    if (input.compression == "zip" && !IsChartFileName(part.name)) continue;
+    const std::string inner = CompressionOf(part.bytes);
+    if (input.compression == "zip" && !inner.empty())
+      refused(part.name + ": is compressed with " + inner + " inside the zip file, which is not read");
+    else
+      readings.push_back(ReadChartText(part.name, part.bytes, today, names));
+    part.bytes = std::string();  // each part's memory goes once it is read
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    ChartReading reading;
-    reading.error = path + ": cannot be read";
-    return reading;
-  }
-  return ReadChartText(path, text, today, names);
+  if (readings.empty()) return refused(path + ": the zip file holds no .xml chart files");
+  return readings;
+}
+
+bool IsChartFileName(const std::string& name) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* end : {".xml", ".xml.gz", ".xml.xz", ".zip"})
+    if (lower.size() > std::strlen(end) && lower.ends_with(end)) return true;
+  return false;
 }
 
 }  // namespace turfbook::chartimport

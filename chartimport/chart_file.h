@@ -19,17 +19,20 @@
 namespace turfbook::chartimport {
 
 struct ChartPerson {
-  std::string key;   // the chart's KEY, empty when it has none
+  std::string key;   // the chart's KEY, empty when it has none; no control characters
   std::string name;  // "LAST FIRST MIDDLE SUFFIX", upper case
+  int line = 0;      // where the JOCKEY or TRAINER stands in the file, for messages
 };
 
 struct ChartStarter {
   std::string horse;       // the packed-name form, at most 24 characters
   std::string chart_name;  // as the chart spells it, marks taken off
-  uint8_t foaling = 0;     // bits 0..6 foaling year - 1980, bit 7 set for a filly or mare
+  uint8_t foaling = 0;     // bits 0..6 foaling year - 1980, bit 7 set for a colt, horse, gelding or ridgling
   uint8_t finish = 0;      // official position 1..31, 0 for a horse that did not finish
   uint8_t placing = 0;     // OFFICIAL_FIN as the chart gives it, 0 when it has none
-  uint8_t margin = 255;    // quarter lengths behind the winner, 255 none
+  // Quarter lengths behind the winner, 255 none. In a dead heat for the win every
+  // winner after the first holds the margin of the first horse behind them.
+  uint8_t margin = 255;
   std::array<uint8_t, 3> partial{255, 255, 255};  // excess-120
   uint8_t final_figure = 255;                     // excess-120
   ChartPerson trainer;
@@ -71,8 +74,10 @@ struct ChartReading {
   std::vector<std::string> notes;  // names cut or changed (each reported once a run)
 };
 
-// Reads a chart file. `today` bounds the race date (1980-01-01 .. today).
-ChartReading ReadChartFile(const std::string& path, DayNumber today, NameReport& names);
+// Reads a chart file (through ReadInputFile: compressed with gzip or xz, or a zip of
+// charts). `today` bounds the race date (1980-01-01 .. today). One reading for each
+// chart of the file (a zip's ".xml" files), or one that refuses the whole file.
+std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names);
 // The same from bytes in memory; `path` names them in messages.
 ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
                            NameReport& names);
@@ -87,8 +92,13 @@ ChartReading ReadChartText(const std::string& path, const std::string& text, Day
 uint8_t ParByteOfRating(int class_rating);
 uint8_t FigureByteOfRating(int rating, uint8_t par_byte);
 
-// The track number of a chart's track code: the table's code with a trailing "x"
-// dropped, any case ("CD" is CDx, "DEL" Del). -1 when the table has none.
+// Whether a file's name is a chart file's: "*.xml", "*.xml.gz", "*.xml.xz" or "*.zip",
+// any case. A folder's charts are its files so named.
+bool IsChartFileName(const std::string& name);
+
+// The track number of a chart's track code, any case: the table's code as written
+// ("PRX" is Prx), else the table's code with a trailing "x" dropped ("CD" is CDx, "DEL"
+// Del). -1 when the table has none.
 int TrackNumberOfCode(const std::string& code);
 
 }  // namespace turfbook::chartimport

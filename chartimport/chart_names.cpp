@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "chartimport/chart_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 
@@ -78,7 +79,7 @@ std::string Utf8(uint32_t cp) {
 std::string PlainForm(uint32_t cp, bool& reported) {
   reported = false;
   if (cp >= 'a' && cp <= 'z') return std::string(1, static_cast<char>(cp - 'a' + 'A'));
-  if ((cp >= 'A' && cp <= 'Z') || cp == ' ' || cp == '\'' || cp == '-' || cp == '.' || cp == '@')
+  if ((cp >= 'A' && cp <= 'Z') || cp == ' ' || cp == '\'' || cp == '-' || cp == '.')
     return std::string(1, static_cast<char>(cp));
   if (cp == '\t' || cp == '\n' || cp == '\r') return " ";
   // Typographic apostrophes and dashes are the plain ones.
@@ -146,6 +147,48 @@ std::string PackableName(std::string_view text, size_t max_chars, NameChanges* c
     while (!out.empty() && out.back() == ' ') out.pop_back();
   }
   return out;
+}
+
+bool HasLetter(std::string_view name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+std::string EscapeControls(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t from = at;
+    const uint32_t cp = NextCodePoint(text, at);
+    const bool valid = at - from > 1 || cp < 0x80;  // a byte that starts no UTF-8 sequence: 1 byte, >= 0x80
+    if (cp < 0x20 || cp == 0x7F || !valid) {
+      out += "\\x";
+      out += kHex[(cp >> 4) & 15];
+      out += kHex[cp & 15];
+    } else if (cp >= 0x80 && cp <= 0x9F) {
+      out += "\\u00";
+      out += kHex[cp >> 4];
+      out += kHex[cp & 15];
+    } else {
+      out.append(text.substr(from, at - from));
+    }
+  }
+  return out;
+}
+
+bool MaybeSamePerson(std::string_view a, std::string_view b) {
+  auto words = [](std::string_view name) {
+    std::vector<std::string_view> w;
+    for (size_t at = 0; at < name.size() && w.size() < 2;) {
+      const size_t end = std::min(name.find(' ', at), name.size());
+      if (end > at) w.push_back(name.substr(at, end - at));
+      at = end + 1;
+    }
+    return w;
+  };
+  const std::vector<std::string_view> x = words(a), y = words(b);
+  if (x.empty() || y.empty() || x[0] != y[0]) return false;
+  return x.size() < 2 || y.size() < 2 || x[1][0] == y[1][0];
 }
 
 std::string HorseChartName(std::string_view chart_name) { return Trimmed(WithoutMarks(chart_name)); }

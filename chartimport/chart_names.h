@@ -20,10 +20,15 @@ struct NameChanges {
 };
 
 // Upper case; letters with an obvious plain form take it (é is E, ß is SS, æ is AE);
-// blank ' - . @ stay; every other character is dropped; runs of blanks become one and
+// blank ' - . stay; every other character is dropped (the at sign too: the programs
+// take a name that begins with it for an empty place); runs of blanks become one and
 // the ends are trimmed; then cut to max_chars. The text is UTF-8, or Latin-1 where it
 // is not valid UTF-8.
 std::string PackableName(std::string_view text, size_t max_chars, NameChanges* changes = nullptr);
+
+// Whether a packed name holds a letter: one without is refused (it would show as
+// nothing readable).
+bool HasLetter(std::string_view name);
 
 // A horse's name: the marks "dh-" and "dq-" in front and a part in parentheses (the
 // country of breeding, "(IRE)") left out, then PackableName to 24 characters.
@@ -35,6 +40,19 @@ std::string HorseChartName(std::string_view chart_name);
 // "LAST FIRST MIDDLE SUFFIX", empty parts left out, to 48 characters.
 std::string PersonName(std::string_view last, std::string_view first, std::string_view middle,
                        std::string_view suffix, NameChanges* changes = nullptr);
+
+// Whether two person names ("LAST FIRST ...") may name one person, as a chart's KEY
+// says they do: their first words agree and their second words begin with the same
+// letter ("MOTT WM." and "MOTT WILLIAM I" may; "ORTIZ JOSE L" and "ORTIZ IRAD" do not).
+// Charts spell first names out or not, and give middle names and suffixes or leave
+// them out.
+bool MaybeSamePerson(std::string_view a, std::string_view b);
+
+// The text with its control characters written out, so that a chart's bytes cannot
+// steer the terminal a message goes to: the C0 controls and DEL as "\x1B", the C1
+// controls (UTF-8) as "\u009B", a byte that is no part of UTF-8 as "\x9B"; a
+// backslash stays as it is.
+std::string EscapeControls(std::string_view text);
 
 // Notes each thing a name lost once per run: a cut name, a dropped or replaced
 // character.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <new>
 #include <ostream>
 
 #include "chartimport/chart_database.h"
@@ -49,12 +50,6 @@ class ProgressBar {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-bool IsChartFileName(const fs::path& p) {
-  std::string ext = p.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == ".xml";
-}
-
 std::string IsoDate(DayNumber d) {
   const CalendarDate c = DayToDate(d);
   char buf[16];
@@ -72,6 +67,10 @@ std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// One line to the terminal or file: whatever the charts put in it cannot steer the
+// terminal.
+void Say(std::ostream& to, const std::string& line) { to << EscapeControls(line) << "\n"; }
+
 }  // namespace
 
 std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::string>& errors) {
@@ -79,10 +78,11 @@ std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::
   if (fs::is_directory(path, ec)) {
     std::vector<std::string> files;
     for (const fs::directory_entry& e : fs::directory_iterator(path, ec))
-      if (IsChartFileName(e.path()) && !e.is_directory(ec)) files.push_back(e.path().string());
+      if (IsChartFileName(e.path().filename().string()) && !e.is_directory(ec)) files.push_back(e.path().string());
     if (ec) errors.push_back(path + ": the folder cannot be read: " + ec.message());
     std::sort(files.begin(), files.end());
-    if (files.empty() && !ec) errors.push_back(path + ": the folder holds no .xml chart files");
+    if (files.empty() && !ec)
+      errors.push_back(path + ": the folder holds no chart files (.xml, .xml.gz, .xml.xz, .zip)");
     return files;
   }
   if (!fs::exists(path, ec)) {
@@ -98,7 +98,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   std::vector<std::string> files;
   for (const std::string& p : options.paths)
     for (std::string& f : ChartFilesOf(p, errors)) files.push_back(std::move(f));
-  for (const std::string& e : errors) err << "chartimport: " << e << "\n";
+  for (const std::string& e : errors) Say(err, "chartimport: " + e);
   size_t refused = errors.size();
 
   // Every file is read first, so that the days go in in date order whatever the
@@ -106,22 +106,47 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   const DayNumber today = TodayDayNumber();
   NameReport names;
   std::vector<ChartDay> days;
+  size_t charts = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     bar.Show(0.5 * static_cast<double>(i) / static_cast<double>(files.size()), "reading");
-    ChartReading reading = ReadChartFile(files[i], today, names);
-    for (const std::string& note : reading.notes) bar.Line() << files[i] << ": " << note << "\n";
-    if (!reading.day) {
-      bar.Line();
-      err << "chartimport: " << reading.error << " (the file adds nothing)\n";
-      ++refused;
-      continue;
+    for (ChartReading& reading : ReadChartFile(files[i], today, names)) {
+      ++charts;
+      const std::string& name = reading.day ? reading.day->path : files[i];
+      for (const std::string& note : reading.notes) Say(bar.Line(), name + ": " + note);
+      if (!reading.day) {
+        bar.Line();
+        Say(err, "chartimport: " + reading.error + " (the file adds nothing)");
+        ++refused;
+        continue;
+      }
+      days.push_back(std::move(*reading.day));
     }
-    days.push_back(std::move(*reading.day));
   }
   std::stable_sort(days.begin(), days.end(), [](const ChartDay& a, const ChartDay& b) {
     return a.day != b.day ? a.day < b.day : a.track < b.track;
   });
 
+  // What each day adds is said once the new database is in place (or, when it could
+  // not be put there, as what it would have added).
+  struct DayReport {
+    std::string head;  // "PATH: CD Churchill Downs, 2020-01-04: "
+    DayOutcome outcome;
+  };
+  std::vector<DayReport> reports;
+  const auto say_days = [&](bool done) {
+    for (const DayReport& d : reports) {
+      const DayOutcome& o = d.outcome;
+      std::string line = d.head;
+      if (o.races == 0) {
+        line += "nothing added; its " + Plural(o.known_races, "race is", "races are") + " in the database already";
+      } else {
+        line += (done ? "" : "would add ") + Plural(o.races, "race", "races") + " and " +
+                Plural(o.starters, "starter", "starters") + (done ? " added" : "");
+        if (o.known_races > 0) line += " (" + Plural(o.known_races, "race was", "races were") + " there already)";
+      }
+      Say(out, line);
+    }
+  };
   size_t races = 0, starters = 0, imported = 0;
   try {
     DataFolder folder(options.data_folder);
@@ -137,19 +162,13 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");
       ChartDay& day = days[i];
       std::vector<std::string> notes;
-      const DayOutcome o = db.Add(day, notes);
-      std::ostream& line = bar.Line();
-      for (const std::string& n : notes) line << day.path << ": " << n << "\n";
-      line << day.path << ": " << day.track_code << " " << TrimmedTrackName(day.track) << ", " << IsoDate(day.day) << ": ";
-      if (o.races == 0) {
-        line << "nothing added; its " << Plural(o.known_races, "race is", "races are") << " in the database already\n";
-      } else {
-        line << Plural(o.races, "race", "races") << " and " << Plural(o.starters, "starter", "starters") << " added";
-        if (o.known_races > 0) line << " (" << Plural(o.known_races, "race was", "races were") << " there already)";
-        line << "\n";
-      }
-      races += o.races;
-      starters += o.starters;
+      DayOutcome o = db.Add(day, notes);
+      for (const std::string& n : notes) Say(bar.Line(), day.path + ": " + n);
+      for (const std::string& w : o.warnings) Say(err, "chartimport: " + w);
+      reports.push_back({day.path + ": " + day.track_code + " " + TrimmedTrackName(day.track) + ", " + IsoDate(day.day) + ": ",
+                         std::move(o)});
+      races += reports.back().outcome.races;
+      starters += reports.back().outcome.starters;
       ++imported;
       days[i].races = {};  // the database holds what it needs of them now
     }
@@ -160,18 +179,29 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     }
   } catch (const StoreError& e) {
     bar.Done();
-    err << "chartimport: the database in " << options.data_folder << " cannot be read: " << e.what() << "\n";
+    say_days(false);
+    Say(err, "chartimport: the database in " + options.data_folder + " cannot be read: " + e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    bar.Done();
+    say_days(false);
+    Say(err, "chartimport: " + options.data_folder + ": nothing was changed: there is not enough memory for the import");
     return 1;
   } catch (const std::exception& e) {
     bar.Done();
-    err << "chartimport: " << options.data_folder << ": nothing was changed: " << e.what() << "\n";
+    say_days(false);
+    Say(err, "chartimport: " + options.data_folder + ": nothing was changed: " + e.what());
     return 1;
   }
   bar.Done();
+  say_days(true);
   out << "In all: " << Plural(races, "race", "races") << " and " << Plural(starters, "starter", "starters")
-      << " added from " << Plural(imported, "file", "files");
+      << " added from ";
+  // A zip file holds many charts.
+  if (charts == files.size()) out << Plural(imported, "file", "files");
+  else out << Plural(imported, "chart", "charts") << " of " << Plural(files.size(), "file", "files");
   if (refused > 0) out << "; " << refused << " refused";
-  out << "; data folder " << options.data_folder << "\n";
+  out << "; data folder " << EscapeControls(options.data_folder) << "\n";
   return refused > 0 ? 1 : 0;
 }
 

@@ -21,7 +21,7 @@ struct ImportOptions {
 // refused or the database could not be written.
 int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err);
 
-// The chart files of a path: the file itself, or a folder's "*.xml" files (any case)
+// The chart files of a path: the file itself, or a folder's chart files (IsChartFileName)
 // in name order. Adds a message to `errors` for a path that is neither.
 std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::string>& errors);
 

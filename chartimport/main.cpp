@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // chartimport [--data DIR] [--rebuild] PATH...: builds or updates the racing database
 // from result-chart XML files.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "chartimport/import_run.h"
@@ -16,14 +19,31 @@ constexpr const char* kUsage = "chartimport [--data DIR] [--rebuild] PATH...";
 void Help() {
   std::cout << "Usage: " << kUsage << "\n\n"
             << "Builds or updates the racing database from result-chart XML files (one file per\n"
-            << "track and day). PATH is a chart file or a folder of them (*.xml).\n\n"
+            << "track and day). PATH is a chart file or a folder of them (*.xml); a chart may be\n"
+            << "compressed with gzip or xz (*.xml.gz, *.xml.xz), and a zip file's *.xml files\n"
+            << "are read as charts. A file over 64 MB (before or after uncompressing) is refused.\n\n"
             << "  --data DIR   the data folder (default: the one Turfbook32 reads,\n"
             << "               HOME/AshbyDaleData/Turfbook/Data/); a missing or empty one\n"
             << "               gets a new database\n"
             << "  --rebuild    rewrite the whole database into one first run of each index\n"
             << "  --help       this text\n"
             << "  --version    the version\n\n"
-            << "Exit status: 0 when every file was imported, 1 when any was refused.\n";
+            << "Exit status: 0 when every file was imported, 1 when any was refused or the\n"
+            << "report could not be written to standard output.\n";
+}
+
+// Whatever was said on standard output must have reached it: a report that went
+// nowhere (a full disk, a closed pipe) is a failure of the run.
+int Finish(int code) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout.fail()) {
+    const int error = errno;
+    std::cerr << "chartimport: standard output cannot be written"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << "\n";
+    return 1;
+  }
+  return code;
 }
 
 }  // namespace
@@ -35,10 +55,10 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       Help();
-      return 0;
+      return Finish(0);
     } else if (a == "--version") {
       std::cout << "chartimport " << turfbook::platform::ProjectVersion() << "\n";
-      return 0;
+      return Finish(0);
     } else if (a == "--rebuild") {
       options.rebuild = true;
     } else if (a == "--data") {
@@ -60,5 +80,12 @@ int main(int argc, char** argv) {
   }
   if (options.data_folder.empty() || options.data_folder.back() != '/') options.data_folder += '/';
   options.progress = turfbook::platform::IsTerminal(turfbook::platform::kStandardOutput);
-  return turfbook::chartimport::RunImport(options, std::cout, std::cerr);
+  try {
+    return Finish(turfbook::chartimport::RunImport(options, std::cout, std::cerr));
+  } catch (const std::bad_alloc&) {
+    std::cerr << "chartimport: there is not enough memory for the import; nothing was changed\n";
+  } catch (const std::exception& e) {
+    std::cerr << "chartimport: " << e.what() << "; nothing was changed\n";
+  }
+  return 1;
 }

@@ -7,7 +7,7 @@
 //
 // Every database seed goes to OUTDIR/<target>/ for each of the targets that read a
 // database; the side windows' target gets it with key strokes as its queries. The
-// History.Lst seeds go to OUTDIR/history_fuzz/.
+// History.Lst seeds go to OUTDIR/history_fuzz/, small charts to OUTDIR/chart_fuzz/.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -255,6 +255,39 @@ void WriteDetailsSeeds(const fs::path& out) {
   WriteFile(dir / "no-race", std::string_view(reinterpret_cast<const char*>(none.data()), none.size()));
 }
 
+// Small charts, each near one of the chart reader's rules; the test charts (whole
+// days, compressed and zipped ones) are its seeds as well.
+void WriteChartSeeds(const fs::path& out) {
+  const fs::path dir = out / "chart_fuzz";
+  const auto person = [](const char* last, const char* first, const char* key) {
+    return std::string("<LAST_NAME>") + last + "</LAST_NAME><FIRST_NAME>" + first + "</FIRST_NAME><KEY>" + key + "</KEY>";
+  };
+  const auto entry = [&](const char* name, const char* fin, const char* lengths, const std::string& more) {
+    return std::string("<ENTRY><NAME>") + name + "</NAME><AGE>4</AGE><SEX><CODE>F</CODE></SEX>" + more +
+           "<POINT_OF_CALL WHICH=\"FINAL\"><POSITION>" + fin + "</POSITION><LENGTHS>" + lengths +
+           "</LENGTHS></POINT_OF_CALL><OFFICIAL_FIN>" + fin + "</OFFICIAL_FIN><SPEED_RATING>70</SPEED_RATING>" +
+           "<JOCKEY>" + person("Rider", "Ann", "1 1") + "</JOCKEY><TRAINER>" + person("Barn", "Bob", "2") +
+           "</TRAINER></ENTRY>\n";
+  };
+  const std::string last_pp =
+      "<LAST_PP><TRACK><CODE>PRX</CODE></TRACK><RACE_DATE>2019-12-20</RACE_DATE><RACE_NUMBER>2</RACE_NUMBER>"
+      "<OFL_FINISH>4</OFL_FINISH></LAST_PP>";
+  const auto chart = [](const std::string& entries) {
+    return "<?xml version=\"1.0\"?>\n<CHART RACE_DATE=\"2020-01-04\"><TRACK><CODE>CD</CODE></TRACK>\n"
+           "<RACE NUMBER=\"1\"><TYPE>Claiming</TYPE><DISTANCE>600</DISTANCE><DIST_UNIT>F</DIST_UNIT>"
+           "<SURFACE>D</SURFACE><TRK_COND>FT</TRK_COND><CLASS_RATING>70</CLASS_RATING><PACE_CALL1>80</PACE_CALL1>\n" +
+           entries + "</RACE>\n</CHART>\n";
+  };
+  const std::string dead_heat = entry("dh-Al &amp; Co", "1", "0.0", last_pp) + entry("dh-Caf&#233;", "1", "0.0", "") +
+                                entry("Third (IRE)", "3", "2.25", "");
+  WriteFile(dir / "dead-heat.xml", chart(dead_heat));
+  WriteFile(dir / "two-roots.xml", chart(dead_heat) + chart(entry("Other", "1", "0", "")));
+  WriteFile(dir / "entities.xml", "<!DOCTYPE CHART [<!ENTITY a \"aa\"><!ENTITY b \"&a;&a;\">]>\n" +
+                                      chart(entry("&b;", "1", "0", "")));
+  WriteFile(dir / "pulled-up.xml", chart(entry("Fell", "2", "0", "") + entry("Won", "1", "0", "") +
+                                         entry("Shown", "3", "1", "<CDATA/><!-- c --><![CDATA[&x;]]>")));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,6 +306,7 @@ int main(int argc, char** argv) {
     WriteSeed(out, "combinations", Image(CombinationsDraft()));
     WriteHistorySeeds(out);
     WriteDetailsSeeds(out);
+    WriteChartSeeds(out);
     for (int i = 2; i < argc; ++i)
       WriteSeed(out, fs::path(argv[i]).filename().string().empty()
                          ? "database"

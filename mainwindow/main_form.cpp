@@ -8,20 +8,15 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <filesystem>
 
 #include "mainwindow/click_label.h"
 #include "mainwindow/glass_display.h"
 #include "logic/settings.h"
 #include "mainwindow/side_windows.h"
 #include "logic/welcome_page.h"
-#include "platform/desktop_shortcut.h"
 #include "platform/dialogs.h"
-#include "platform/files.h"
-#include "platform/folders.h"
 #include "platform/keys.h"
 #include "platform/shell.h"
-#include "platform/system64.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
 #include "reports/details_pages.h"
@@ -34,8 +29,6 @@ namespace turfbook {
 
 namespace {
 
-constexpr const char* kOwnShortcut = "Ashby Dale TURFBOOK-32";
-constexpr const char* kLauncherShortcut = "Ashby Dale TURFBOOK-16";
 const QColor kFormBackground(255, 253, 248);
 const QColor kLightGreen(192, 220, 192);
 const QColor kTeal(0, 128, 128);
@@ -223,16 +216,6 @@ void MainForm::FormCreate() {
   setPalette(p);
   setAutoFillBackground(true);
 
-  const std::string desktop = platform::DesktopFolder(env_.home);
-  platform::CreateDesktopShortcut(platform::OwnProgramPath(), kOwnShortcut, desktop);
-  // The launcher's own shortcut is not wanted on a 64-bit system; a file that cannot
-  // be removed stays, silently, as the shortcut step reports nothing.
-  if (platform::Is64BitSystem()) {
-    std::error_code ec;
-    const std::filesystem::path launcher = platform::DesktopShortcutPath(kLauncherShortcut, desktop);
-    if (std::filesystem::is_regular_file(launcher, ec)) std::filesystem::remove(launcher, ec);
-  }
-
   glass_->ClearLines();
   glass_->AppendLines(WelcomeLines(updated_through_));
   std::vector<std::string> shown;
@@ -257,9 +240,6 @@ void MainForm::showEvent(QShowEvent* event) {
 
 void MainForm::FormShow() {
   ApplyLayout(layout_mode_);
-  PrepareResourcesFolder(env_.ResourcesFolder());
-  // Saves of a run that was killed before their rename left their temporaries here.
-  platform::RemoveLeftoverTemporaries(env_.ResourcesFolder());
   try {
     const std::vector<std::string> names = LoadHistoryFile(HistoryPath());
     for (size_t k = 0; k < names.size() && k < static_cast<size_t>(HistoryList::kItems); ++k)

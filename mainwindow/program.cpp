@@ -6,6 +6,7 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/side_windows.h"
 #include "logic/startup.h"
+#include "logic/user_folders.h"
 #include "logic/welcome_page.h"
 #include "platform/dialogs.h"
 #include "platform/identity.h"
@@ -26,6 +27,7 @@ HorseHistory& Program::History() { return side_->history; }
 HelpSplash& Program::Help() { return side_->help; }
 
 void Program::CreateWindows() {
+  PrepareUserFolders(env_);
   main_ = std::make_unique<MainForm>(env_, stores_, state_, page_, updated_through_);
   side_ = std::make_unique<SideWindows>(env_, stores_, state_, main_.get());
   windows_ = {main_.get()};

@@ -50,21 +50,18 @@ int LayoffLineCount(int days) { return std::clamp(days / 30, 0, 3); }
 
 std::string ClassCode(uint8_t class_flags, uint16_t price) {
   const std::string shown_price = std::to_string(price / 4);
-  const int kind = (class_flags >> 3) & 3;
-  const int digit = class_flags >> 5;
+  const ClassOfRace c = DecodeClassFlags(class_flags);
+  const std::string digit = c.digit ? std::to_string(c.digit) : "";
   std::string code;
-  if (class_flags & 0x01) {
-    code = (class_flags & 0xF8) ? "MSW" : "M" + shown_price;
-  } else if (class_flags & 0x02) {
-    code = "H" + shown_price;
-  } else if (kind == 1) {
-    code = digit ? "A" + std::to_string(digit) : "A";
-  } else if (kind == 2) {
-    code = "H";
-  } else if (kind == 3) {
-    code = digit ? "S" + std::to_string(digit) : "S";
-  } else {
-    code = "C" + shown_price;
+  switch (c.kind) {
+    case RaceClass::kMaidenSpecial: code = "MSW"; break;
+    case RaceClass::kMaidenClaiming: code = "M" + shown_price; break;
+    case RaceClass::kStarter: code = "H" + shown_price; break;
+    case RaceClass::kAllowance:
+    case RaceClass::kOptionalClaiming: code = "A" + digit; break;
+    case RaceClass::kHandicap: code = "H"; break;
+    case RaceClass::kStakes: code = "S" + digit; break;
+    case RaceClass::kClaiming: code = "C" + shown_price; break;
   }
   return PadText(code, 4);
 }

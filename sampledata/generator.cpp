@@ -27,10 +27,6 @@ constexpr int kSunday = 4;
 
 constexpr uint8_t kMissing = 255;  // an excess-120 byte with no value
 
-enum class ClassKind : uint8_t {
-  kMaidenSpecial, kMaidenClaiming, kClaiming, kStarter, kAllowance, kOptionalClaiming,
-  kHandicap, kStakes
-};
 
 struct Horse {
   int16_t peak = 0;   // raw figure at its best
@@ -165,20 +161,6 @@ template <size_t N>
 int PickPerMille(Rng& rng, const int (&per_mille)[N]) {
   std::vector<uint32_t> w(std::begin(per_mille), std::end(per_mille));
   return static_cast<int>(rng.Weighted(w));
-}
-
-uint8_t ClassFlags(ClassKind kind, int digit) {
-  switch (kind) {
-    case ClassKind::kMaidenSpecial: return 0x09;     // maiden, with a bit of 3..7 set
-    case ClassKind::kMaidenClaiming: return 0x01;    // maiden, price shown
-    case ClassKind::kClaiming: return 0x00;
-    case ClassKind::kStarter: return 0x02;           // H and the starter price
-    case ClassKind::kAllowance: return static_cast<uint8_t>(0x08 | (digit << 5));
-    case ClassKind::kOptionalClaiming: return 0x08;  // A without a digit
-    case ClassKind::kHandicap: return 0x10;
-    case ClassKind::kStakes: return static_cast<uint8_t>(0x18 | (digit << 5));
-  }
-  return 0;
 }
 
 // Circuits whose racing a circuit's horses move to when their own goes dark.
@@ -330,7 +312,7 @@ class Simulation {
     bool have_lead = false;  // written for horses waiting in centre_bucket
     int centre_bucket = -1;
     int lead_level = 0;
-    ClassKind kind = ClassKind::kClaiming;
+    RaceClass kind = RaceClass::kClaiming;
     int digit = 0;
     int ladder_step = -1;
     int par = 0;
@@ -339,7 +321,7 @@ class Simulation {
     bool star = false;  // taken off the turf
     int want = 0;
     bool OnTurf() const { return surface_code == 1 || surface_code == 3; }
-    bool Claiming() const { return kind == ClassKind::kClaiming || kind == ClassKind::kMaidenClaiming; }
+    bool Claiming() const { return kind == RaceClass::kClaiming || kind == RaceClass::kMaidenClaiming; }
   };
 
   void RunCard(const TrackDay& td);
@@ -928,7 +910,7 @@ void Simulation::ChooseClass(CardState& card, int race_number, RacePlan& plan) {
   const bool maiden = plan.maiden;
   const int lead_level = plan.lead_level;
   const int juvenile_adjust = juvenile ? -12 : 0;
-  ClassKind& kind = plan.kind;
+  RaceClass& kind = plan.kind;
   int& digit = plan.digit;
   int& ladder_step = plan.ladder_step;
   int& par = plan.par;
@@ -946,24 +928,24 @@ void Simulation::ChooseClass(CardState& card, int race_number, RacePlan& plan) {
   if (jump) {
     // Jump races carry no pars; their classes go by the usual jump conditions.
     if (maiden) {
-      kind = ClassKind::kMaidenSpecial;
+      kind = RaceClass::kMaidenSpecial;
     } else if (lead_level >= 30) {
-      kind = rng_.Percent(15) ? ClassKind::kHandicap : ClassKind::kStakes;
+      kind = rng_.Percent(15) ? RaceClass::kHandicap : RaceClass::kStakes;
       digit = lead_level >= 44 ? 1 : lead_level >= 38 ? 2 : lead_level >= 34 ? 3 : 0;
     } else if (lead_level >= 18) {
-      kind = ClassKind::kAllowance;
+      kind = RaceClass::kAllowance;
       digit = lead_level >= 24 ? 2 : 1;
     } else {
-      kind = ClassKind::kClaiming;
+      kind = RaceClass::kClaiming;
       ladder_step = rng_.Range(tp.claim_low, tp.claim_high);
     }
     par = lead_level;
   } else if (maiden) {
     if (lead_level >= tier - 8 + juvenile_adjust) {
-      kind = ClassKind::kMaidenSpecial;
+      kind = RaceClass::kMaidenSpecial;
       par = tier + juvenile_adjust;
     } else {
-      kind = ClassKind::kMaidenClaiming;
+      kind = RaceClass::kMaidenClaiming;
       ladder_step = nearest_step(lead_level + 2, -14 + juvenile_adjust,
                                  std::max(tp.claim_low, tp.claim_high - 2));
       par = ladder[ladder_step].par + track_adjust - 14 + juvenile_adjust;
@@ -971,14 +953,14 @@ void Simulation::ChooseClass(CardState& card, int race_number, RacePlan& plan) {
   } else if (juvenile) {
     if (lead_level >= tier + 14 + juvenile_adjust && (weekend || rng_.Percent(20)) && feature &&
         card.stakes < 3) {
-      kind = ClassKind::kStakes;
+      kind = RaceClass::kStakes;
       const int over = lead_level - tier - juvenile_adjust;
       digit = (tier >= 60 && over >= 40) ? 1 : (tier >= 50 && over >= 32) ? 2
               : (tier >= 44 && over >= 26) ? 3 : 0;
       par = tier + 28 + 6 * (digit == 0 ? 0 : 4 - digit) + juvenile_adjust;
       ++card.stakes;
     } else {
-      kind = ClassKind::kAllowance;
+      kind = RaceClass::kAllowance;
       digit = 1;
       par = tier + 8 + juvenile_adjust;
     }
@@ -987,27 +969,27 @@ void Simulation::ChooseClass(CardState& card, int race_number, RacePlan& plan) {
     const int over = lead_level - tier;
     digit = (tier >= 66 && over >= 34) ? 1 : (tier >= 56 && over >= 28) ? 2
             : (tier >= 44 && over >= 23) ? 3 : 0;
-    kind = digit == 0 && rng_.Percent(25) ? ClassKind::kHandicap : ClassKind::kStakes;
-    par = kind == ClassKind::kHandicap ? tier + 20 : tier + 22 + 7 * (digit == 0 ? 0 : 4 - digit);
+    kind = digit == 0 && rng_.Percent(25) ? RaceClass::kHandicap : RaceClass::kStakes;
+    par = kind == RaceClass::kHandicap ? tier + 20 : tier + 22 + 7 * (digit == 0 ? 0 : 4 - digit);
     ++card.stakes;
   } else if (lead_level >= tier + 4) {
     const int over = lead_level - tier;
     if (rng_.Percent(3)) {
-      kind = ClassKind::kHandicap;
+      kind = RaceClass::kHandicap;
       par = tier + 24;
     } else if (rng_.Percent(20)) {
-      kind = ClassKind::kOptionalClaiming;
+      kind = RaceClass::kOptionalClaiming;
       ladder_step = tp.claim_high;
       par = tier + 20;
     } else {
-      kind = ClassKind::kAllowance;
+      kind = RaceClass::kAllowance;
       digit = over < 10 ? 1 : over < 16 ? 2 : 3;
       par = tier + 8 + 5 * (digit - 1);
     }
   } else {
     ladder_step = nearest_step(lead_level - 2, 0, tp.claim_high);
-    kind = rng_.Percent(4) ? ClassKind::kStarter : ClassKind::kClaiming;
-    par = ladder[ladder_step].par + track_adjust + (kind == ClassKind::kStarter ? 5 : 0);
+    kind = rng_.Percent(4) ? RaceClass::kStarter : RaceClass::kClaiming;
+    par = ladder[ladder_step].par + track_adjust + (kind == RaceClass::kStarter ? 5 : 0);
   }
   par = std::clamp(par, -100, 120);
 }
@@ -1017,7 +999,7 @@ void Simulation::PlanCourse(const CardState& card, RacePlan& plan) {
   const int tier = tp.tier;
   const bool jump = plan.jump;
   const bool juvenile = plan.juvenile;
-  const ClassKind kind = plan.kind;
+  const RaceClass kind = plan.kind;
   const Horse* lead = nullptr;
   if (plan.have_lead) {
     const auto& bucket = pools_[PoolIndex(plan.circuit, plan.group, plan.maiden ? 1 : 0, plan.centre_bucket)];
@@ -1057,10 +1039,10 @@ void Simulation::PlanCourse(const CardState& card, RacePlan& plan) {
     }
   }
   // A mile and a quarter and more is for the better races.
-  const bool open_class = kind == ClassKind::kAllowance || kind == ClassKind::kOptionalClaiming ||
-                          kind == ClassKind::kHandicap || kind == ClassKind::kStakes;
+  const bool open_class = kind == RaceClass::kAllowance || kind == RaceClass::kOptionalClaiming ||
+                          kind == RaceClass::kHandicap || kind == RaceClass::kStakes;
   if (!jump && yards >= 2200 && !open_class) yards = PickDistance(rng_, kSmallRoutes);
-  if (!jump && yards >= 2640 && kind != ClassKind::kStakes && kind != ClassKind::kHandicap)
+  if (!jump && yards >= 2640 && kind != RaceClass::kStakes && kind != RaceClass::kHandicap)
     yards = 2200;
   // ---- the field
   int& want = plan.want;
@@ -1202,7 +1184,7 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
   const int condition = on_turf ? std::min(going.condition, 4) : going.condition;
   race.surface = static_cast<uint8_t>(surface_code | (condition << 2) | (plan.star ? 0x20 : 0));
   race.variant = Excess(going.variant + rng_.Range(-4, 4));
-  race.class_flags = ClassFlags(plan.kind, plan.digit);
+  race.class_flags = EncodeClassFlags(plan.kind, plan.digit);
   race.class_byte = 0;
   race.price = plan.ladder_step >= 0 ? ladder[plan.ladder_step].price_word : 0;
 

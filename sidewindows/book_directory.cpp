@@ -16,10 +16,6 @@ namespace {
 constexpr int kRowHeight = 37;
 }  // namespace
 
-void PrepareResourcesFolder(const std::string& resources_folder) {
-  platform::MakeFolders(resources_folder);
-}
-
 BookDirectory::BookDirectory(std::string resources_folder, QWidget* main_window)
     : PickList(main_window), resources_folder_(std::move(resources_folder)) {
   setWindowTitle("Condition Book Resource Files");

@@ -12,9 +12,6 @@ class QListWidget;
 
 namespace turfbook {
 
-// Creates the resources folder, with its missing parents, when it does not exist.
-void PrepareResourcesFolder(const std::string& resources_folder);
-
 class BookDirectory : public PickList {
   Q_OBJECT
  public:

@@ -6,7 +6,7 @@
 
 #include "platform/windows.h"
 #include "sidewindows/list_box.h"
-#include "sidewindows/web_link_rows.h"
+#include "logic/web_link_rows.h"
 
 namespace turfbook {
 

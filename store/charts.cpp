@@ -179,7 +179,7 @@ RaceCalendar Charts::BuildRaceCalendar() const {
         previous = d;
         have_row = true;
       }
-      calendar.rows.back().marks[SplitKeyWord(KeyLowWord(key)).track] = 1;
+      calendar.rows.back().marks[TrackFromField((key >> 9) & 0x7F)] = 1;
     }
     end = first - 1;
   }

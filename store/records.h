@@ -203,6 +203,44 @@ inline void EncodeRaceTrailer(const RaceTrailer& t, Record32& r) {
   std::memcpy(&r[12], &r[8], 4);
 }
 
+// The race's class, held in the trailer's class flags: bit 0 a maiden race (a maiden
+// special weight when a bit of 3..7 is also set, else a maiden claimer), bit 1 a
+// starter race, bits 3..4 the kind (1 allowance, 2 handicap, 3 stake; 0 a claimer),
+// bits 5..7 a digit (the allowance level or the stake's grade).
+enum class RaceClass : uint8_t {
+  kMaidenSpecial, kMaidenClaiming, kClaiming, kStarter, kAllowance, kOptionalClaiming,
+  kHandicap, kStakes
+};
+inline uint8_t EncodeClassFlags(RaceClass kind, int digit = 0) {
+  const uint8_t high = static_cast<uint8_t>((digit & 7) << 5);
+  switch (kind) {
+    case RaceClass::kMaidenSpecial: return 0x09;
+    case RaceClass::kMaidenClaiming: return 0x01;
+    case RaceClass::kClaiming: return 0x00;
+    case RaceClass::kStarter: return 0x02;
+    case RaceClass::kAllowance: return static_cast<uint8_t>(0x08 | high);
+    case RaceClass::kOptionalClaiming: return 0x08;
+    case RaceClass::kHandicap: return 0x10;
+    case RaceClass::kStakes: return static_cast<uint8_t>(0x18 | high);
+  }
+  return 0;
+}
+struct ClassOfRace {
+  RaceClass kind = RaceClass::kClaiming;  // an optional claimer reads as an allowance
+  int digit = 0;
+};
+inline ClassOfRace DecodeClassFlags(uint8_t flags) {
+  const int digit = flags >> 5;
+  if (flags & 0x01) return {(flags & 0xF8) ? RaceClass::kMaidenSpecial : RaceClass::kMaidenClaiming, 0};
+  if (flags & 0x02) return {RaceClass::kStarter, 0};
+  switch ((flags >> 3) & 3) {
+    case 1: return {RaceClass::kAllowance, digit};
+    case 2: return {RaceClass::kHandicap, 0};
+    case 3: return {RaceClass::kStakes, digit};
+    default: return {RaceClass::kClaiming, 0};
+  }
+}
+
 // ---- HORSE.IDX ----
 struct HorseRecord {
   std::array<uint8_t, kHorseNameBytes> packed_name{};

@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${FUZZ_BUILD:-build-fuzz}
-targets_all=(store_fuzz pages_fuzz glance_fuzz history_fuzz sidewindows_fuzz details_fuzz)
+targets_all=(store_fuzz pages_fuzz glance_fuzz history_fuzz sidewindows_fuzz chart_fuzz details_fuzz)
 
 usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 
@@ -46,7 +46,7 @@ trap 'rm -f "$build_log"' EXIT
 # Quiet unless the build fails; then its output is what the reader needs.
 if ! { CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja && cmake --build "$build"; } >"$build_log" 2>&1; then
   cat "$build_log" >&2
-  echo "fuzz.sh: the fuzz targets did not build (clang, libfuzzer-14-dev and libclang-rt-14-dev are needed)" >&2
+  echo "fuzz.sh: the fuzz targets did not build (clang, libfuzzer-14-dev, libclang-rt-14-dev, libpugixml-dev and libarchive-dev are needed: tools/install-deps.sh ci)" >&2
   exit 1
 fi
 # What the build left of the two minutes, with ten seconds for starting and ending.
@@ -71,8 +71,14 @@ for t in "${targets[@]}"; do
   work="$build/corpus/$t"
   findings="$build/findings/$t/"
   mkdir -p "$work" "$findings"
+  # The chart reader also starts from the test charts, and its dictionary holds the
+  # charts' element names.
+  seeds=("$root/fuzz/corpus/$t")
+  options=()
+  [ "$t" = chart_fuzz ] && seeds+=("$root/tests/chartimport/charts")
+  [ -f "$root/fuzz/$t.dict" ] && options+=(-dict="$root/fuzz/$t.dict")
   # A hang is an input that runs 10 s; memory is capped per input and in all.
-  "$build/bin/$t" "$work" "$root/fuzz/corpus/$t" \
+  "$build/bin/$t" "$work" "${seeds[@]}" "${options[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512 \
     -artifact_prefix="$findings" -print_final_stats=1 >"$build/logs/$t.log" 2>&1 &
   pids+=($!)

@@ -9,6 +9,7 @@
 
 #include "chartimport/chart_file.h"
 #include "chartimport/chart_names.h"
+#include "chart_text.h"
 #include "store/text.h"
 
 namespace turfbook::chartimport {
@@ -79,10 +80,13 @@ TEST(ChartFile, StartersInOfficialOrderWithTheirFigures) {
   EXPECT_EQ(s[3].final_figure, 255);  // a rating of 0 is no figure
   EXPECT_EQ(s[3].partial, (std::array<uint8_t, 3>{255, 255, 255}));
 
-  // Foaling year from the age, the mark for a filly or mare.
-  EXPECT_EQ(s[0].foaling, 2016 - 1980);
-  EXPECT_EQ(s[1].foaling, 0x80 | (2017 - 1980));
-  EXPECT_EQ(s[3].foaling, 0x80 | (2015 - 1980));
+  // Foaling year from the age; the mark (bit 7) for a colt, horse, gelding or
+  // ridgling, none for a filly or mare.
+  EXPECT_EQ(s[0].foaling, 0x80 | (2016 - 1980));  // G
+  EXPECT_EQ(s[1].foaling, 2017 - 1980);           // F
+  EXPECT_EQ(s[2].foaling, 0x80 | (2017 - 1980));  // C
+  EXPECT_EQ(s[3].foaling, 2015 - 1980);           // M
+  EXPECT_EQ(day.races.at(1).starters.at(1).foaling, 0x80 | (2016 - 1980));  // H
 
   EXPECT_EQ(s[1].jockey.name, "CASTELLANO JAVIER");
   EXPECT_EQ(s[1].jockey.key, "101");
@@ -117,6 +121,8 @@ TEST(ChartNames, Horses) {
       {"Number 9  Dream", "NUMBER DREAM"},
       {"Sak\xE9", "SAKE"},  // Latin-1, not UTF-8
       {"Supercalifragilistic Expialidocious", "SUPERCALIFRAGILISTIC EXP"},
+      {"@@@@", ""},  // the at sign marks an empty place in the programs
+      {"A@Bee", "ABEE"},
   };
   for (const auto& [chart, want] : cases) EXPECT_EQ(HorseName(chart), want) << chart;
   NameChanges changes;
@@ -137,7 +143,8 @@ TEST(ChartNames, People) {
 TEST(ChartFile, TrackCodes) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"CD", 7}, {"DEL", 11}, {"KEE", 25}, {"GP", 18}, {"gp", 18}, {"GPW", 10},
-      {"SA", 38}, {"ZZZ", -1}, {"000", -1}, {"102", -1}, {"", -1}};
+      {"SA", 38}, {"PRX", 34}, {"prx", 34}, {"APX", 1}, {"AP", 1}, {"FXX", 118}, {"FX", 118},
+      {"CDXX", -1}, {"ZZZ", -1}, {"000", -1}, {"102", -1}, {"", -1}};
   for (const auto& [code, track] : cases) EXPECT_EQ(TrackNumberOfCode(code), track) << code;
 }
 
@@ -161,6 +168,33 @@ TEST(ChartFile, RefusedFiles) {
       {"unknown track", "<CODE>CD</CODE>", "<CODE>ZZZ</CODE>", "<CODE>ZZZ",
        "the track code \"ZZZ\" is not in the track table"},
       {"unknown surface", "<SURFACE>T</SURFACE>", "<SURFACE>Q</SURFACE>", "<SURFACE>Q", "surface \"Q\""},
+      {"a second day", "</CHART>", "</CHART>\n<CHART RACE_DATE=\"2020-01-05\"><TRACK><CODE>CD</CODE></TRACK></CHART>",
+       "<CHART RACE_DATE=\"2020-01-05\"", "a second root element CHART; a chart file holds one CHART"},
+      {"an entity of its own", "<NAME>Quick Silver</NAME>", "<NAME>&lol9;</NAME>", "&lol9;",
+       "the entity reference &lol9; is not one of XML's own"},
+      {"a bare ampersand", "<NAME>Turf Master</NAME>", "<NAME>Turf & Master</NAME>", "Turf &",
+       "a \"&\" that begins no reference"},
+      {"a document type", "<CHART RACE_DATE", "<!DOCTYPE CHART [<!ENTITY e \"E\">]>\n<CHART RACE_DATE",
+       "<!DOCTYPE", "a document type or declaration (\"<!DOCTYPE\") is not read"},
+      {"a key with a line end", "<KEY>101</KEY>", "<KEY>77&#10;J 999 1</KEY>", "<KEY>77",
+       "race 1, starter 1 (Quick Silver) has a JOCKEY KEY with a control character"},
+      {"a name of at signs", "<NAME>Quick Silver</NAME>", "<NAME>@@@@</NAME>", "<NAME>@@@@",
+       "race 1, starter 1: the name \"@@@@\" keeps no letters"},
+      {"a person of marks",
+       "<JOCKEY>\n            <FIRST_NAME>Luis</FIRST_NAME>\n            <MIDDLE_NAME></MIDDLE_NAME>\n"
+       "            <LAST_NAME>Saez</LAST_NAME>",
+       "<JOCKEY><!-- marks -->\n<FIRST_NAME>@</FIRST_NAME><LAST_NAME>--</LAST_NAME>", "<JOCKEY><!--",
+       "has a JOCKEY without a name (no letters)"},
+      {"a huge last race number", "<RACE_NUMBER>4</RACE_NUMBER>", "<RACE_NUMBER>4294967299</RACE_NUMBER>",
+       "<RACE_NUMBER>", "(Quick Silver) LAST_PP RACE_NUMBER is 4294967299, outside 0..99"},
+      {"a last finish with letters", "<OFL_FINISH>5</OFL_FINISH>", "<OFL_FINISH>3abc</OFL_FINISH>", "<OFL_FINISH>",
+       "LAST_PP OFL_FINISH is \"3abc\", not a number"},
+      {"a last race on the day", "<RACE_DATE>2019-12-15</RACE_DATE>", "<RACE_DATE>2020-01-04</RACE_DATE>",
+       "<RACE_DATE>2020-01-04", "LAST_PP RACE_DATE 2020-01-04 is not before the race"},
+      {"a finish beyond the field", "<OFFICIAL_FIN>2</OFFICIAL_FIN>", "<OFFICIAL_FIN>31</OFFICIAL_FIN>",
+       "<OFFICIAL_FIN>31", "race 1, starter 1 (Quick Silver) OFFICIAL_FIN is 31 in a race of 4 starters"},
+      {"one horse twice", "dh-Hong Kong Harry (IRE)", "Quick Silver (GB)", "Quick Silver (GB)",
+       "race 1, starter 2: the horse QUICK SILVER stands twice (lines 26 and 70)"},
   };
   const std::string good = ChartText("cd_day1.xml");
   for (const Case& c : cases) {
@@ -178,6 +212,18 @@ TEST(ChartFile, RefusedFiles) {
   }
 }
 
+// Each element costs the parser's memory: a file of more than any day's chart holds is
+// refused before it is parsed.
+TEST(ChartFile, AFileOfMillionsOfElementsIsRefused) {
+  std::string text = "<CHART RACE_DATE=\"2020-01-04\">\n";
+  for (int i = 1; i < 1000000; ++i) text += "<a/>";  // with CHART, a million
+  NameReport names;
+  EXPECT_EQ(ReadChartText("many.xml", text + "</CHART>\n", kToday, names).error.find("more than"), std::string::npos);
+  text += "\n<b/></CHART>\n";
+  EXPECT_EQ(ReadChartText("many.xml", text, kToday, names).error,
+            "many.xml:3: more than 1000000 elements; a day's chart holds a few thousand");
+}
+
 TEST(ChartFile, RaceWithoutStartersIsRefused) {
   const std::string text =
       "<CHART RACE_DATE=\"2020-01-04\">\n<TRACK><CODE>CD</CODE></TRACK>\n"
@@ -190,20 +236,13 @@ TEST(ChartFile, RaceWithoutStartersIsRefused) {
 
 // Real charts give a horse that fell or was pulled up an official placing among the
 // last, with no lengths at the final call; a dead heat for the win has none either.
+// The second winner of a dead heat holds the margin of the horse behind them both.
 TEST(ChartFile, PulledUpHorseDidNotFinish) {
-  auto entry = [](const char* name, const char* fin, const char* lengths) {
-    return std::string("<ENTRY><NAME>") + name + "</NAME><AGE>4</AGE><SEX><CODE>G</CODE></SEX>" +
-           "<POINT_OF_CALL WHICH=\"FINAL\"><POSITION>" + fin + "</POSITION><LENGTHS>" + lengths +
-           "</LENGTHS></POINT_OF_CALL><OFFICIAL_FIN>" + fin + "</OFFICIAL_FIN><SPEED_RATING>0</SPEED_RATING>" +
-           "<JOCKEY><LAST_NAME>Rider</LAST_NAME><FIRST_NAME>Ann</FIRST_NAME></JOCKEY>" +
-           "<TRAINER><LAST_NAME>Barn</LAST_NAME><FIRST_NAME>Bob</FIRST_NAME></TRAINER></ENTRY>\n";
-  };
+  using testing::EntryXml;
   const std::string text =
-      "<CHART RACE_DATE=\"2020-01-04\">\n<TRACK><CODE>CD</CODE></TRACK>\n"
-      "<RACE NUMBER=\"5\">\n<TYPE>Claiming</TYPE><DISTANCE>600</DISTANCE><DIST_UNIT>F</DIST_UNIT>"
-      "<SURFACE>D</SURFACE><TRK_COND>FT</TRK_COND>\n" +
-      entry("Fell Upper", "5", "0.00") + entry("First Home", "1", "0.0") + entry("Eased Off", "4", "0") +
-      entry("Also First", "1", "0.0") + entry("Third Home", "3", "2.5") + "</RACE>\n</CHART>\n";
+      testing::ChartXml(EntryXml("Fell Upper", "5", "0.00") + EntryXml("First Home", "1", "0.0") +
+                        EntryXml("Eased Off", "4", "0") + EntryXml("Also First", "1", "0.0") +
+                        EntryXml("Third Home", "3", "2.5"));
   NameReport names;
   const ChartReading r = ReadChartText("pulled_up.xml", text, kToday, names);
   ASSERT_TRUE(r.day) << r.error;
@@ -219,7 +258,7 @@ TEST(ChartFile, PulledUpHorseDidNotFinish) {
   // The horses that did not finish last, in the order of their placings.
   EXPECT_EQ(horses, (std::vector<std::string>{"FIRST HOME", "ALSO FIRST", "THIRD HOME", "EASED OFF", "FELL UPPER"}));
   EXPECT_EQ(finishes, (std::vector<int>{1, 1, 3, 0, 0}));
-  EXPECT_EQ(margins, (std::vector<int>{0, 0, 10, 255, 255}));
+  EXPECT_EQ(margins, (std::vector<int>{0, 10, 10, 255, 255}));
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,12 +28,16 @@
 #include "reports/race_chart_page.h"
 #include "store/stores.h"
 #include "store/text.h"
+#include "chart_text.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ChartXml;
+using testing::EntryXml;
+using testing::PersonXml;
 
 const std::string kDay1 = std::string(CHARTS_DIR) + "/cd_day1.xml";
 const std::string kDay2 = std::string(CHARTS_DIR) + "/cd_day2.xml";
@@ -43,11 +49,18 @@ std::string FileText(const fs::path& path) {
   return s.str();
 }
 
+struct RunOptions {
+  std::string stdout_path;     // standard output goes there (a device, say) instead of a file
+  uint64_t address_space = 0;  // the process's memory limit, when not 0
+};
+
 // chartimport running with args, "today" 2020-01-26, its output into files.
 class ImportProcess {
  public:
-  explicit ImportProcess(std::vector<std::string> args)
-      : out_((io_.path() / "out").string()), err_((io_.path() / "err").string()) {
+  explicit ImportProcess(std::vector<std::string> args, const RunOptions& options = {})
+      : out_(options.stdout_path.empty() ? (io_.path() / "out").string() : options.stdout_path),
+        err_((io_.path() / "err").string()),
+        own_out_(options.stdout_path.empty()) {
     args.insert(args.begin(), CHARTIMPORT_PATH);
     pid_ = fork();
     if (pid_ == 0) {
@@ -58,6 +71,10 @@ class ImportProcess {
       dup2(o, 1);
       dup2(e, 2);
       setenv("TURFBOOK_TODAY", "2020-01-26", 1);
+      if (options.address_space > 0) {
+        const rlimit limit{options.address_space, options.address_space};
+        setrlimit(RLIMIT_AS, &limit);
+      }
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -85,7 +102,7 @@ class ImportProcess {
     }
     ProcessResult r;
     r.exit_code = exit_code_;
-    r.out = FileText(out_);
+    if (own_out_) r.out = FileText(out_);
     r.err = FileText(err_);
     return r;
   }
@@ -93,6 +110,7 @@ class ImportProcess {
  private:
   TempDir io_;
   std::string out_, err_;
+  bool own_out_;  // out_ is a file of the test's, not a device
   pid_t pid_ = 0;
   int exit_code_ = -1;
 };
@@ -166,7 +184,7 @@ TEST(ChartImport, PagesOfTwoDays) {
   const std::vector<std::string> rows = Pages(data + "/", "QUICK SILVER");
   ASSERT_EQ(rows.size(), 12u + 2 * 16);
   const std::vector<std::pair<size_t, std::string>> want = {
-      {2, " 21       3+QUICK SILVER             ┌────────┬───────brown chad c"},
+      {2, " 21       3^QUICK SILVER             ┌────────┬───────brown chad c"},
       {3, "  1 05Jan20- 1CDx yldg  8.0t  1+ 3.0 │        -33          │saez luis       C16"},
       {4, "       -                             │        |       pletcher todd"},
       {5, " 20 04Jan20- 1CDx slop  6.5 = 2- 1.2 │        |.34~        │castellano jav  M25"},
@@ -175,21 +193,158 @@ TEST(ChartImport, PagesOfTwoDays) {
       {14, " Track: Churchill Downs       Distance-Surface:  8.0f (t)"},
       {15, " Race#:  1                     Track Condition:  0+yldg"},
       {16, "                                    Final Time: 1:36.03"},
-      {21, "04Jan20- 1CDx2  3+QUICK SILVER        1+ 3.0  33  brown chad c    saez luis"},
-      {22, "04Jan20- 1CDx1  4^ELAN VITAL          2- 3.0  30  pletcher todd   castellano jav"},
+      {21, "04Jan20- 1CDx2  3^QUICK SILVER        1+ 3.0  33  brown chad c    saez luis"},
+      {22, "04Jan20- 1CDx1  4+ELAN VITAL          2- 3.0  30  pletcher todd   castellano jav"},
       {23, ""},
       {29, "  Date: Sat 04-Jan-2020        Race Conditions: M25"},
       {30, " Track: Churchill Downs       Distance-Surface:  6.5f"},
       {31, " Race#:  1                     Track Condition: 12+slop"},
       {32, "                                    Final Time: 1:18.45"},
-      {37, "       -        4^ELAN VITAL          1+ 1.2  36  pletcher todd   saez luis"},
-      {38, "15Dec19- 4Aqu5  3+QUICK SILVER      = 2- 1.2  34  pletcher todd   castellano jav"},
-      {39, "       -        3^HONG KONG HARRY   = 2- 1.2  34  brown chad c    ortiz irad jr"},
-      {40, "       -        5+SLOW POKE            -  -   --  brown chad c    rosario joel"},
+      {37, "       -        4+ELAN VITAL          1+ 1.2  36  pletcher todd   saez luis"},
+      {38, "15Dec19- 4Aqu5  3^QUICK SILVER      = 2- 1.2  34  pletcher todd   castellano jav"},
+      {39, "       -        3+HONG KONG HARRY   = 2- 1.2  34  brown chad c    ortiz irad jr"},
+      {40, "       -        5^SLOW POKE            -  -   --  brown chad c    rosario joel"},
       {41, ""},
   };
   for (const auto& [row, text] : want)
     EXPECT_EQ(rows.at(row), Cp437ToUtf8(PadText(Utf8ToCp437(text), 80))) << "row " << row;
+}
+
+// A chart of Parx (PRX, the table's Prx) with a dead heat for the win: both winners
+// show the margin to the horse behind them, and a last start at Parx is kept.
+TEST(ChartImport, ADeadHeatForTheWinAtParx) {
+  TempDir dir;
+  const std::string data = (dir.path() / "Data").string();
+  const ProcessResult r = Import({"--data", data, std::string(CHARTS_DIR) + "/prx_dead_heat.xml"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("PRX Parx Racing, 2020-01-11: 1 race and 3 starters added"), std::string::npos) << r.out;
+  const std::vector<std::string> strava = Pages(data + "/", "STRAVA");
+  const std::vector<std::string> classic = Pages(data + "/", "RUN CLASSIC");
+  ASSERT_EQ(strava.size(), 12u + 16);
+  ASSERT_EQ(classic.size(), 12u + 16);
+  auto starts_with = [](const std::string& row, const std::string& text) { return row.rfind(text, 0) == 0; };
+  // 22 days since the last start at Parx; the dead heat marked "=".
+  EXPECT_PRED2(starts_with, strava[3], " 22 11Jan20- 3Prx fast  6.0 = 1+ 4.3 ");
+  EXPECT_PRED2(starts_with, classic[3], "  - 11Jan20- 3Prx fast  6.0 = 1+ 4.3 ");
+  // The race chart: the last start at Parx, the filly without the mark, the ridgling
+  // and the colt with it.
+  EXPECT_PRED2(starts_with, strava[12 + 9], "20Dec19- 2Prx4  4^STRAVA            = 1+ 4.3  32");
+  EXPECT_PRED2(starts_with, strava[12 + 10], "       -        5+RUN CLASSIC       = 1- 4.3  32");
+  EXPECT_PRED2(starts_with, strava[12 + 11], "       -        3+THIRD HOME          3- 4.3  28");
+}
+
+// A zip of charts (a data service's daily download) and a chart compressed with xz
+// import as the plain files do.
+TEST(ChartImport, ZippedAndCompressedChartsImportAsThePlainOnes) {
+  TempDir dir;
+  const std::string zipped = (dir.path() / "Zipped").string(), plain = (dir.path() / "Plain").string();
+  const ProcessResult z = Import({"--data", zipped, std::string(CHARTS_DIR) + "/two_days.zip",
+                                  std::string(CHARTS_DIR) + "/prx_dead_heat.xml.xz"});
+  ASSERT_EQ(z.exit_code, 0) << z.err;
+  EXPECT_NE(z.out.find("two_days.zip/cd_day1.xml: CD Churchill Downs, 2020-01-04: 2 races and 6 starters added"),
+            std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("prx_dead_heat.xml.xz: PRX Parx Racing, 2020-01-11: 1 race and 3 starters added"),
+            std::string::npos) << z.out;
+  EXPECT_NE(z.out.find("In all: 5 races and 13 starters added from 3 charts of 2 files"), std::string::npos) << z.out;
+  ASSERT_EQ(Import({"--data", plain, kDay1, kDay2, std::string(CHARTS_DIR) + "/prx_dead_heat.xml"}).exit_code, 0);
+  EXPECT_EQ(FolderBytes(zipped), FolderBytes(plain));
+}
+
+// A FIFO among the charts would hold the import until something wrote into it, and a
+// device would never end: both are refused at once, the other charts import.
+TEST(ChartImport, AFifoOrADeviceIsRefusedWithoutWaiting) {
+  TempDir dir;
+  const fs::path charts = dir.path() / "charts";
+  fs::create_directories(charts);
+  fs::copy_file(kDay1, charts / "a.xml");
+  ASSERT_EQ(::mkfifo((charts / "b.xml").c_str(), 0600), 0);
+  const ProcessResult r = Import({"--data", (dir.path() / "Data").string(), charts.string(), "/dev/zero"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("b.xml: cannot be read: it is a FIFO, not a file (the file adds nothing)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/dev/zero: cannot be read: it is a device, not a file"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("2 races and 6 starters added from 1 file; 2 refused"), std::string::npos) << r.out;
+}
+
+TEST(ChartImport, AFailedWriteToStandardOutputEndsWith1) {
+  TempDir dir;
+  const ProcessResult r = ImportProcess({"--data", (dir.path() / "Data").string(), kDay1}, {"/dev/full"}).Finish();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("chartimport: standard output cannot be written: No space left on device"), std::string::npos)
+      << r.err;
+  const ProcessResult version = ImportProcess({"--version"}, {"/dev/full"}).Finish();
+  EXPECT_EQ(version.exit_code, 1);
+}
+
+// A read that finds no memory refuses the file, by name, and the run goes on.
+TEST(ChartImport, AFileTooLargeForTheMemoryIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory does not fit under a memory limit";
+#endif
+  TempDir dir;
+  const fs::path big = dir.path() / "big.xml";
+  std::ofstream(big).put('<');
+  fs::resize_file(big, 63 << 20);
+  const ProcessResult r =
+      ImportProcess({"--data", (dir.path() / "Data").string(), big.string(), kDay1}, {"", uint64_t{80} << 20}).Finish();
+  EXPECT_EQ(r.exit_code, 1) << r.err;
+  EXPECT_NE(r.err.find(big.string() + ": there is not enough memory to read it (the file adds nothing)"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("2 races and 6 starters added from 1 file; 1 refused"), std::string::npos) << r.out;
+}
+
+// When the new database cannot be put in place, nothing claims to have been added:
+// the lines say what the files would add. (The working folder's name, 5 characters and
+// the process number longer than the data folder's, is made too long to be made.)
+TEST(ChartImport, NothingIsSaidToBeAddedWhenTheDatabaseCannotBeReplaced) {
+  TempDir dir;
+  const std::string data = (dir.path() / std::string(249, 'D')).string();
+  const ProcessResult r = Import({"--data", data, kDay1});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("cd_day1.xml: CD Churchill Downs, 2020-01-04: would add 2 races and 6 starters\n"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("added"), std::string::npos) << r.out;
+}
+
+// A chart's bytes never steer the terminal: control characters of names reach the
+// notes written out.
+TEST(ChartImport, ControlCharactersOfNamesAreWrittenOut) {
+  TempDir dir;
+  const fs::path chart = dir.path() / "escape.xml";
+  std::ofstream(chart) << ChartXml(EntryXml("Red&#27;[2J Alert", "1", "0.0"));
+  const ProcessResult r = Import({"--data", (dir.path() / "Data").string(), chart.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("the character \\x1B is left out of names (first in horse \"Red\\x1B[2J Alert\")"),
+            std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+}
+
+// A person's KEY holds any text, blanks too, and keeps to its person from one import to
+// the next, whatever the name's middle part; a KEY met with a different person's name
+// is reported, and the two are kept apart.
+TEST(ChartImport, APersonsKeyKeepsToItsPerson) {
+  TempDir dir;
+  const std::string data = (dir.path() / "Data").string();
+  const fs::path first = dir.path() / "first.xml", second = dir.path() / "second.xml";
+  std::ofstream(first) << ChartXml(EntryXml("Alpha", "1", "0.0", "", PersonXml("Rider", "Ann", "K 1"), PersonXml("Barn", "Bob", "401")) +
+                                   EntryXml("Bravo", "2", "1.0", "", PersonXml("Saddle", "Di", "K 2"), PersonXml("Barn", "Bob", "401")));
+  std::ofstream(second) << ChartXml(EntryXml("Alpha", "2", "1.0", "", PersonXml("Rider", "Ann M", "K 1"), PersonXml("Barn", "Bob", "401")) +
+                                    EntryXml("Bravo", "1", "0.0", "", PersonXml("Saddle", "Di Q", "K 2"), PersonXml("Stable", "Ed", "401")),
+                                    "2020-01-05");
+  ASSERT_EQ(Import({"--data", data, first.string()}).exit_code, 0);
+  EXPECT_EQ(FileText(fs::path(data) / "chartimport.keys").rfind("chartimport.keys 2\n", 0), 0u);
+  const ProcessResult r = Import({"--data", data, second.string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find(second.string() + ":5: the trainer KEY \"401\" is BARN BOB's, not STABLE ED's; the two are kept apart"),
+            std::string::npos) << r.err;
+  RacingStores stores;
+  stores.OpenForTurfbook(data + "/");
+  EXPECT_EQ(stores.jockeys.Runs().first + stores.jockeys.Runs().second, 2);
+  EXPECT_EQ(stores.trainers.Runs().first + stores.trainers.Runs().second, 2);
+  stores.CloseForTurfbook();
+  const std::vector<std::string> bravo = Pages(data + "/", "BRAVO");
+  EXPECT_NE(bravo.at(3).find("saddle di"), std::string::npos) << bravo.at(3);
+  EXPECT_NE(bravo.at(2).find("stable ed"), std::string::npos) << bravo.at(2);
 }
 
 TEST(ChartImport, SecondImportOfAFileAddsNothing) {

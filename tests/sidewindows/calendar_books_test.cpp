@@ -7,6 +7,7 @@
 #include "sidewindows/book_directory.h"
 #include "sidewindows/book_list.h"
 #include "logic/chart_calendar_rows.h"
+#include "logic/user_folders.h"
 #include "side_fixture.h"
 #include "store/tracks.h"
 
@@ -79,13 +80,15 @@ TEST(BookList, PdfNamesInAnyCaseSortedWithoutRegardToCase) {
   EXPECT_EQ(error, "");
 }
 
-TEST(BookList, AMissingResourcesFolderIsCreated) {
+TEST(BookList, AMissingResourcesFolderIsCreatedAtTheStart) {
   TempDir dir;
-  const std::filesystem::path resources = dir.path() / "AshbyDaleData" / "Turfbook" / "Resources";
+  UserEnvironment env;
+  env.home = dir.path().string();
+  const std::filesystem::path resources = env.ResourcesFolder();
   std::string error;
   EXPECT_TRUE(ListPdfBooks(resources.string(), &error).empty());
   EXPECT_NE(error, "");
-  PrepareResourcesFolder(resources.string());
+  PrepareUserFolders(env);
   EXPECT_TRUE(std::filesystem::is_directory(resources));
 }
 
