@@ -245,12 +245,11 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
 
 // The races the old file holds, carried over as they are stored, and the new ones.
 std::vector<uint8_t> ChartDatabase::DetailsFile() const {
-  std::vector<DetailsBlock> blocks = old_details_.AllBlocks();
+  std::vector<DetailsBlock> added;
+  added.reserve(races_.size());
+  for (const NewRace& n : races_) added.push_back(n.details);
   // A new race's chart replaces what the file held for its key.
-  std::erase_if(blocks, [&](const DetailsBlock& b) { return added_keys_.count(b.key) > 0; });
-  blocks.reserve(blocks.size() + races_.size());
-  for (const NewRace& n : races_) blocks.push_back(n.details);
-  return EncodeDetailsFile(std::move(blocks));
+  return MergeDetailsFile(old_details_, std::move(added), true);
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an

@@ -313,6 +313,25 @@ std::vector<uint8_t> EncodeDetailsFile(std::vector<RaceDetails> races) {
   return EncodeDetailsFile(std::move(blocks));
 }
 
+std::vector<uint8_t> MergeDetailsFile(const Details& old, std::vector<DetailsBlock> added, bool added_wins) {
+  std::vector<DetailsBlock> blocks = old.AllBlocks();
+  std::vector<ChartKey> keys;
+  keys.reserve(added.size());
+  for (const DetailsBlock& b : added) keys.push_back(b.key);
+  std::sort(keys.begin(), keys.end());
+  auto in_added = [&](ChartKey k) { return std::binary_search(keys.begin(), keys.end(), k); };
+  if (added_wins) {
+    std::erase_if(blocks, [&](const DetailsBlock& b) { return in_added(b.key); });
+  } else {
+    std::vector<ChartKey> kept;
+    for (const DetailsBlock& b : blocks) kept.push_back(b.key);
+    std::sort(kept.begin(), kept.end());
+    std::erase_if(added, [&](const DetailsBlock& b) { return std::binary_search(kept.begin(), kept.end(), b.key); });
+  }
+  for (DetailsBlock& b : added) blocks.push_back(std::move(b));
+  return EncodeDetailsFile(std::move(blocks));
+}
+
 std::optional<RaceDetails> DecodeDetailsBlock(const DetailsBlock& block, std::string* problem) {
   auto fail = [&](const std::string& what) {
     if (problem) *problem = what;

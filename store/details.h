@@ -189,6 +189,11 @@ class Details {
   mutable std::string problem_;
 };
 
+// A new details file: the races `old` holds (as far as it can give them) with `added`
+// put in. Where both have a race, the added one wins when `added_wins` (a chart
+// replaces what a past-performance line said), else the old one stays.
+std::vector<uint8_t> MergeDetailsFile(const Details& old, std::vector<DetailsBlock> added, bool added_wins);
+
 // The decoded race of a stored block; nothing for a block that does not decode, with
 // what is wrong in *problem.
 std::optional<RaceDetails> DecodeDetailsBlock(const DetailsBlock& block, std::string* problem);

@@ -188,6 +188,22 @@ TEST(Details, TheMainProgramsStoresOpenWithoutDetailsAndPastDamagedOnes) {
   stores.CloseForTurfbook();
 }
 
+TEST(Details, AMergeKeepsTheOldRacesAndPutsTheNewOnesInEitherWay) {
+  Details old;
+  old.OpenBytes(EncodeDetailsFile({FullRace(kKeyA), FullRace(kKeyB)}), "/old/DETAILS.DAT");
+  RaceDetails newer = Bare(kKeyB);
+  newer.footnotes = "newer";
+  for (bool added_wins : {true, false}) {
+    Details merged;
+    merged.OpenBytes(MergeDetailsFile(old, {EncodeDetailsBlock(newer), EncodeDetailsBlock(FullRace(kKeyC))}, added_wins),
+                     "/new/DETAILS.DAT");
+    EXPECT_EQ(merged.RaceCount(), 3);
+    EXPECT_EQ(*merged.Race(kKeyA), FullRace(kKeyA));
+    EXPECT_EQ(*merged.Race(kKeyC), FullRace(kKeyC));
+    EXPECT_EQ(merged.Race(kKeyB)->footnotes, added_wins ? "newer" : FullRace(kKeyB).footnotes);
+  }
+}
+
 TEST(Details, TwoRacesOfOneKeyAreRefused) {
   EXPECT_THROW(EncodeDetailsFile({FullRace(kKeyA), FullRace(WithLineIndex(kKeyA, 3))}), std::invalid_argument);
 }
