@@ -32,7 +32,8 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "Writes a sample racing database (the twelve files CHART.MAP, CHART.IDX, HORSE.IDX,\n"
     "HORSE.MAP, jockey.IDX, jockey.MAP, Jock.IDX, Jock.MAP, trainer.IDX, trainer.MAP,\n"
-    "Barn.IDX and Barn.MAP) into OUTDIR, which is created when missing.\n"
+    "Barn.IDX and Barn.MAP, and DETAILS.DAT with every race's details) into OUTDIR,\n"
+    "which is created when missing.\n"
     "\n"
     "  --scale tiny   two tracks over the last month (for tests)\n"
     "  --scale demo   about 25 tracks over the last 18 months (the default)\n"
@@ -167,7 +168,9 @@ int main(int argc, char** argv) {
   if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
     Fail(outdir + ": exists and is not a folder");
   if (!force) {
-    for (const char* name : kDatabaseFiles) {
+    std::vector<const char*> names(kDatabaseFiles.begin(), kDatabaseFiles.end());
+    names.push_back(turfbook::kDetailsFile);
+    for (const char* name : names) {
       const fs::path file = folder / name;
       if (fs::exists(file, ec))
         Fail(file.string() + ": a database file is already there (use --force to overwrite it)");
