@@ -239,17 +239,17 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
   std::sort(races_.begin(), races_.end(), [](const NewRace& a, const NewRace& b) { return a.key < b.key; });
   DatabaseFiles files = rebuild || NeedsRebuild() ? Rebuild() : Update();
   files.files[kPersonKeysFile] = PersonKeysFile();
-  files.files[kDetailsFile] = DetailsFile();
+  for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
   return files;
 }
 
-// The races the old file holds, carried over as they are stored, and the new ones.
-std::vector<uint8_t> ChartDatabase::DetailsFile() const {
+// The races the old files hold, carried over as they are stored, and the new ones.
+std::map<std::string, std::vector<uint8_t>> ChartDatabase::DetailsFiles(bool whole) const {
   std::vector<DetailsBlock> added;
   added.reserve(races_.size());
   for (const NewRace& n : races_) added.push_back(n.details);
   // A new race's chart replaces what the file held for its key.
-  return MergeDetailsFile(old_details_, std::move(added), true);
+  return DetailsFilesAfter(old_details_, std::move(added), true, whole);
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an

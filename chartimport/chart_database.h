@@ -115,7 +115,8 @@ class ChartDatabase {
   bool NeedsRebuild() const;
   DatabaseFiles Update();
   DatabaseFiles Rebuild();
-  std::vector<uint8_t> DetailsFile() const;
+  // DETAILS.UPD, or both details files when `whole`.
+  std::map<std::string, std::vector<uint8_t>> DetailsFiles(bool whole) const;
 
   std::string folder_;
   bool existing_ = false;

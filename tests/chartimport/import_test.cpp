@@ -573,6 +573,15 @@ std::optional<RaceDetails> StoredRace(const fs::path& data, ChartKey key) {
   return d.Race(key);
 }
 
+// Every race's stored block, in key order, whichever details file holds it.
+std::vector<std::pair<ChartKey, std::vector<uint8_t>>> Blocks(const fs::path& data) {
+  Details d;
+  d.Open(data.string() + "/");
+  std::vector<std::pair<ChartKey, std::vector<uint8_t>>> blocks;
+  for (const DetailsBlock& b : d.AllBlocks()) blocks.emplace_back(b.key, b.stored);
+  return blocks;
+}
+
 // The details the chart file gives reach DETAILS.DAT whole, and stay there through an
 // update and a rebuild in any order of the files.
 TEST(ChartImportDetails, EveryFieldReachesTheDetailsFileInEveryImportOrder) {
@@ -600,7 +609,7 @@ TEST(ChartImportDetails, EveryFieldReachesTheDetailsFileInEveryImportOrder) {
     const std::optional<RaceDetails> got = StoredRace(db, key);
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, expected);
-    EXPECT_EQ(FileText(db / kDetailsFile), FileText(together / kDetailsFile));
+    EXPECT_EQ(Blocks(db), Blocks(together));
   }
   // The races of the older charts have their details too.
   const std::optional<RaceDetails> day1 = StoredRace(together, MakeChartKey(DateToDay(2020, 1, 4), 7, 1, 0));
