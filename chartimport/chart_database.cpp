@@ -77,10 +77,11 @@ void FitLists(std::vector<std::vector<int32_t>*>& lists) {
 ChartDatabase::ChartDatabase(const std::string& folder) : folder_(folder) {
   existing_ = std::filesystem::exists(folder + "CHART.MAP");
   if (!existing_) return;
-  stores_.charts.OpenChartStore(folder);
-  stores_.horses.OpenHorseIndex(folder);
-  stores_.trainers.OpenTrainerRegistry(folder);
-  stores_.jockeys.OpenJockeyRegistry(folder);
+  const StoreFolder files(folder);
+  stores_.charts.OpenChartStore(files);
+  stores_.horses.OpenHorseIndex(files);
+  stores_.trainers.OpenTrainerRegistry(files);
+  stores_.jockeys.OpenJockeyRegistry(files);
   const RunCounts runs = stores_.charts.Runs();
   if (runs.first > 0) highest_key_ = stores_.charts.ReadChartMapEntry(runs.first).key;
   if (runs.second > 0)

@@ -20,14 +20,14 @@
 #include <vector>
 
 #include "chartimport/chart_file.h"
+#include "store/data_folder.h"
 #include "store/db_writer.h"
 #include "store/stores.h"
 
 namespace turfbook::chartimport {
 
-// The list of the chart's person keys and the numbers they got, kept in the data
-// folder beside the twelve files so that the next import knows them.
-inline constexpr const char* kPersonKeysFile = "chartimport.keys";
+// The list of the chart's person keys and the numbers they got (kPersonKeysFile) is
+// kept in the data folder beside the twelve files, so that the next import knows them.
 
 struct DayOutcome {
   size_t races = 0;        // races added

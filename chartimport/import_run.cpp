@@ -9,7 +9,7 @@
 
 #include "chartimport/chart_database.h"
 #include "chartimport/chart_file.h"
-#include "chartimport/database_folder.h"
+#include "store/data_folder.h"
 #include "store/store_error.h"
 #include "store/text.h"
 #include "store/tracks.h"
@@ -61,6 +61,14 @@ std::string TrimmedTrackName(int track) {
   std::string name = TrackName(track);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;
+}
+
+// What the writer puts in place of the data folder's files.
+FolderChange ChangeOf(DatabaseFiles built) {
+  FolderChange change;
+  for (auto& [name, bytes] : built.files) change.Write(name, std::move(bytes));
+  if (!built.chart_base.empty()) change.write["CHART.IDX"].append_to_old = true;
+  return change;
 }
 
 std::string Plural(size_t n, const char* one, const char* many) {
@@ -149,10 +157,9 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   };
   size_t races = 0, starters = 0, imported = 0;
   try {
-    DataFolder folder(options.data_folder);
+    DataFolderWriter folder(options.data_folder);
     bar.Line();
-    folder.Lock(err);
-    if (folder.Recover())
+    if (folder.Lock(err, {"chartimport", options.wait_seconds}).recovered)
       err << "chartimport: " << options.data_folder
           << " was missing after an import that was stopped; its database is back in place\n";
     ChartDatabase db(options.data_folder);
@@ -174,8 +181,8 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     }
     if (races > 0 || (options.rebuild && db.HasDatabase())) {
       bar.Show(0.8, "writing");
-      const DatabaseFiles built = db.Build(options.rebuild);
-      folder.Install(built);
+      DatabaseFiles built = db.Build(options.rebuild);
+      folder.Install(ChangeOf(std::move(built)));
     }
   } catch (const StoreError& e) {
     bar.Done();
@@ -186,6 +193,12 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     bar.Done();
     say_days(false);
     Say(err, "chartimport: " + options.data_folder + ": nothing was changed: there is not enough memory for the import");
+    return 1;
+  } catch (const DataFolderError& e) {
+    // Changed(): the new database is in place all the same.
+    bar.Done();
+    say_days(e.Changed());
+    Say(err, std::string("chartimport: ") + (e.Changed() ? "" : "nothing was changed: ") + e.what());
     return 1;
   } catch (const std::exception& e) {
     bar.Done();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "store/data_folder.h"
+
 namespace turfbook::chartimport {
 
 struct ImportOptions {
@@ -15,6 +17,7 @@ struct ImportOptions {
   bool rebuild = false;
   std::vector<std::string> paths;  // chart files and folders of them
   bool progress = false;           // a progress bar on `out` once the run takes a second
+  double wait_seconds = kDefaultLockWaitSeconds;  // for another writer of the data folder
 };
 
 // Exit code: 0 when every file was imported (or was known already), 1 when any was

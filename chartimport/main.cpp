@@ -2,6 +2,7 @@
 // chartimport [--data DIR] [--rebuild] PATH...: builds or updates the racing database
 // from result-chart XML files.
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "chartimport [--data DIR] [--rebuild] PATH...";
+constexpr const char* kUsage = "chartimport [--data DIR] [--rebuild] [--wait SECONDS] PATH...";
 
 void Help() {
   std::cout << "Usage: " << kUsage << "\n\n"
@@ -24,8 +25,10 @@ void Help() {
             << "are read as charts. A file over 64 MB (before or after uncompressing) is refused.\n\n"
             << "  --data DIR   the data folder (default: the one Turfbook32 reads,\n"
             << "               HOME/AshbyDaleData/Turfbook/Data/); a missing or empty one\n"
-            << "               gets a new database\n"
+            << "               gets a new database; one that holds other files is refused\n"
             << "  --rebuild    rewrite the whole database into one first run of each index\n"
+            << "  --wait SECONDS  wait at most this long while another program writes the\n"
+            << "               data folder (default 600; 0: do not wait)\n"
             << "  --help       this text\n"
             << "  --version    the version\n\n"
             << "Exit status: 0 when every file was imported, 1 when any was refused or the\n"
@@ -67,6 +70,18 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.data_folder = argv[i];
+      if (options.data_folder.empty()) {
+        std::cerr << "chartimport: --data needs a folder, not an empty text\nUsage: " << kUsage << "\n";
+        return 2;
+      }
+    } else if (a == "--wait") {
+      char* end = nullptr;
+      const double seconds = ++i < argc ? std::strtod(argv[i], &end) : -1;
+      if (i >= argc || end == argv[i] || *end != '\0' || !(seconds >= 0) || seconds > 1e9) {
+        std::cerr << "chartimport: --wait needs a number of seconds\nUsage: " << kUsage << "\n";
+        return 2;
+      }
+      options.wait_seconds = seconds;
     } else if (a.rfind("--", 0) == 0) {
       std::cerr << "chartimport: unknown option " << a << "\nUsage: " << kUsage << "\n";
       return 2;

@@ -324,7 +324,6 @@ void CheckCalendarRows(const turfbook::RaceCalendar& calendar) {
     Check(tracks.size() == std::max<size_t>(named, turfbook::kTrackListRows));
     for (size_t i = named; i < tracks.size(); ++i) Check(tracks[i] == none);
   }
-  Check(turfbook::PlaceholderTrackRows().size() == static_cast<size_t>(turfbook::kTrackListRows));
 }
 
 }  // namespace

@@ -7,21 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
 #include "glance/glance_page.h"
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/folders.h"
 #include "reports/cp437.h"
+#include "store/environ.h"
+#include "store/no_database.h"
+#include "store/store_error.h"
 #include "store/stores.h"
 #include "store/text.h"
-
-#ifndef GLANCE_VERSION
-#define GLANCE_VERSION "unknown"
-#endif
 
 namespace turfbook::glance {
 
@@ -37,7 +38,9 @@ constexpr const char* kHelp =
     "\n"
     "The data folder prefix is put in front of the database file names (CHART.MAP,\n"
     "HORSE.IDX, ...); a folder may be given with or without its trailing \"/\".\n"
-    "Without it the files are read from the working folder. Glance then asks for\n"
+    "Without it Glance reads the working folder when that holds a database, and\n"
+    "otherwise the data folder Turfbook32 reads: AshbyDaleData/Turfbook/Data/ of\n"
+    "USERPROFILE, or of HOME when USERPROFILE is not set. Glance then asks for\n"
     "horse names, one a line, and prints each horse's page; an empty line or the\n"
     "end of input ends it.\n"
     "\n"
@@ -171,6 +174,13 @@ std::string DataFolderPrefix(const std::string& prefix) {
   return platform::IsFolder(prefix) ? prefix + "/" : prefix;
 }
 
+std::string StartPrefix(const std::string& given) {
+  if (!given.empty()) return DataFolderPrefix(given);
+  std::error_code ec;
+  if (std::filesystem::exists("CHART.MAP", ec)) return given;
+  return ReadUserEnvironment().DataFolder();
+}
+
 int RunGlance(int argc, char** argv) {
   const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!cl.error.empty()) {
@@ -182,7 +192,7 @@ int RunGlance(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (cl.version) {
-    std::printf("Glance %s\n", GLANCE_VERSION);
+    std::printf("Glance %s\n", platform::ProjectVersion().c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
 
@@ -194,9 +204,10 @@ int RunGlance(int argc, char** argv) {
       platform::IsTerminal(platform::kStandardInput) || platform::IsTerminal(platform::kStandardOutput);
 
   ConsoleOutput out(platform::kStandardOutput, utf8);
+  const std::string prefix = StartPrefix(cl.prefix);
   try {
     RacingStores stores;
-    stores.OpenForGlance(DataFolderPrefix(cl.prefix), [&](const ChartDateRange& dates) {
+    stores.OpenForGlance(prefix, [&](const ChartDateRange& dates) {
       out.Write("\n\n    " + LongDateText(dates.latest) + "\n\n");
     });
     // What is written so far goes out before Glance waits for more names, so that a
@@ -233,8 +244,14 @@ int RunGlance(int argc, char** argv) {
     stores.CloseForGlance();
     out.Write("\n\n");
     out.Flush();
+  } catch (const StoreError& e) {
+    // It names the file and what failed; a folder with no database at all also gets
+    // the commands that make one.
+    out.FlushQuietly();
+    std::fprintf(stderr, "Glance: %s\n", e.what());
+    if (prefix.empty() || prefix.back() == '/') std::fputs(NoDatabaseAdvice(prefix).c_str(), stderr);
+    return 1;
   } catch (const std::exception& e) {
-    // A StoreError names the file and what failed.
     out.FlushQuietly();
     std::fprintf(stderr, "Glance: %s\n", e.what());
     return 1;

@@ -24,6 +24,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // prefix stays as it is.
 std::string DataFolderPrefix(const std::string& prefix);
 
+// The prefix Glance reads: the one given, as DataFolderPrefix makes it; with none, the
+// working folder ("") when it holds a database (a CHART.MAP), else the user's data
+// folder, the one Turfbook32 reads.
+std::string StartPrefix(const std::string& given);
+
 // The whole program; gives the exit code.
 int RunGlance(int argc, char** argv);
 

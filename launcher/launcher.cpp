@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "installed_commands.h"
 #include "platform/desktop_shortcut.h"
 #include "platform/folders.h"
 #include "store/environ.h"
@@ -25,8 +26,19 @@ std::string Launcher::Caption() const {
   return own_path_;
 }
 
+namespace {
+
+// The file name of a path (all of it when there is no folder part) and its folder with
+// the trailing "/".
+std::string_view FileName(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+std::string_view FolderOf(std::string_view path) { return path.substr(0, path.rfind('/') + 1); }
+
+}  // namespace
+
 std::string Launcher::MainProgramPath() const {
   constexpr std::string_view kFrom = "Turfbook16";
+  if (FileName(own_path_) == kSystemLauncher)
+    return std::string(FolderOf(own_path_)) + kSystemMainProgram;
   const size_t name_start = own_path_.rfind('/') + 1;  // 0 when there is no folder part
   const size_t at = own_path_.find(kFrom, name_start);
   if (at == std::string::npos) return installation_folder_ + "/" + kMainProgram;
@@ -50,9 +62,9 @@ std::vector<ShortcutRequest> Launcher::Shortcuts() const {
 }
 
 std::string Launcher::ProgramBeside() const {
-  const size_t slash = own_path_.rfind('/');
-  if (slash == std::string::npos) return {};
-  std::string path = own_path_.substr(0, slash + 1) + kMainProgramName;
+  if (own_path_.find('/') == std::string::npos) return {};
+  const char* name = FileName(own_path_) == kSystemLauncher ? kSystemMainProgram : kMainProgramName;
+  std::string path = std::string(FolderOf(own_path_)) + name;
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec) ? path : std::string();
 }

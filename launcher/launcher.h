@@ -17,7 +17,7 @@ inline constexpr char kShortcut16[] = "Ashby Dale TURFBOOK-16";
 inline constexpr char kShortcut32[] = "Ashby Dale TURFBOOK-32";
 // Relative to the installation folder.
 inline constexpr char kMainProgram[] = "Exec/Turfbook32";
-// Beside the launcher in a system installation (/usr/bin).
+// Beside the launcher in the build folder.
 inline constexpr char kMainProgramName[] = "Turfbook32";
 inline constexpr char kTackroom[] = "Code/Tackroom";
 // Tackroom's parameter text is "Data/ " and at most 15 characters more; each word is
@@ -43,8 +43,9 @@ class Launcher {
 
   // The own path cut to 255 characters (UTF-8 characters, never half of one).
   std::string Caption() const;
-  // The own path with the first "Turfbook16" of its file name made "Turfbook32"; when
-  // the file name holds none, Exec/Turfbook32 of the installation folder.
+  // The own path with the first "Turfbook16" of its file name made "Turfbook32"; for
+  // the system installation's launcher, the system's main program beside it; when the
+  // file name is neither, Exec/Turfbook32 of the installation folder.
   std::string MainProgramPath() const;
   // What the "TURFBOOK-32" shortcut starts: the main program path when a file is
   // there, else Exec/Turfbook32 of the installation folder, where the main program is
@@ -59,7 +60,8 @@ class Launcher {
   // launcher when one is there (a system installation), else Exec/Turfbook32 of the
   // installation folder; the working folder is the installation folder in both.
   ProgramStart Start() const;
-  // The main program in the launcher's own folder; empty when there is none.
+  // The main program in the launcher's own folder (the system's main program beside
+  // the system's launcher, else Turfbook32); empty when there is none.
   std::string ProgramBeside() const;
 
   // Makes the installation folder the working folder. On failure the message for the

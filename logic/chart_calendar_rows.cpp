@@ -27,10 +27,4 @@ std::vector<std::string> CalendarTrackRows(const RaceCalendar& calendar, int dat
   return rows;
 }
 
-std::vector<std::string> PlaceholderTrackRows() {
-  std::vector<std::string> rows;
-  for (int i = 1; i <= kTrackListRows; ++i) rows.push_back(std::to_string(i));
-  return rows;
-}
-
 }  // namespace turfbook

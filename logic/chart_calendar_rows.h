@@ -25,7 +25,4 @@ std::vector<int> CalendarTrackNumbers(const RaceCalendar& calendar, int date_row
 // tracks gives all of them.
 std::vector<std::string> CalendarTrackRows(const RaceCalendar& calendar, int date_row);
 
-// What the track list shows before a day is chosen: the numbers 1 to 30.
-std::vector<std::string> PlaceholderTrackRows();
-
 }  // namespace turfbook

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "logic/glass_lines.h"
 
+#include <algorithm>
+
 #include "reports/cp437.h"
 
 namespace turfbook {
@@ -13,6 +15,12 @@ size_t GlassLines::Append(const std::vector<std::string>& lines) {
     ++dropped;
   }
   return dropped;
+}
+
+void GlassLines::ReplaceNewest(const std::vector<std::string>& lines) {
+  const size_t kept = lines_.size() - std::min(lines_.size(), lines.size());
+  lines_.resize(kept);
+  Append(lines);
 }
 
 std::string GlassLines::Utf8Text() const {

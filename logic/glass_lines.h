@@ -22,6 +22,8 @@ class GlassLines {
   // Appends the lines; gives how many of the oldest lines were dropped to keep
   // within kMaxLines.
   size_t Append(const std::vector<std::string>& lines);
+  // The newest lines.size() lines become these (the page shown drawn anew).
+  void ReplaceNewest(const std::vector<std::string>& lines);
 
   size_t Count() const { return lines_.size(); }
   const std::string& Line(size_t index) const { return lines_[index]; }

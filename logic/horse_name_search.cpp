@@ -27,6 +27,26 @@ void ReadRun(const Horses& horses, int64_t first, int64_t count, std::vector<Nam
   }
 }
 
+// Apostrophes, periods and other marks; a name's letters, digits and blanks are not.
+bool IsMark(char c) { return !((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '); }
+
+// The name as a text without marks matches it: apostrophes and periods left out, a
+// hyphen read as a blank, padded again to its length.
+void AppendFolded(const Name& name, std::string& folded) {
+  size_t kept = 0;
+  for (const char c : name) {
+    if (c == '-') {
+      folded.push_back(' ');
+    } else if (IsMark(c)) {
+      continue;
+    } else {
+      folded.push_back(c);
+    }
+    ++kept;
+  }
+  folded.append(name.size() - kept, ' ');
+}
+
 std::string_view Trimmed(const char* name, size_t n) {
   while (n > 0 && name[n - 1] == ' ') --n;
   return {name, n};
@@ -45,9 +65,13 @@ void HorseNameSearch::Load(const Horses& horses) {
   // Each run is sorted on its own (a damaged one only gives a list out of order).
   std::inplace_merge(names.begin(), names.begin() + second, names.end());
   names_.reserve(names.size() * kSlot);
+  folded_.clear();
+  folded_.reserve(names.size() * kSlot);
   for (const Name& name : names) {
     names_.append(name.data(), name.size());
     names_.push_back('\n');
+    AppendFolded(name, folded_);
+    folded_.push_back('\n');
   }
 }
 
@@ -63,7 +87,10 @@ HorseNameSearch::Matches HorseNameSearch::Find(std::string_view text) const {
     return matches;
   }
   if (text.size() > kNameChars || text.find('\n') != std::string_view::npos) return matches;
-  const std::string_view all(names_);
+  // A text with a mark in it is looked for as typed; one without also finds the
+  // names that hold it once their marks are left out.
+  const bool marked = std::any_of(text.begin(), text.end(), IsMark);
+  const std::string_view all(marked ? names_ : folded_);
   size_t from = 0;
   while (from < all.size()) {
     const size_t hit = all.find(text, from);

@@ -27,7 +27,10 @@ class HorseNameSearch {
     std::vector<std::string_view> shown;
     size_t count = 0;  // all names that hold it
   };
-  // An empty text is held by every name.
+  // An empty text is held by every name. A text without apostrophes, periods or other
+  // marks is also held by a name that holds it once the name's marks are left out and
+  // its hyphens read as blanks: "TWO PHILS" finds TWO PHIL'S. The names found are
+  // shown as they are.
   Matches Find(std::string_view text) const;
 
  private:
@@ -35,6 +38,8 @@ class HorseNameSearch {
   // A name and a line end, which no text holds, so a match never runs into the next name.
   static constexpr size_t kSlot = kNameChars + 1;
   std::string names_;
+  // The same names without their marks, slot for slot (AppendFolded).
+  std::string folded_;
 };
 
 }  // namespace turfbook

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The sources of program_logic: what Turfbook32 decides and computes without any
 # widget (the start-up state, navigation, GLASS's lines, the welcome page, the near-name
-# tables, the combination table, the chart browser's rows, History.Lst). The library
+# tables, the combination table, the chart browser's rows, History.Lst, the key table). The library
 # links no Qt, so tests and the fuzz build use it alone.
 # Set turfbook_root before including this file.
 set(turfbook_program_logic_sources
@@ -12,6 +12,7 @@ set(turfbook_program_logic_sources
   logic/glass_lines.cpp
   logic/history_file.cpp
   logic/horse_name_search.cpp
+  logic/key_table.cpp
   logic/named_lists.cpp
   logic/navigation.cpp
   logic/near_names.cpp

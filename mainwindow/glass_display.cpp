@@ -18,8 +18,9 @@ QColor Colour(uint32_t rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xF
 
 GlassDisplay::GlassDisplay(QWidget* parent) : QAbstractScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
-  // Clicked it takes the focus (so the name field's exit steps run); never by Tab.
-  setFocusPolicy(Qt::ClickFocus);
+  // A click leaves the keyboard with the name field: it neither looks up what the
+  // field holds nor shows a blank page.
+  setFocusPolicy(Qt::NoFocus);
   viewport()->setCursor(Qt::ForbiddenCursor);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setAutoFillBackground(true);
@@ -41,6 +42,13 @@ void GlassDisplay::AppendLines(const std::vector<std::string>& lines) {
   // Trailing blanks need no room.
   for (const std::string& line : lines) widest_ = std::max(widest_, line.find_last_not_of(' ') + 1);
   UpdateScrollBars(true);
+  viewport()->update();
+}
+
+void GlassDisplay::ReplaceNewestLines(const std::vector<std::string>& lines) {
+  lines_.ReplaceNewest(lines);
+  for (const std::string& line : lines) widest_ = std::max(widest_, line.find_last_not_of(' ') + 1);
+  UpdateScrollBars(false);
   viewport()->update();
 }
 

@@ -24,6 +24,8 @@ class GlassDisplay : public QAbstractScrollArea {
   void ClearLines();
   // Appends code-page-437 lines below what is shown and scrolls to the end.
   void AppendLines(const std::vector<std::string>& lines);
+  // The newest lines become these, the view where it was.
+  void ReplaceNewestLines(const std::vector<std::string>& lines);
   const GlassLines& Lines() const { return lines_; }
 
   // The index of the line at the top of the view, and how many lines it shows.

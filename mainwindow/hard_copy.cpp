@@ -85,6 +85,23 @@ bool WriteAll(QFileDevice& file, const QByteArray& bytes) {
   return file.flush();
 }
 
+// The row font, made smaller where the widest row would run past the sheet's edge (a
+// list wider than a page's 80 columns).
+QFont RowFontFitting(const std::vector<std::string>& rows, int count, const QPaintDevice& device) {
+  QFont font(PrintFont(kRowPoints), &device);
+  int widest = 0;
+  {
+    const QFontMetrics metrics(font, &device);
+    for (int r = 0; r < count; ++r) {
+      const std::string& row = rows[static_cast<size_t>(r)];
+      const std::string_view shown(row.data(), row.find_last_not_of(' ') + 1);
+      widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(Cp437ToUtf8(shown))));
+    }
+  }
+  if (widest > device.width() && widest > 0) font.setPointSizeF(kRowPoints * device.width() / (widest * 1.02));
+  return font;
+}
+
 void DrawAt(QPainter& painter, int x, int y, const std::string& cp437) {
   painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), QString::fromStdString(Cp437ToUtf8(cp437)));
 }
@@ -101,11 +118,10 @@ SheetGeometry SheetGeometryFor(int64_t page_height) {
   return g;
 }
 
-std::string PrintedRowText(std::string_view row) {
-  std::string text(row);
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) >= 128) c = '-';
-  return text;
+int PrintedRowCount(const std::vector<std::string>& rows) {
+  int count = static_cast<int>(rows.size());
+  while (count > 1 && rows[static_cast<size_t>(count - 1)].find_first_not_of(' ') == std::string::npos) --count;
+  return count;
 }
 
 std::vector<SheetRows> PrintedSheets(int rows) {
@@ -193,6 +209,8 @@ void HardCopyPrinter::PrinterSetup() {
   // instead of a file of its own choosing that every print would then overwrite.
   const bool no_printer = !PrinterInstalled();
   if (no_printer && (!chosen_ || printer_->outputFileName().isEmpty())) {
+    // The dialog refuses a file in a folder that does not exist.
+    if (!MakePrintsFolder("Cannot set up printing")) return;
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(ProposedFile());
   }
@@ -216,15 +234,18 @@ void HardCopyPrinter::PrinterSetup() {
   chosen_ = true;
 }
 
-void HardCopyPrinter::PrintToFolder(const std::string& title, const Sheets& sheets) {
-  const std::filesystem::path folder(prints_folder_);
+bool HardCopyPrinter::MakePrintsFolder(const char* what_failed) {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) {
-    platform::ShowMessage(parent_, QString::fromStdString("Cannot print: the folder " + folder.string() +
-                                                          " cannot be created: " + ec.message() + "."));
-    return;
-  }
+  std::filesystem::create_directories(prints_folder_, ec);
+  if (!ec) return true;
+  platform::ShowMessage(parent_, QString::fromStdString(std::string(what_failed) + ": the folder " + prints_folder_ +
+                                                        " cannot be created: " + ec.message() + "."));
+  return false;
+}
+
+void HardCopyPrinter::PrintToFolder(const std::string& title, const Sheets& sheets) {
+  if (!MakePrintsFolder("Cannot print")) return;
+  const std::filesystem::path folder(prints_folder_);
   const QString time_text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
   QString path = QString::fromStdString((folder / PrintFileName(title, time_text).toStdString()).string());
   for (int n = 2; QFile::exists(path); ++n) {
@@ -303,9 +324,10 @@ bool HardCopyPrinter::DrawRowSheets(QPainter& painter, QPagedPaintDevice& device
                                     const QString& target) {
   const SheetGeometry geometry = SheetGeometryFor(device.height());
   const QFont title_font = PrintFont(kTitlePoints);
-  const QFont row_font = PrintFont(kRowPoints);
+  const int count = PrintedRowCount(rows);
+  const QFont row_font = RowFontFitting(rows, count, device);
   bool first_sheet = true;
-  for (const SheetRows& sheet : PrintedSheets(static_cast<int>(rows.size()))) {
+  for (const SheetRows& sheet : PrintedSheets(count)) {
     if (!first_sheet && !device.newPage()) {
       if (printer) printer->abort();
       painter.end();
@@ -319,7 +341,7 @@ bool HardCopyPrinter::DrawRowSheets(QPainter& painter, QPagedPaintDevice& device
     painter.setFont(row_font);
     int y = geometry.first_row_y;
     for (int row = sheet.first; row <= sheet.last; ++row) {
-      DrawAt(painter, 0, y, PrintedRowText(rows[static_cast<size_t>(row - 1)]));
+      DrawAt(painter, 0, y, rows[static_cast<size_t>(row - 1)]);
       y += geometry.row_step;
     }
   }

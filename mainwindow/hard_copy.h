@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Hard copy: page rows 1 to 60 under the print title, 48 rows to a sheet, in a
 // fixed-pitch font, on the current printer (or, with none installed, into a PDF file).
+// A print shows the rows as the screen does, the figure box's lines included, on as
+// many sheets as its rows up to the last that is not blank take.
 // A PDF file is written whole or not at all, always at the same resolution, so that
 // the sheets look the same on every path.
 #pragma once
@@ -42,15 +44,16 @@ struct SheetGeometry {
 // counts, as the printer reported it in 16 bits.
 SheetGeometry SheetGeometryFor(int64_t page_height);
 
-// A row as it is printed: every code 128..255 (the box drawing) becomes "-".
-std::string PrintedRowText(std::string_view row);
+// How many of the rows are printed: up to the last that holds more than blanks (at
+// least one, so that an empty page still prints its title).
+int PrintedRowCount(const std::vector<std::string>& rows);
 
 // The page rows that one printed sheet holds, first and last counted from 1.
 struct SheetRows {
   int first = 0;
   int last = 0;
 };
-// Rows 1..rows in sheets of 48: for a page's 60, rows 1..48, then rows 49..60.
+// Rows 1..rows in sheets of 48: for 60, rows 1..48, then rows 49..60.
 std::vector<SheetRows> PrintedSheets(int rows = kPrintedRows);
 
 // What a print to a file with no printer installed is called: the title made safe as
@@ -116,6 +119,9 @@ class HardCopyPrinter {
   // The file chosen in the print dialog; an existing one is replaced only when the
   // user says so.
   void PrintToChosenFile(const Sheets& sheets);
+  // Makes the prints folder with its parents; a folder that cannot be made is
+  // reported as what_failed, naming it and the reason. False then.
+  bool MakePrintsFolder(const char* what_failed);
   // What the print dialog proposes when no printer is installed.
   QString ProposedFile() const;
 

@@ -307,6 +307,10 @@ bool MainForm::NameEditKeyDown(int key) {
         ShowCardNeighbour(CardSide::kNext);
       break;
     case Qt::Key_Up:
+      if (browsed_race_) {
+        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+        break;
+      }
       switch (DecideUp(state_.start_list)) {
         case UpMove::kHorsePage:
           state_.history_mode = true;
@@ -321,6 +325,10 @@ bool MainForm::NameEditKeyDown(int key) {
       }
       break;
     case Qt::Key_Down:
+      if (browsed_race_) {
+        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+        break;
+      }
       if (MoveDown(state_.start_list)) ChartButtonClick();
       break;
     case Qt::Key_PageDown:
@@ -407,9 +415,10 @@ void MainForm::NameEditExit() {
   const QString upper = name_edit_->text().toUpper();
   name_edit_->setText(upper);
   bool built = false;
+  bool horse = false;
   try {
     stores_.Revalidate();
-    BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
+    horse = BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
     built = true;
   } catch (const StoreError& e) {
     ShowStoreError(e);
@@ -418,18 +427,24 @@ void MainForm::NameEditExit() {
   if (built) {
     glass_->SetColours(kGlassBackground, kGlassText);
     ShowPageRows();
-    horse_page_shown_ = true;
+    horse_page_shown_ = horse;
+    // A horse's page: Up and Down walk its starts again.
+    if (horse) browsed_race_ = false;
   }
   name_edit_->clear();
   name_edit_->setFocus(Qt::OtherFocusReason);
   in_exit_ = false;
 }
 
-void MainForm::ShowPageRows() {
+std::vector<std::string> MainForm::PageRowsShown() const {
   std::vector<std::string> rows;
   rows.reserve(kShownRows);
   for (int r = 1; r <= kShownRows; ++r) rows.push_back(page_.Row(r));
-  glass_->AppendLines(rows);
+  return rows;
+}
+
+void MainForm::ShowPageRows() {
+  glass_->AppendLines(PageRowsShown());
   // Whatever page this is, it is no longer a race chart's continuation.
   chart_starters_ = 0;
   chart_part_ = 0;
@@ -459,11 +474,18 @@ void MainForm::OpenHistoryList() {
 }
 
 void MainForm::CycleHistory(bool forward) {
-  state_.history_skip = true;
   const int items = History().Size();
-  state_.cycle_position = forward ? CycleForward(state_.cycle_position, items)
-                                  : CycleBack(state_.cycle_position, items);
-  LookUpHistoryItem(state_.cycle_position);
+  // Empty items hold no horse to look up: they are passed over, and with no item
+  // named nothing moves (and the list keeps taking the horses shown).
+  int16_t position = state_.cycle_position;
+  for (int tried = 0; tried < items; ++tried) {
+    position = forward ? CycleForward(position, items) : CycleBack(position, items);
+    if (HistoryList::IsEmptyItem(History().Item(position))) continue;
+    state_.history_skip = true;
+    state_.cycle_position = position;
+    LookUpHistoryItem(position);
+    return;
+  }
 }
 
 // ---- race charts ----
@@ -545,6 +567,7 @@ void MainForm::BrowseCharts() {
   state_.start_list.keys[0] = race->key;
   state_.start_list.records[0] = race->first_record;
   state_.neighbour_race = true;
+  browsed_race_ = true;
   ChartButtonClick();
 }
 
@@ -565,14 +588,23 @@ void MainForm::ORIENTClick() {
 void MainForm::AlternateViewClick() {
   state_.view_mode = (state_.view_mode + 1) & 3;
   alternate_view_->setText(QString(QChar('0' + state_.view_mode)));
+  // The horse page shown takes the new view at once.
+  if (!horse_page_shown_ || closed_) return;
+  try {
+    stores_.Revalidate();
+    if (!RebuildHorsePage(stores_, state_, page_)) return;
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  glass_->ReplaceNewestLines(PageRowsShown());
 }
 
 void MainForm::GLASSMouseDown() {
-  // The press took the focus from the name field first, whose exit may have opened a
-  // window and waited for it: a press that is over by now shows nothing.
-  if (!side_ || QGuiApplication::mouseButtons() == Qt::NoButton) return;
+  // Only a press that is held shows the help window.
+  if (!side_) return;
   side_->help.on_closed_by_release = [this] { platform::TakeFocus(this, name_edit_); };
-  side_->help.ShowHelp();
+  side_->help.ShowWhenHeld();
 }
 
 void MainForm::GLASSMouseUp() {

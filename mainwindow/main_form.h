@@ -33,6 +33,10 @@ class SideWindows;
 inline constexpr uint32_t kGlassBackground = 0x000000;
 inline constexpr uint32_t kGlassText = 0x00FFFF;  // aqua
 inline constexpr int kHistoryWindowOffset = 4;
+// What Up and Down say on the chart of a race picked in the chart browser.
+inline constexpr const char* kBrowsedRaceHasNoStarts =
+    "This race was opened from the chart browser and is not one of a horse's starts: Left and Right walk "
+    "its card. Type a horse's name to walk that horse's starts with Up and Down.";
 
 class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindows {
   Q_OBJECT
@@ -99,6 +103,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void ShowCardNeighbour(CardSide side);
   void BrowseCharts();
   void ShowPageRows();
+  // Page rows 1 to 24, as GLASS shows them.
+  std::vector<std::string> PageRowsShown() const;
   // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
   void ShowChartPart(int part);
   // F7: the details of the race chart or horse page shown, and back.
@@ -148,7 +154,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   int exits_ = 0;  // NameEditExit runs so far
   int chart_starters_ = 0;  // the field size of the race chart shown; 0 on any other page
   int chart_part_ = 0;
-  bool horse_page_shown_ = false;
+  bool horse_page_shown_ = false;  // the newest page in GLASS is a horse's page
+  bool browsed_race_ = false;      // the chart shown, or the card walked, came from the chart browser
   // The F7 view: its rows (all of them print and copy) and the screen of them shown.
   bool details_shown_ = false;
   std::vector<std::string> details_rows_;

@@ -13,6 +13,7 @@
 #include "platform/instance_lock.h"
 #include "platform/termination.h"
 #include "platform/windows.h"
+#include "store/no_database.h"
 #include "store/store_error.h"
 
 namespace turfbook {
@@ -49,7 +50,10 @@ int RunTurfbook(int argc, char** argv) {
   try {
     program = std::make_unique<Program>(env);
   } catch (const StoreError& e) {
-    platform::ShowMessage(nullptr, QString::fromLocal8Bit(e.what()));
+    // A data folder with no database at all also gets the commands that make one.
+    const std::string advice = NoDatabaseAdvice(env.DataFolder());
+    platform::ShowMessage(nullptr, QString::fromLocal8Bit(e.what()) +
+                                       (advice.empty() ? QString() : "\n\n" + QString::fromLocal8Bit(advice).trimmed()));
     return 1;
   }
 

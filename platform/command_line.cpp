@@ -24,6 +24,13 @@ bool PlatformNeedsDisplay(std::string_view platform) {
 
 std::string ProjectVersion() { return TURFBOOK_VERSION; }
 
+void ChooseWindowSystem() {
+  // A Wayland client cannot place its windows nor give one of them the keyboard: the
+  // compositor does both as it sees fit. The X server of a Wayland desktop (XWayland)
+  // lets a window stand over the one it belongs to and take the keyboard.
+  if (Set("WAYLAND_DISPLAY") && Set("DISPLAY") && !Set("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program) {
   std::string_view platform;
@@ -45,7 +52,7 @@ std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
       return 0;
     }
     if (arg == "--version") {
-      std::printf("%s %s\n", program.name, TURFBOOK_VERSION);
+      std::printf("%s %s\n", program.name, ProjectVersion().c_str());
       return 0;
     }
     if ((arg == "-platform" || arg == "--platform") && i + 1 < argc) platform = argv[i + 1];
@@ -54,6 +61,7 @@ std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
     std::fprintf(stderr, "%s: %s\n", program.name, kNoDisplayMessage);
     return 1;
   }
+  if (platform.empty()) ChooseWindowSystem();
   return std::nullopt;
 }
 

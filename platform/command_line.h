@@ -17,15 +17,23 @@ struct ProgramDescription {
 // The program's exit code when it is to end now: 0 after printing --help or --version
 // on standard output, 1 after saying on standard error that there is no display.
 // Nothing when it goes on to make its windows. A platform chosen with QT_QPA_PLATFORM
-// or -platform other than xcb or wayland needs no display.
+// or -platform other than xcb or wayland needs no display. With neither chosen, the
+// window system is ChooseWindowSystem's.
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program);
+
+// On a Wayland desktop that runs an X server for X programs (WAYLAND_DISPLAY and
+// DISPLAY both set), the programs' windows go to that X server (QT_QPA_PLATFORM=xcb):
+// there a side window stands where the program puts it, over the main window, and
+// takes the keyboard. QT_QPA_PLATFORM=wayland chooses the compositor itself.
+void ChooseWindowSystem();
 
 // The text of the missing display, for the programs and their tests.
 inline constexpr char kNoDisplayMessage[] =
     "needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)";
 
-// The version of every program of the project.
+// The version of every program of the project: the project version of the build
+// (CMakeLists.txt), the one place it is written.
 std::string ProjectVersion();
 
 }  // namespace turfbook::platform

@@ -94,18 +94,23 @@ bool ProcessHasEnded(pid_t pid) {
 long ProcessId() { return static_cast<long>(::getpid()); }
 
 int OpenRegularFile(const std::string& path, std::string* reason) {
+  return OpenRegularFileAt(AT_FDCWD, path, true, reason);
+}
+
+int OpenRegularFileAt(int folder, const std::string& name, bool follow_link, std::string* reason) {
   // Looked at before the open, so that no device is opened at all, and again after it,
   // in case the path changed in between.
   struct stat before {};
-  if (::stat(path.c_str(), &before) != 0) {
+  if (::fstatat(folder, name.c_str(), &before, follow_link ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
     *reason = Reason(errno);
     return -1;
   }
   if (!S_ISREG(before.st_mode)) {
-    *reason = NotAFile(before.st_mode);
+    *reason = S_ISLNK(before.st_mode) ? "it is a link, not a file" : NotAFile(before.st_mode);
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::openat(folder, name.c_str(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow_link ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     *reason = Reason(errno);
     return -1;
@@ -129,6 +134,13 @@ int OpenRegularFile(const std::string& path, std::string* reason) {
 
 void CloseFile(int fd) {
   if (fd >= 0) ::close(fd);
+}
+
+bool CloseFileChecked(int fd, std::string* reason) {
+  if (fd < 0) return true;
+  if (::close(fd) == 0) return true;
+  *reason = Reason(errno);
+  return false;
 }
 
 bool ReadFileAt(int fd, uint64_t offset, uint8_t* out, size_t n, size_t* done, std::string* reason) {

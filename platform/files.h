@@ -15,7 +15,12 @@ namespace turfbook::platform {
 // (or a link to one) is opened: a FIFO, a device, a socket or a folder is refused
 // without waiting for a writer and without reading from it.
 int OpenRegularFile(const std::string& path, std::string* reason);
+// The same for the entry `name` of the open folder `folder` (a descriptor); a link at
+// `name` is refused unless follow_link.
+int OpenRegularFileAt(int folder, const std::string& name, bool follow_link, std::string* reason);
 void CloseFile(int fd);
+// Closes a file that was written, reporting a write-back error that surfaces only now.
+bool CloseFileChecked(int fd, std::string* reason);
 
 // Reads up to n bytes at offset into out, going on after interrupted and short reads.
 // Gives false with the reason on a failure; *done is the number read, fewer than n

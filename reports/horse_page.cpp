@@ -152,7 +152,7 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
 
 }  // namespace
 
-void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
+bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
                     HorsePageWindows& windows) {
   page.ClearPage();
   page.StartPage();
@@ -162,13 +162,13 @@ void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& s
         state.pending_name.substr(0, std::min(state.pending_name.size(), kPendingNameChars));
     state.pending_name_set = false;
   }
-  if (look_up_name.empty()) return;
+  if (look_up_name.empty()) return false;
   look_up_name = UpperText(look_up_name);
 
   HorseRecord horse;
   const std::optional<int32_t> record =
       LookUp(look_up_name, stores, state.start_list, windows, horse);
-  if (!record) return;
+  if (!record) return false;
   state.start_list.keys[0] = horse.number;
   state.start_list.records[0] = *record;
 
@@ -181,6 +181,23 @@ void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& s
   if (!state.history_skip) windows.History().MoveToTop(look_up_name);
 
   WritePage(horse, look_up_name, stores, state, page);
+  return true;
+}
+
+bool RebuildHorsePage(RacingStores& stores, ProgramState& state, Page& page) {
+  StartList& starts = state.start_list;
+  const int32_t record = starts.records[0];
+  if (record < 1 || state.print_title.empty()) return false;
+  const HorseRecord horse = stores.horses.ReadHorseRecord(record);
+  const ChartKey number = starts.keys[0];
+  starts.Reset();
+  starts.count = 0;
+  starts.keys[0] = number;
+  starts.records[0] = record;
+  page.ClearPage();
+  page.StartPage();
+  WritePage(horse, state.print_title, stores, state, page);
+  return true;
 }
 
 }  // namespace turfbook

@@ -35,7 +35,13 @@ class HorsePageWindows {
 // name is set, that name is used instead and the flag is cleared. An empty name, or a
 // cancelled not-found list, leaves the page blank (rows 1 to 25 of spaces). The page is
 // left in `page`; showing it is the caller's job.
-void BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
+// True when it wrote a horse's page.
+bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
                     HorsePageWindows& windows);
+
+// The page of the horse whose page was built last, written anew in the view mode now
+// (the start list, the history list and the print title stay as they are). False, and
+// the page untouched, when no horse page was built.
+bool RebuildHorsePage(RacingStores& stores, ProgramState& state, Page& page);
 
 }  // namespace turfbook

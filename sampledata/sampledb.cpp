@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
 
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "sampledata/generator.h"
+#include "store/data_folder.h"
 #include "store/db_writer.h"
 #include "store/text.h"
 
@@ -22,9 +24,7 @@ namespace {
 using turfbook::DayNumber;
 using namespace turfbook::sampledata;
 using turfbook::DatabaseImage;
-using turfbook::kDatabaseFiles;
 namespace platform = turfbook::platform;
-namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR";
@@ -33,14 +33,16 @@ constexpr const char* kHelp =
     "Writes a sample racing database (the twelve files CHART.MAP, CHART.IDX, HORSE.IDX,\n"
     "HORSE.MAP, jockey.IDX, jockey.MAP, Jock.IDX, Jock.MAP, trainer.IDX, trainer.MAP,\n"
     "Barn.IDX and Barn.MAP, and DETAILS.DAT with every race's details) into OUTDIR,\n"
-    "which is created when missing.\n"
+    "which is created when missing. OUTDIR must be\n"
+    "missing, empty or hold a database only; the new files replace the old in one step.\n"
     "\n"
     "  --scale tiny   two tracks over the last month (for tests)\n"
     "  --scale demo   about 25 tracks over the last 18 months (the default)\n"
     "  --scale full   every track, about 440,000 races: as large as the format serves\n"
     "  --seed N       another seed gives another database (default 1)\n"
     "  --today DATE   the data end on the day before DATE (default: today)\n"
-    "  --force        overwrite database files already in OUTDIR\n"
+    "  --force        replace a database already in OUTDIR (with the files an import\n"
+    "                 keeps beside it)\n"
     "  --version      print the version and end\n"
     "\n"
     "The same options give byte-identical files on every run and machine.\n";
@@ -133,7 +135,7 @@ int main(int argc, char** argv) {
       std::printf("usage: %s\n\n%s", kUsage, kHelp);
       return 0;
     } else if (arg == "--version") {
-      std::printf("sampledb %s\n", TURFBOOK_VERSION);
+      std::printf("sampledb %s\n", platform::ProjectVersion().c_str());
       return 0;
     } else if (arg == "--force") {
       force = true;
@@ -163,21 +165,18 @@ int main(int argc, char** argv) {
   // Foaling years are stored as years since 1980 in seven bits.
   if (year < 2000 || year > 2099) BadUsage("--today must lie in the years 2000 to 2099");
 
-  std::error_code ec;
-  const fs::path folder(outdir);
-  if (fs::exists(folder, ec) && !fs::is_directory(folder, ec))
-    Fail(outdir + ": exists and is not a folder");
-  if (!force) {
-    std::vector<const char*> names(kDatabaseFiles.begin(), kDatabaseFiles.end());
-    names.push_back(turfbook::kDetailsFile);
-    for (const char* name : names) {
-      const fs::path file = folder / name;
-      if (fs::exists(file, ec))
-        Fail(file.string() + ": a database file is already there (use --force to overwrite it)");
-    }
+  // The folder is locked before anything is made, so that no other writer replaces it
+  // meanwhile; a database in it stays unless --force.
+  std::unique_ptr<turfbook::DataFolderWriter> folder;
+  try {
+    folder = std::make_unique<turfbook::DataFolderWriter>(outdir);
+    folder->Lock(std::cerr, {"sampledb", turfbook::kDefaultLockWaitSeconds});
+    const std::vector<std::string> files = folder->DatabaseFiles();
+    if (!force && !files.empty())
+      Fail(folder->Path() + "/" + files.front() + ": a database file is already there (use --force to replace the database)");
+  } catch (const std::exception& e) {
+    Fail(e.what());
   }
-  fs::create_directories(folder, ec);
-  if (ec) Fail(outdir + ": cannot create the folder: " + ec.message());
 
   const auto started = std::chrono::steady_clock::now();
   ProgressBar bar(options.scale == Scale::kFull);
@@ -188,9 +187,10 @@ int main(int argc, char** argv) {
     bar.Show(0.6, "indexing");
     DatabaseImage image = BuildSampleImage(db);
     bar.Show(0.9, "writing");
-    std::string prefix = folder.string();
-    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-    image.WriteTo(prefix);
+    turfbook::FolderChange change;
+    change.whole_database = true;
+    for (auto& [name, bytes] : image.files) change.Write(name, std::move(bytes));
+    folder->Install(change);
     bar.Show(1.0, "done");
     bar.Done();
   } catch (const std::exception& e) {

@@ -72,8 +72,8 @@ ChartViewer::ChartViewer(RacingStores& stores, QWidget* main_window)
   PlaceList(track_list_, "TrackListBox", 368, kListWidth, false);
   race_list_ = new QListWidget(this);
   PlaceList(race_list_, "RaceListBox", 632, kRaceListWidth, false);
+  // Until a day is chosen the track list is empty.
   ClearListSelection(date_list_);
-  SetListRows(track_list_, PlaceholderTrackRows());
 
   connect(date_list_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &ChartViewer::DateListBoxClick);
@@ -111,7 +111,7 @@ void ChartViewer::TrackListBoxClick() {
   const int row = track_list_->currentRow();
   if (row < 0 || track_list_->selectedItems().isEmpty()) return;
   ClearRaces();
-  // The numbers shown before a day is chosen, and the hyphen rows, stand for no track.
+  // The hyphen rows stand for no track.
   if (chosen_day_ < 0 || static_cast<size_t>(row) >= tracks_.size()) return;
   const DayNumber day = stores_.calendar.rows[static_cast<size_t>(chosen_day_)].day;
   try {

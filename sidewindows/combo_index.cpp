@@ -99,7 +99,7 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
                        {"Year2CheckBox", "2 yr-old", 360, 55, 140}, {"Year3CheckBox", "3 yr-old", 360, 77, 140},
                        {"Year4CheckBox", "4 and up", 360, 99, 140}, {"DirtCheckBox", "DIRT", 510, 1, 80},
                        {"TurfCheckBox", "TURF", 510, 23, 80},        {"ShortFilter", "SHORT", 510, 55, 80},
-                       {"LongFilter", "LONG", 510, 77, 80},          {"WIN0filter", "Maiiden", 592, 0, 95},
+                       {"LongFilter", "LONG", 510, 77, 80},          {"WIN0filter", "Maiden", 592, 0, 95},
                        {"WIN1filter", "1 WIN", 592, 22, 95},         {"WIN2filter", "2  WINS", 592, 44, 95},
                        {"WIN3filter", "OPEN", 592, 66, 95},          {"TrackCheckBox", "Track", 690, 23, 100},
                        {"HumanCheckBox", "Human", 690, 55, 100}};
@@ -126,7 +126,18 @@ ComboIndex::~ComboIndex() = default;
 
 std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const PersonPick& person) {
   const bool trainer = kind == ComboKind::kTrainer;
-  const QString name = QString::fromStdString(Cp437ToUtf8(person.name));
+  // The picker's row holds the first 16 characters: the title, the name and the
+  // statistics show the whole name of the registry.
+  std::string whole = person.name;
+  try {
+    const Registry& registry = trainer ? static_cast<const Registry&>(stores_.trainers) : stores_.jockeys;
+    const std::string full = registry.PersonNameByNumber(person.number);
+    if (full.find('\x7F') == std::string::npos) whole = full;
+  } catch (const StoreError& e) {
+    ShowStoreError(MainWindow(), e);
+    return std::nullopt;
+  }
+  const QString name = Trimmed(whole);
   const QString partner = trainer ? "Jockey" : "Trainer";
   setWindowTitle((trainer ? "Trainer =  " : "Jockey =  ") + name);
   human_label_->setText(trainer ? "Trainer Combos" : "Jockey Combos");
@@ -135,7 +146,7 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   partner_button_->setText(partner);
 
   kind_ = kind;
-  person_name_ = person.name;
+  person_name_ = Utf8ToCp437(name.toStdString());
   combo_list_->clear();
   {
     // Every opening starts with no box checked.

@@ -76,7 +76,7 @@ class ComboIndex : public PickList {
   QLabel* line_stats_;
   std::vector<QCheckBox*> boxes_;  // the fifteen filter boxes, in the order of ComboFilter
   ComboKind kind_ = ComboKind::kTrainer;
-  std::string person_name_;        // the picked name as the picker showed it (code page 437)
+  std::string person_name_;        // the picked person's whole name, trimmed (code page 437)
   PdfWriter pdf_writer_;
   std::string list_folder_;
 };

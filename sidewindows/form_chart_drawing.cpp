@@ -32,7 +32,8 @@ const QColor kGrid(225, 225, 225);
 const QColor kLayoffBand(244, 240, 228);
 const QColor kParInk(90, 90, 90);
 const QColor kTrendInk(200, 30, 60);
-const QColor kSelection(255, 190, 0);
+// Far from every colour of the legend: the off track's orange above all.
+const QColor kSelection(150, 0, 200);
 
 QColor FillOf(SurfaceClass surface) {
   switch (surface) {

@@ -87,8 +87,13 @@ QString HorseHistory::RowsText() const {
 }
 
 void HorseHistory::Refresh() {
-  // Names are held padded to 24 characters; the padding would not fit the row.
+  // Names are held padded to 24 characters; the padding would not fit the row. An
+  // empty item is a blank row.
   for (int i = 0; i < HistoryList::kItems; ++i) {
+    if (HistoryList::IsEmptyItem(list_.Item(i))) {
+      menu_->item(i)->setText(QString());
+      continue;
+    }
     QString name = QString::fromStdString(Cp437ToUtf8(list_.Item(i)));
     while (name.endsWith(QLatin1Char(' '))) name.chop(1);
     menu_->item(i)->setText(name);

@@ -18,14 +18,16 @@ uint32_t Masked(ChartKey key, uint16_t mask) { return (key & 0xFFFF0000u) | (key
 
 Charts::Charts() : map_cache_(kMapCacheSlots) { ClearMapCache(); }
 
-void Charts::OpenChartStore(const std::string& folder) {
+void Charts::OpenChartStore(const std::string& folder) { OpenChartStore(StoreFolder(folder)); }
+
+void Charts::OpenChartStore(const StoreFolder& folder) {
   CloseChartStore();
-  folder_ = folder;
-  map_.Open(folder_ + "CHART.MAP", kChartMapEntrySize);
+  folder_ = folder.Prefix();
+  map_.Open(folder, "CHART.MAP", kChartMapEntrySize);
   uint8_t header[kChartMapEntrySize];
   map_.Read(0, header);
   runs_ = DecodeWideRunCounts(header);
-  idx_.Open(folder_ + "CHART.IDX", kChartRecordSize);
+  idx_.Open(folder, "CHART.IDX", kChartRecordSize);
   Record32 reserved;
   idx_.Read(0, reserved.data());
   SizeMapCache();

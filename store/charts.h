@@ -47,6 +47,8 @@ class Charts {
 
   // Opens folder + "CHART.MAP" and folder + "CHART.IDX" (no separator is added).
   void OpenChartStore(const std::string& folder);
+  // The same files of a folder opened once for all the stores.
+  void OpenChartStore(const StoreFolder& folder);
   void CloseChartStore();
   bool IsOpen() const { return open_; }
   const std::string& Folder() const { return folder_; }

@@ -15,10 +15,6 @@
 
 namespace turfbook {
 
-const std::array<const char*, 12> kDatabaseFiles = {
-    "CHART.MAP",  "CHART.IDX",  "HORSE.IDX", "HORSE.MAP", "trainer.IDX", "trainer.MAP",
-    "Barn.IDX",   "Barn.MAP",   "jockey.IDX", "jockey.MAP", "Jock.IDX",  "Jock.MAP"};
-
 namespace {
 
 constexpr size_t kHorseNameCarrierBytes = 15;  // byte 15 of a horse name takes no part

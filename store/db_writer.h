@@ -85,9 +85,6 @@ struct DatabaseDraft {
   int64_t second_run_jockeys = 0;
 };
 
-// The twelve database file names, in the order the stores open them.
-extern const std::array<const char*, 12> kDatabaseFiles;
-
 class DatabaseImage {
  public:
   // Throws std::invalid_argument naming what is wrong (a duplicate race key, a
@@ -120,8 +117,10 @@ class DatabaseImage {
   void Truncate(const std::string& file, size_t size);
 
   // Writes every file of `files` into folder (created with its parents when
-  // missing); a file erased from `files` is not written. Throws std::runtime_error
-  // naming the path that could not be written.
+  // missing) in place, over the files there; a file erased from `files` is not
+  // written. For tests and benchmarks, which also change files under open stores:
+  // programs put a database on disk through DataFolderWriter (store/data_folder.h).
+  // Throws std::runtime_error naming the path that could not be written.
   void WriteTo(const std::string& folder) const;
 
  private:

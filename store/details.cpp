@@ -361,6 +361,23 @@ void DetailsRun::Open(const std::string& path) {
   Check();
 }
 
+void DetailsRun::Open(const StoreFolder& folder, const std::string& name) {
+  Close();
+  path_ = folder.PathOf(name);
+  std::unique_ptr<ByteSource> source;
+  try {
+    source = folder.OpenFile(name);
+  } catch (const StoreError&) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) return;
+    state_ = State::kDamaged;
+    Damaged("cannot be opened");
+    return;
+  }
+  file_.Open(std::move(source), path_, kRecord);
+  Check();
+}
+
 void DetailsRun::OpenBytes(std::vector<uint8_t> bytes, const std::string& path) {
   Close();
   path_ = path;
@@ -482,6 +499,11 @@ uint64_t DetailsRun::FileBytes() const {
 void Details::Open(const std::string& folder) {
   main_.Open(folder + kDetailsFile);
   update_.Open(folder + kDetailsUpdateFile);
+}
+
+void Details::Open(const StoreFolder& folder) {
+  main_.Open(folder, kDetailsFile);
+  update_.Open(folder, kDetailsUpdateFile);
 }
 
 void Details::OpenBytes(std::vector<uint8_t> bytes, const std::string& path) {

@@ -146,9 +146,10 @@ class DetailsRun {
   DetailsRun(DetailsRun&&) noexcept;
   DetailsRun& operator=(DetailsRun&&) noexcept;
 
-  // Opens the file at path. A missing file leaves the run without details; a damaged
-  // one too, with Problem naming the file.
+  // Opens the file at path, or the file `name` of an open folder. A missing file
+  // leaves the run without details; a damaged one too, with Problem naming the file.
   void Open(const std::string& path);
+  void Open(const StoreFolder& folder, const std::string& name);
   // The same over bytes in memory (tests, fuzzing); path names them in messages.
   void OpenBytes(std::vector<uint8_t> bytes, const std::string& path);
   void Close();
@@ -195,6 +196,8 @@ class Details {
   // A missing file leaves the store without its details; a damaged one too, with
   // Problem naming the file.
   void Open(const std::string& folder);
+  // The same in a folder the other stores opened.
+  void Open(const StoreFolder& folder);
   // DETAILS.DAT's bytes in memory (tests, fuzzing); path names them in messages.
   void OpenBytes(std::vector<uint8_t> bytes, const std::string& path);
   void Close();

@@ -59,11 +59,13 @@ bool PackSearchText(std::string_view text, unsigned __int128& bits, unsigned __i
 
 }  // namespace
 
-void Horses::OpenHorseIndex(const std::string& folder) {
+void Horses::OpenHorseIndex(const std::string& folder) { OpenHorseIndex(StoreFolder(folder)); }
+
+void Horses::OpenHorseIndex(const StoreFolder& folder) {
   CloseHorseIndex();
-  folder_ = folder;
-  idx_.Open(folder_ + "HORSE.IDX", kHorseRecordSize);
-  map_.Open(folder_ + "HORSE.MAP", kHorseMapEntrySize);
+  folder_ = folder.Prefix();
+  idx_.Open(folder, "HORSE.IDX", kHorseRecordSize);
+  map_.Open(folder, "HORSE.MAP", kHorseMapEntrySize);
   uint8_t map0[kHorseMapEntrySize];
   map_.Read(0, map0);
   Record32 header;

@@ -19,6 +19,7 @@ class Horses {
  public:
   // Opens folder + "HORSE.IDX", then folder + "HORSE.MAP".
   void OpenHorseIndex(const std::string& folder);
+  void OpenHorseIndex(const StoreFolder& folder);
   void CloseHorseIndex();
   bool IsOpen() const { return open_; }
   RunCounts Runs() const { return runs_; }

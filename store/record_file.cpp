@@ -99,12 +99,45 @@ std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes) {
   return std::make_unique<BytesSource>(std::move(bytes));
 }
 
+StoreFolder::StoreFolder(std::string prefix) : prefix_(std::move(prefix)) {
+  const size_t slash = prefix_.rfind('/');
+  if (slash != std::string::npos) {
+    folder_ = prefix_.substr(0, slash + 1);
+    name_prefix_ = prefix_.substr(slash + 1);
+  } else {
+    name_prefix_ = prefix_;
+  }
+  if (!platform::OpenFolderAt(folder_, &opened_, &open_error_) && open_error_.empty()) open_error_ = "cannot be opened";
+}
+
+std::unique_ptr<ByteSource> StoreFolder::OpenFile(const std::string& name) const {
+  const std::string path = PathOf(name);
+  if (!opened_.IsOpen()) throw StoreError(path, "cannot open " + path + ": " + open_error_);
+  std::string reason;
+  const int fd = platform::OpenFileIn(opened_, name_prefix_ + name, true, &reason);
+  if (fd < 0) throw StoreError(path, "cannot open " + path + ": " + reason);
+  return std::make_unique<FileSource>(fd, path);
+}
+
+bool StoreFolder::StillInPlace() const {
+  if (!opened_.IsOpen()) return true;
+  platform::OpenFolder now;
+  std::string reason;
+  platform::EntryInfo was, is;
+  return platform::OpenFolderAt(folder_, &now, &reason) && platform::LookAt(opened_, "", &was, &reason) &&
+         platform::LookAt(now, "", &is, &reason) && was.SameAs(is);
+}
+
 RecordFile::RecordFile(RecordFile&&) noexcept = default;
 RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
 RecordFile::~RecordFile() = default;
 
 void RecordFile::Open(const std::string& path, size_t record_size) {
   Open(OpenFileSource(path), path, record_size);
+}
+
+void RecordFile::Open(const StoreFolder& folder, const std::string& name, size_t record_size) {
+  Open(folder.OpenFile(name), folder.PathOf(name), record_size);
 }
 
 void RecordFile::Open(std::unique_ptr<ByteSource> source, const std::string& path,

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/folder_access.h"
+
 namespace turfbook {
 
 // Where a record file's bytes come from: a real file, or bytes held in memory by a
@@ -45,6 +47,33 @@ class ByteSource {
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path);
 std::unique_ptr<ByteSource> MemorySource(std::vector<uint8_t> bytes);
 
+// A data folder opened once. The stores open their files relative to it, so that a
+// program reads every file from the one folder it opened, whatever renames or replaces
+// that folder meanwhile (a writer swapping in a new database). `prefix` is the folder
+// text the stores are given: what stands up to its last "/" names the folder (the
+// current folder when there is no "/"), the rest begins every file name; "D/Charts/"
+// opens D/Charts/CHART.MAP, "db-" opens db-CHART.MAP of the current folder.
+class StoreFolder {
+ public:
+  // A folder that cannot be opened is reported by the first file opened in it.
+  explicit StoreFolder(std::string prefix);
+  const std::string& Prefix() const { return prefix_; }
+  // The path a file of the folder is named by in messages: prefix + name.
+  std::string PathOf(const std::string& name) const { return prefix_ + name; }
+  // Opens the file `name` (the prefix's name part is put before it); throws StoreError
+  // naming PathOf(name) when it cannot.
+  std::unique_ptr<ByteSource> OpenFile(const std::string& name) const;
+  // False once the prefix's folder is another folder than the one opened (or none).
+  bool StillInPlace() const;
+
+ private:
+  std::string prefix_;
+  std::string folder_;       // the folder part, "" for the current folder
+  std::string name_prefix_;  // the part after the last "/"
+  platform::OpenFolder opened_;
+  std::string open_error_;   // why the folder could not be opened
+};
+
 class RecordFile {
  public:
   static constexpr size_t kBlockSize = 4096;
@@ -56,6 +85,8 @@ class RecordFile {
 
   // Opens the file at path as records of record_size bytes (a divisor of kBlockSize).
   void Open(const std::string& path, size_t record_size);
+  // Opens the file `name` of an open folder.
+  void Open(const StoreFolder& folder, const std::string& name, size_t record_size);
   // Reads from a source given by the caller; path is the name errors report.
   void Open(std::unique_ptr<ByteSource> source, const std::string& path, size_t record_size);
   void Close();

@@ -25,6 +25,11 @@ using Record32 = std::array<uint8_t, 32>;
 inline constexpr ChartKey kNoStart = 0xFFFFFFFFu;
 inline constexpr DayNumber kNoDay = 0xFFFF;
 
+// The twelve database files, in the order the stores open them.
+inline constexpr std::array<const char*, 12> kDatabaseFiles = {
+    "CHART.MAP",  "CHART.IDX",  "HORSE.IDX",  "HORSE.MAP", "trainer.IDX", "trainer.MAP",
+    "Barn.IDX",   "Barn.MAP",   "jockey.IDX", "jockey.MAP", "Jock.IDX",   "Jock.MAP"};
+
 inline constexpr size_t kChartMapEntrySize = 8;
 inline constexpr size_t kChartRecordSize = 32;
 inline constexpr size_t kHorseRecordSize = 32;

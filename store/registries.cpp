@@ -19,13 +19,15 @@ const std::string kBelowNames(kPersonNameChars, ' ');
 
 }  // namespace
 
-void Registry::Open(const std::string& folder, RegistryFiles files) {
+void Registry::Open(const std::string& folder, RegistryFiles files) { Open(StoreFolder(folder), files); }
+
+void Registry::Open(const StoreFolder& folder, RegistryFiles files) {
   Close();
   name_index_.clear();
   names_.clear();
-  folder_ = folder;
-  idx_.Open(folder_ + layout_.names_file, kRegistryRecordSize);
-  map_.Open(folder_ + layout_.names_map_file, kPersonMapEntrySize);
+  folder_ = folder.Prefix();
+  idx_.Open(folder, layout_.names_file, kRegistryRecordSize);
+  map_.Open(folder, layout_.names_map_file, kPersonMapEntrySize);
   uint8_t map0[kPersonMapEntrySize];
   map_.Read(0, map0);
   Record32 header;
@@ -36,8 +38,8 @@ void Registry::Open(const std::string& folder, RegistryFiles files) {
   // The registry counts as open before its horse list files are opened.
   open_ = true;
   if (files == RegistryFiles::kAll) {
-    lists_.Open(folder_ + layout_.lists_file, kHorseListEntrySize);
-    lists_map_.Open(folder_ + layout_.lists_map_file, kHorseListEntrySize);
+    lists_.Open(folder, layout_.lists_file, kHorseListEntrySize);
+    lists_map_.Open(folder, layout_.lists_map_file, kHorseListEntrySize);
   }
 }
 

@@ -35,6 +35,7 @@ class Registry {
   explicit Registry(const RegistryLayout& layout) : layout_(layout) {}
 
   void Open(const std::string& folder, RegistryFiles files = RegistryFiles::kAll);
+  void Open(const StoreFolder& folder, RegistryFiles files = RegistryFiles::kAll);
   void Close();
   bool IsOpen() const { return open_; }
   RunCounts Runs() const { return runs_; }
@@ -91,6 +92,9 @@ class Jockeys : public Registry {
   void OpenJockeyRegistry(const std::string& folder, RegistryFiles files = RegistryFiles::kAll) {
     Open(folder, files);
   }
+  void OpenJockeyRegistry(const StoreFolder& folder, RegistryFiles files = RegistryFiles::kAll) {
+    Open(folder, files);
+  }
   void CloseJockeyRegistry() { Close(); }
 };
 
@@ -98,6 +102,9 @@ class Trainers : public Registry {
  public:
   Trainers() : Registry(kTrainerLayout) {}
   void OpenTrainerRegistry(const std::string& folder, RegistryFiles files = RegistryFiles::kAll) {
+    Open(folder, files);
+  }
+  void OpenTrainerRegistry(const StoreFolder& folder, RegistryFiles files = RegistryFiles::kAll) {
     Open(folder, files);
   }
   void CloseTrainerRegistry() { Close(); }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The four stores of a program, and the orders in which each program opens and
-// closes them.
+// closes them. Each opening opens the data folder once and every file in it, so that a
+// program reads all old files or all new ones while a writer replaces the database.
 #pragma once
 
 #include <functional>

@@ -15,11 +15,14 @@ build_packages=(
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libpugixml-dev libarchive-dev zlib1g-dev
 )
-# The tests and benchmarks: their libraries and the tools they check files with.
+# The tests and benchmarks: their libraries and the tools they check files with, and
+# the X and Wayland servers the programs are run on (Qt's Wayland plugin, so that the
+# programs' own choice of XWayland on a Wayland desktop is put to the test).
 test_packages=(
   libgtest-dev libbenchmark-dev
   poppler-utils desktop-file-utils libglib2.0-bin
   xvfb xdotool x11-utils openbox
+  weston xwayland qt6-wayland
 )
 # Continuous integration: the fuzz targets (clang with libFuzzer) and the package
 # (dpkg-shlibdeps for its dependencies, lintian and appstreamcli to check it).

@@ -17,6 +17,8 @@ cmake --build "$build" --target programs
 cmake --install "$build" --component user --prefix "$prefix"
 echo "Turfbook is installed in $prefix."
 if [ ! -f "$prefix/Data/CHART.MAP" ]; then
-  echo "Data/ holds no database yet. For the demo database:"
-  echo "  $build/bin/sampledb --scale demo \"$prefix/Data/\""
+  echo "Data/ holds no database yet. Import your result charts (a data service's XML files):"
+  echo "  \"$prefix/Exec/chartimport\" CHART-FILE-OR-FOLDER..."
+  echo "or write the demo database to try Turfbook on:"
+  echo "  \"$prefix/Exec/sampledb\" --scale demo \"$prefix/Data/\""
 fi

@@ -26,10 +26,10 @@ comment_for() {
   local path=$1 name=${1##*/}
   case "$path" in fuzz/corpus/*) return ;; esac
   case "$name" in
-    *.h | *.cpp | *.cc | *.c) echo "// $tag" ;;
+    *.h | *.h.in | *.cpp | *.cc | *.c) echo "// $tag" ;;
     CMakeLists.txt | *.cmake | *.sh | *.py | *.desktop | *.desktop.in) echo "# $tag" ;;
     *.xml | *.xml.in | *.svg) echo "<!-- $tag -->" ;;
-    *.[1-8]) echo ".\\\" $tag" ;;
+    *.[1-8] | *.[1-8].in) echo ".\\\" $tag" ;;
     *.*) ;;
     *) if [ -f "$path" ] && head -c 2 -- "$path" | grep -q '^#!'; then echo "# $tag"; fi ;;
   esac

@@ -27,6 +27,7 @@ remove "$prefix/Turfbook16"
 remove "$prefix/Exec/Turfbook32"
 remove "$prefix/Exec/Glance"
 remove "$prefix/Exec/chartimport"
+remove "$prefix/Exec/sampledb"
 rmdir -- "$prefix/Exec" 2>/dev/null || true
 remove "$data_home/applications/turfbook.desktop"
 remove "$data_home/icons/hicolor/scalable/apps/turfbook.svg"

@@ -5,6 +5,8 @@
 // any moment of a run.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -52,6 +54,7 @@ std::string FileText(const fs::path& path) {
 struct RunOptions {
   std::string stdout_path;     // standard output goes there (a device, say) instead of a file
   uint64_t address_space = 0;  // the process's memory limit, when not 0
+  const char* preload = nullptr;  // a library loaded into the program first (LD_PRELOAD)
 };
 
 // chartimport running with args, "today" 2020-01-26, its output into files.
@@ -75,6 +78,12 @@ class ImportProcess {
         const rlimit limit{options.address_space, options.address_space};
         setrlimit(RLIMIT_AS, &limit);
       }
+      if (options.preload) {
+        setenv("LD_PRELOAD", options.preload, 1);
+        // A sanitizer runtime then no longer comes first, which it would otherwise refuse.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+      }
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -93,6 +102,8 @@ class ImportProcess {
     exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return false;
   }
+  // What it has written to standard error so far.
+  std::string ErrorsSoFar() const { return FileText(err_); }
   ProcessResult Finish() {
     if (pid_ > 0) {
       int status = 0;
@@ -116,6 +127,64 @@ class ImportProcess {
 };
 
 ProcessResult Import(std::vector<std::string> args) { return ImportProcess(std::move(args)).Finish(); }
+
+// Waits until the import has said `text` on standard error (or has ended).
+bool SaysSoon(ImportProcess& import, const std::string& text) {
+  while (import.Running()) {
+    if (import.ErrorsSoFar().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return import.ErrorsSoFar().find(text) != std::string::npos;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A process that holds the lock file until it is told to let go, under the name
+// `name` (the name the system lists processes by).
+class LockHolder {
+ public:
+  LockHolder(const fs::path& lock_file, const char* name) {
+    int ready[2], release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      ::prctl(PR_SET_NAME, name);
+      platform::FileLock lock;
+      std::string problem;
+      const bool held = lock.Open(lock_file.string(), false, &problem) && lock.TryLock(&problem);
+      char c = held ? 'y' : 'n';
+      (void)!::write(ready[1], &c, 1);
+      (void)!::read(release[0], &c, 1);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char c = 0;
+    held_ = ::read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~LockHolder() { Release(); }
+  bool Held() const { return held_; }
+  pid_t Process() const { return pid_; }
+  void Release() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  pid_t pid_ = 0;
+  int release_ = -1;
+  bool held_ = false;
+};
 
 std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
   std::map<std::string, std::string> files;
@@ -427,8 +496,8 @@ TEST(ChartImport, RefusedFileAddsNothingAndTheOthersImport) {
 
 // Killed at any moment, an import leaves the data folder with the old database or the
 // new one, byte for byte.
-// An import waits while another holds the data folder's lock, and reads the database
-// only once it has the lock: nothing of the data folder changes before.
+// An import waits while another holds the data folder's lock, says so once, and reads
+// the database only once it has the lock: nothing of the data folder changes before.
 TEST(ChartImport, AnImportWaitsForTheOneThatHoldsTheDataFolder) {
   TempDir dir;
   const fs::path data = dir.path() / "Data", both = dir.path() / "Both";
@@ -437,21 +506,77 @@ TEST(ChartImport, AnImportWaitsForTheOneThatHoldsTheDataFolder) {
   ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
   const auto day1 = FolderBytes(data);
 
-  auto held = std::make_unique<platform::FileLock>();
-  std::string problem;
-  ASSERT_TRUE(held->Open((dir.path() / ".Data.lock").string(), false, &problem)) << problem;
-  ASSERT_TRUE(held->TryLock(&problem)) << problem;
-  ImportProcess waiting({"--data", data.string(), kDay2});
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  LockHolder held(dir.path() / ".Data.lock", "chartimport");
+  ASSERT_TRUE(held.Held());
+  ImportProcess waiting({"--data", data.string(), "--wait", "100", kDay2});
+  const std::string line = "chartimport: waiting for the import into " + data.string() + " that is running now";
+  ASSERT_TRUE(SaysSoon(waiting, line)) << waiting.ErrorsSoFar();
   EXPECT_TRUE(waiting.Running());
   EXPECT_EQ(FolderBytes(data), day1);
 
-  held.reset();
+  held.Release();
   const ProcessResult r = waiting.Finish();
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_NE(r.err.find("chartimport: waiting for the import into " + data.string() + " that is running now"),
-            std::string::npos) << r.err;
+  EXPECT_EQ(Count(r.err, "waiting"), 1u) << r.err;
   EXPECT_EQ(FolderBytes(data), FolderBytes(both));
+}
+
+// A lock held by something that is no import is named with its holder, not called an
+// import; --wait bounds the wait, and the import then gives up changing nothing.
+TEST(ChartImport, ALockHeldByAnotherProgramIsNamedAndTheWaitEnds) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  const auto day1 = FolderBytes(data);
+  LockHolder held(dir.path() / ".Data.lock", "stuck-tool");
+  ASSERT_TRUE(held.Held());
+
+  const ProcessResult r = Import({"--data", data.string(), "--wait", "0.3", kDay2});
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string lock = (dir.path() / ".Data.lock").string();
+  const std::string holder = "held by stuck-tool, process " + std::to_string(held.Process());
+  EXPECT_NE(r.err.find("chartimport: waiting for " + data.string() + ": the lock file " + lock + " is " + holder),
+            std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("gave up waiting after 0.3 seconds"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("that is running now"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderBytes(data), day1);
+}
+
+// A lock file that another user made (in a shared parent folder) is named with its
+// owner while the import waits.
+TEST(ChartImport, ALockFileOfAnotherUserIsNamedWithItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+  TempDir dir;
+  const fs::path data = dir.path() / "Data", lock = dir.path() / ".Data.lock";
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+  LockHolder held(lock, "other-user");
+  ASSERT_TRUE(held.Held());
+  const ProcessResult r = Import({"--data", data.string(), "--wait", "0", kDay2});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("the lock file " + lock.string() + ", a file of the user nobody, is held by other-user"),
+            std::string::npos) << r.err;
+}
+
+// A sync that fails after the swap is told as what it is: the new database is in
+// place (and the old copy gone), not "nothing was changed".
+TEST(ChartImport, AFailedSyncAfterTheSwapSaysTheNewDatabaseIsInPlace) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data", both = dir.path() / "Both";
+  for (const std::string& day : {kDay1, kDay2}) ASSERT_EQ(Import({"--data", both.string(), day}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  RunOptions failing_sync;
+  failing_sync.preload = SYNC_FAILURE_PATH;
+  const ProcessResult r = ImportProcess({"--data", data.string(), kDay2}, failing_sync).Finish();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find(data.string() + ": the new database is in place and the old one removed, but putting the "
+                       "change on the disk failed"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderBytes(data), FolderBytes(both));
+  std::vector<std::string> beside;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) beside.push_back(e.path().filename().string());
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{".Both.lock", ".Data.lock", "Both", "Data"}));
 }
 
 // Two imports started together into one folder: both land, neither replaces the
@@ -517,6 +642,33 @@ TEST(ChartImport, AnOldDataFolderLeftBesideAMissingOneIsPutBack) {
   for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) beside.push_back(e.path().filename().string());
   std::sort(beside.begin(), beside.end());
   EXPECT_EQ(beside, (std::vector<std::string>{".Both.lock", ".Data.lock", "Both", "Data"}));
+}
+
+// Every run clears what stopped runs left beside the data folder, even one that adds
+// nothing; a folder of other files is refused with their names and left as it is; an
+// empty --data is no folder at all.
+TEST(ChartImport, EveryRunClearsItsLeftoversAndOnlyADatabaseIsTaken) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  fs::create_directories(dir.path() / ".Data.new-q1w2e3r4t5y6");
+  std::ofstream(dir.path() / ".Data.new-q1w2e3r4t5y6" / "CHART.MAP") << "old";
+  const ProcessResult again = Import({"--data", data.string(), kDay1});
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_NE(again.out.find("In all: 0 races"), std::string::npos) << again.out;
+  EXPECT_FALSE(fs::exists(dir.path() / ".Data.new-q1w2e3r4t5y6"));
+
+  const fs::path mine = dir.path() / "Mine";
+  fs::create_directories(mine / "sub");
+  std::ofstream(mine / "letter.txt") << "dear";
+  const ProcessResult refused = Import({"--data", mine.string(), kDay1});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(refused.err.find("letter.txt, sub/"), std::string::npos) << refused.err;
+  EXPECT_EQ(FolderBytes(mine), (std::map<std::string, std::string>{{"letter.txt", "dear"}, {"sub", ""}}));
+
+  const ProcessResult empty = Import({"--data", "", kDay1});
+  EXPECT_EQ(empty.exit_code, 2);
+  EXPECT_NE(empty.err.find("--data needs a folder"), std::string::npos) << empty.err;
 }
 
 TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {

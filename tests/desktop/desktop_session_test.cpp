@@ -7,9 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "hardening/program_run.h"
-#include "mainwindow/main_fixture.h"
-#include "x_server.h"
+#include "desktop_session.h"
 
 namespace turfbook {
 namespace {
@@ -18,96 +16,16 @@ using namespace testing;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-class DesktopSession : public ::testing::Test {
- protected:
-  void SetUp() override { StartServer(false); }
-
-  void StartServer(bool window_manager) {
-    std::string missing;
-    x_ = XServer::Start(window_manager, home_.Folder(), &missing);
-    if (!x_) GTEST_SKIP() << missing;
-  }
-
-  // Turfbook32 on the X server; `prefix` runs it (prlimit, say).
-  void Launch(std::vector<std::pair<std::string, std::string>> env = {}, std::vector<std::string> prefix = {}) {
-    std::vector<std::pair<std::string, std::string>> all = home_.Environment(1);
-    env.emplace_back("QT_QPA_PLATFORM", "xcb");
-    env.emplace_back("DISPLAY", x_->Display());
-    // The X client libraries keep what they allocate until the process ends; in a
-    // sanitizer build that is not this program's leak.
-    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1");
-    for (const auto& [name, value] : env) {
-      std::erase_if(all, [&name](const auto& entry) { return entry.first == name; });
-      all.emplace_back(name, value);
-    }
-    prefix.push_back(TURFBOOK32_PATH);
-    program_ = std::make_unique<ChildProcess>(prefix, all, home_.Output(1));
-    ASSERT_TRUE(WaitUntilUp(*program_)) << ReadFile(home_.Output(1));
-    const auto window = x_->WaitForWindow("Turfbook32");
-    ASSERT_TRUE(window) << "no main window on " << x_->Display() << ": " << ReadFile(home_.Output(1));
-    window_ = *window;
-    // The main window has the keyboard once typed keys reach its field.
-    ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); }));
-  }
-
-  void Keys(const std::vector<std::string>& keys) {
-    std::vector<std::string> args{"key", "--delay", "30"};
-    args.insert(args.end(), keys.begin(), keys.end());
-    ASSERT_TRUE(x_->Xdotool(args));
-  }
-  void Type(const std::string& text) { ASSERT_TRUE(x_->Xdotool({"type", "--delay", "30", text})); }
-
-  std::vector<std::string> Messages() const { return ReadLines(home_.Log(1)); }
-  // Does `act` (again, every half second) until the message log holds `text` once more
-  // than it did before; false after ten seconds.
-  bool WaitForMessage(const std::string& text, const std::function<void()>& act) {
-    auto count = [&] {
-      int n = 0;
-      for (const std::string& line : Messages()) n += line == text;
-      return n;
-    };
-    const int before = count();
-    const auto deadline = Clock::now() + 10s;
-    while (Clock::now() < deadline) {
-      act();
-      for (int i = 0; i < 25; ++i) {
-        if (count() > before) return true;
-        std::this_thread::sleep_for(20ms);
-      }
-    }
-    return false;
-  }
-  // The program's end within the limit, with its exit code.
-  std::optional<int> EndsWithin(std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (Clock::now() < deadline) {
-      if (const auto code = program_->Poll()) return code;
-      std::this_thread::sleep_for(10ms);
-    }
-    return std::nullopt;
-  }
-
-  ProgramHome home_{&Image()};
-  std::unique_ptr<XServer> x_;
-  std::unique_ptr<ChildProcess> program_;
-  std::string window_;
-
-  static const DatabaseImage& Image() {
-    static const DatabaseImage image = DatabaseImage::Build(CardDraft());
-    return image;
-  }
-};
-
-TEST_F(DesktopSession, AfterAPressThatOpenedTheNotFoundListEscEndsTheProgramAtOnce) {
+TEST_F(DesktopSession, AHeldPressShowsTheHelpWindowAndTheFieldKeepsTheKeyboard) {
   Launch();
   Type("EAGLE WALK");
-  // The press leaves the field: the not-found list opens while the button is down.
   ASSERT_TRUE(x_->Xdotool({"mousemove", "--window", window_, "300", "200", "mousedown", "1"}));
-  ASSERT_TRUE(x_->WaitForWindow("NoSuchHORSE")) << "the not-found list";
+  EXPECT_TRUE(x_->WaitForWindow("HELP")) << "the help window, while the button is held";
   ASSERT_TRUE(x_->Xdotool({"mouseup", "1"}));
+  // The name is still in the field: Enter looks it up.
+  Keys({"Return"});
+  ASSERT_TRUE(x_->WaitForWindow("NoSuchHORSE")) << "the not-found list of the name typed";
   Keys({"Escape"});
-  std::this_thread::sleep_for(300ms);
-  EXPECT_FALSE(x_->WaitForWindow("HELP", 500ms)) << "no help window after the press is over";
   // The field has the keyboard again.
   ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); }));
   Keys({"Escape"});

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cctype>
+#include <fstream>
 #include <thread>
 
 namespace turfbook::testing {
@@ -107,6 +109,97 @@ std::unique_ptr<XServer> XServer::Start(bool window_manager, const std::string& 
     }
   }
   return x;
+}
+
+std::unique_ptr<XServer> XServer::StartWeston(Weston kind, const std::string& folder, std::string* missing) {
+  const std::optional<std::string> weston = Installed("weston");
+  const std::optional<std::string> xwayland = Installed("Xwayland");
+  if (!weston || !xwayland || !Installed("xdotool")) {
+    *missing = "weston, Xwayland and xdotool are needed";
+    return nullptr;
+  }
+  std::unique_ptr<XServer> x(new XServer);
+  x->folder_ = folder;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> argv{*weston, "--xwayland", "--socket=turfbook"};
+  if (kind == Weston::kNested) {
+    x->host_ = Start(false, folder, missing);
+    if (!x->host_) return nullptr;
+    env.emplace_back("DISPLAY", x->host_->Display());
+    argv.insert(argv.end(), {"--backend=x11-backend.so", "--use-pixman", "--width=1200", "--height=900"});
+  } else {
+    argv.insert(argv.end(), {"--backend=headless-backend.so", "--width=1280", "--height=1024"});
+  }
+  // A private runtime folder of its own holds the socket.
+  const std::string runtime = folder + "/weston-run";
+  fs::create_directories(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  env.emplace_back("XDG_RUNTIME_DIR", runtime);
+  // Windows appear and go at once, without animations that hold the keyboard.
+  const std::string config = folder + "/weston.ini";
+  std::ofstream(config) << "[core]\nidle-time=0\n[shell]\nanimation=none\nclose-animation=none\n"
+                           "startup-animation=none\nfocus-animation=none\n";
+  const std::string log = folder + "/weston.log";
+  argv.push_back("--config=" + config);
+  argv.push_back("--log=" + log);
+  x->server_ = std::make_unique<ChildProcess>(argv, env, folder + "/weston.txt");
+  x->wayland_display_ = runtime + "/turfbook";
+  // Its X server is started when the first X program connects; the log names it.
+  const std::string listening = "xserver listening on display :";
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  while (Clock::now() < deadline && !x->server_->Poll()) {
+    const std::string text = ReadFile(log);
+    if (const size_t at = text.find(listening); at != std::string::npos) {
+      const size_t digits = at + listening.size();
+      size_t end = digits;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      if (end > digits && end < text.size()) {
+        x->display_ = ":" + text.substr(digits, end - digits);
+        return x;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  *missing = "weston did not come up: " + ReadFile(log) + ReadFile(folder + "/weston.txt");
+  return nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>> XServer::ClientEnvironment() const {
+  if (wayland_display_.empty()) return {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", display_}};
+  // No window system chosen: the programs choose.
+  return {{"QT_QPA_PLATFORM", ""},
+          {"DISPLAY", display_},
+          {"WAYLAND_DISPLAY", wayland_display_},
+          {"XDG_SESSION_TYPE", "wayland"}};
+}
+
+std::optional<std::string> XServer::Input(const std::vector<std::string>& arguments) const {
+  return host_ ? host_->Xdotool(arguments) : Xdotool(arguments);
+}
+
+std::optional<XServer::Geometry> XServer::WindowGeometry(const std::string& window) const {
+  const std::optional<std::string> shell = Xdotool({"getwindowgeometry", "--shell", window});
+  if (!shell) return std::nullopt;
+  // Lines of NAME=value.
+  Geometry g;
+  const std::pair<const char*, int*> fields[] = {{"X", &g.x}, {"Y", &g.y}, {"WIDTH", &g.width}, {"HEIGHT", &g.height}};
+  for (const auto& [name, value] : fields) {
+    const std::string key = "\n" + std::string(name) + "=";
+    const size_t at = ("\n" + *shell).find(key);
+    if (at == std::string::npos) return std::nullopt;
+    try {
+      *value = std::stoi(shell->substr(at + key.size() - 1));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+  }
+  return g;
+}
+
+std::optional<std::string> XServer::FocusedWindow() const {
+  const std::optional<std::string> focus = Xdotool({"getwindowfocus", "-f"});
+  if (!focus || focus->empty()) return std::nullopt;
+  return focus->substr(0, focus->find('\n'));
 }
 
 XServer::~XServer() {

@@ -10,6 +10,7 @@
 
 #include "glance_fixture.h"
 #include "glance_process.h"
+#include "platform/command_line.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
@@ -40,7 +41,7 @@ TEST(GlanceCommandLine, HelpVersionAndUnknownOptions) {
 
   const ProcessResult version = RunGlance(Args({"--version"}), "");
   ExpectCleanExit(version);
-  EXPECT_EQ(version.out, "Glance " TURFBOOK_VERSION "\n");
+  EXPECT_EQ(version.out, "Glance " + platform::ProjectVersion() + "\n");
 
   for (const char* option : {"--colour", "-x", "--utf"}) {
     SCOPED_TRACE(option);
@@ -197,10 +198,69 @@ TEST(GlanceErrors, ASpecialFileInPlaceOfADataFileEndsTheProgramNamingIt) {
   }
 }
 
-TEST(GlanceErrors, AMissingDataFolderNamesTheChartMap) {
-  const ProcessResult r = RunGlance(Args({"/no/such/folder/"}), "SAMPLE NAME\n\n");
-  ExpectStoreError(r, "/no/such/folder/CHART.MAP");
-  EXPECT_EQ(r.out, "");
+// A data folder that is missing or empty (a new installation) gets, after the line that
+// names CHART.MAP, the two commands that make a database: the chart import and the
+// sample database, found beside Glance. The import's --data is left out for the
+// user's own data folder, which it writes anyway.
+TEST(GlanceErrors, AMissingOrEmptyDataFolderSaysHowToMakeADatabase) {
+  TempDir tmp;
+  const std::string home = (tmp.path() / "home").string();
+  const std::string users = home + "/AshbyDaleData/Turfbook/Data/";
+  const std::string empty = (tmp.path() / "empty data").string() + "/";
+  fs::create_directories(users);
+  fs::create_directories(empty);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string folder;
+    std::string state;
+    std::string data_option;
+  };
+  const std::vector<Case> cases = {
+      {"a missing folder", {"/no/such/folder/"}, "/no/such/folder/", "does not exist",
+       " --data /no/such/folder/"},
+      {"an empty folder", {empty}, empty, "is empty", " --data '" + empty + "'"},
+      {"the user's empty data folder", {}, users, "is empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProcessResult r = RunGlance(Args(c.args).In(tmp.path().string()).Env({{"HOME", home}}), "SAMPLE NAME\n\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Glance: cannot open " + c.folder + "CHART.MAP: No such file or directory\n"
+                     "The data folder " + c.folder + " " + c.state + ": there is no racing database yet. "
+                     "Import your result charts (a data service's result-chart XML files) into it:\n"
+                     "    " CHARTIMPORT_PATH + c.data_option + " CHART-FILE-OR-FOLDER...\n"
+                     "or write a sample database to try Turfbook on:\n"
+                     "    " SAMPLEDB_PATH " --scale demo " + (c.folder == empty ? "'" + empty + "'" : c.folder) + "\n");
+  }
+  // A folder with anything in it holds a broken database, not none: the one line only.
+  std::ofstream(empty + "HORSE.IDX") << "x";
+  ExpectStoreError(RunGlance(Args({empty}), "SAMPLE NAME\n\n"), empty + "CHART.MAP");
+}
+
+// Without a folder Glance reads the working folder when it holds a database, else the
+// data folder Turfbook32 reads (where chartimport writes).
+TEST(GlanceCommandLine, WithoutAFolderItReadsTheUsersDataFolder) {
+  TempDir tmp;
+  const fs::path home = tmp.path() / "home";
+  const fs::path elsewhere = tmp.path() / "elsewhere";
+  fs::create_directories(home / "AshbyDaleData/Turfbook/Data");
+  fs::create_directories(elsewhere);
+  ExampleFixture().Build().WriteTo((home / "AshbyDaleData/Turfbook/Data").string());
+  for (const auto& env : std::vector<std::vector<std::pair<std::string, std::string>>>{
+           {{"HOME", home.string()}}, {{"HOME", "/nowhere"}, {"USERPROFILE", home.string()}}}) {
+    SCOPED_TRACE(env.back().first);
+    const ProcessResult r = RunGlance(Args({}).In(elsewhere.string()).Env(env), "SAMPLE NAME\n\n");
+    ExpectCleanExit(r);
+    ExpectSameOutput(ToCp437(ExampleSession()), r.out);
+  }
+  // A database in the working folder comes first.
+  const ProcessResult r =
+      RunGlance(Args({}).In((home / "AshbyDaleData/Turfbook/Data").string()).Env({{"HOME", "/nowhere"}}),
+                "SAMPLE NAME\n\n");
+  ExpectCleanExit(r);
+  ExpectSameOutput(ToCp437(ExampleSession()), r.out);
 }
 
 TEST(GlanceErrors, HorseListFilesAreNotNeeded) {

@@ -24,6 +24,8 @@ std::vector<std::pair<std::string, std::string>> ProgramHome::Environment(int n)
           {"HOME", Home()},
           {"XDG_RUNTIME_DIR", Runtime()},
           {"XDG_CONFIG_HOME", Home() + "/.config"},
+          {"XDG_CACHE_HOME", Home() + "/.cache"},
+          {"XDG_DATA_HOME", Home() + "/.local/share"},
           {"TURFBOOK_MESSAGE_LOG", Log(n)},
           {"TURFBOOK_TODAY", "2020-01-26"},
           {"TURFBOOK_64BIT_SYSTEM", "1"},

@@ -93,7 +93,7 @@ class HorseHistoryTest : public ::testing::Test {
   bool focused_ = false;
 };
 
-TEST_F(HorseHistoryTest, ThirtyPlaceholderRowsAboveThreeButtons) {
+TEST_F(HorseHistoryTest, ThirtyBlankRowsAboveThreeButtons) {
   EXPECT_EQ(window_.windowTitle(), "Horse History");
   EXPECT_EQ(window_.size(), QSize(270, 664));
   ASSERT_NE(Menu(), nullptr);
@@ -111,7 +111,7 @@ TEST_F(HorseHistoryTest, ThirtyPlaceholderRowsAboveThreeButtons) {
     EXPECT_EQ(Button(b.name)->text(), b.caption);
     EXPECT_EQ(Button(b.name)->geometry(), b.place);
   }
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(Menu()->item(i)->text(), "@@@@@@@@@@@@@@@@@@@@");
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(Menu()->item(i)->text(), "") << "row " << i;
 }
 
 TEST_F(HorseHistoryTest, ShowingSelectsItemZeroBesideTheMainWindow) {
@@ -281,7 +281,7 @@ TEST_F(HorseHistoryTest, SaveLoadRoundTripAndClear) {
   platform::QueueYesNo(true);
   Press("ClearButton");
   for (int i = 0; i < 30; ++i) EXPECT_EQ(window_.List().Item(i), HistoryList::kPlaceholder) << i;
-  EXPECT_EQ(Menu()->item(0)->text(), "@@@@@@@@@@@@@@@@@@@@");
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(Menu()->item(i)->text(), "") << "an empty slot is a blank row: " << i;
 
   // LOAD offers the saved lists in its dialog.
   QStringList offered;
@@ -390,7 +390,7 @@ TEST_F(HorseHistoryTest, CopyShortcutGivesTheThirtyRows) {
   });
   QString expected = QString::fromStdString("HORSE 0\nHORSE 1\n") +
                      QString::fromUtf8("\u2554\u2550\n");
-  for (int i = 3; i < 30; ++i) expected += "@@@@@@@@@@@@@@@@@@@@\n";
+  for (int i = 3; i < 30; ++i) expected += "\n";
   EXPECT_EQ(QApplication::clipboard()->text(), expected);
 }
 

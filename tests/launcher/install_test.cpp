@@ -39,6 +39,9 @@ class InstallTest : public ::testing::Test {
     return process.Wait(std::chrono::minutes(5)).value_or(-1);
   }
   int Install() { return RunTool({CMAKE_COMMAND_PATH, "--install", TURFBOOK_BUILD_DIR, "--component", "user", "--prefix", prefix_.string()}); }
+  int InstallSystem(const fs::path& prefix) {
+    return RunTool({CMAKE_COMMAND_PATH, "--install", TURFBOOK_BUILD_DIR, "--prefix", prefix.string()});
+  }
   int Uninstall() { return RunTool({TURFBOOK_SOURCE_DIR "/tools/uninstall.sh"}); }
 
   // Every file and folder below root, as paths relative to it.
@@ -65,12 +68,13 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, LaysOutTheInstallationAndUninstallKeepsTheUsersFiles) {
   ASSERT_EQ(Install(), 0) << ReadFile(output_.string());
 
-  std::set<std::string> layout = {"Turfbook16", "Exec/", "Exec/Glance", "Exec/chartimport", "Data/", "Resources/"};
+  std::set<std::string> layout = {"Turfbook16", "Exec/", "Exec/Glance", "Exec/chartimport",
+                                  "Exec/sampledb", "Data/", "Resources/"};
 #ifdef TURFBOOK_HAS_MAIN_PROGRAM
   layout.insert("Exec/Turfbook32");
 #endif
   EXPECT_EQ(Tree(prefix_), layout);
-  for (const char* program : {"Turfbook16", "Exec/Glance", "Exec/chartimport"}) {
+  for (const char* program : {"Turfbook16", "Exec/Glance", "Exec/chartimport", "Exec/sampledb"}) {
     EXPECT_NE(fs::status(prefix_ / program).permissions() & fs::perms::owner_exec, fs::perms::none)
         << program;
   }
@@ -120,6 +124,37 @@ TEST_F(InstallTest, UninstallRemovesTheShortcutsIntoTheInstallationOnly) {
 
   ASSERT_EQ(Uninstall(), 0) << ReadFile(output_.string());
   EXPECT_EQ(Tree(desktop), (std::set<std::string>{"Ashby Dale TURFBOOK-16.desktop", "notes.desktop"}));
+}
+
+// The system installation: the commands in bin/ under lower-case names with the
+// project's name, a man page for each under the same name, the menu entry starting the
+// launcher by that name, and nothing in the home folder.
+TEST_F(InstallTest, TheSystemInstallationNamesItsCommandsAfterTheProject) {
+  const fs::path usr = tmp_.path() / "usr";
+  ASSERT_EQ(InstallSystem(usr), 0) << ReadFile(output_.string());
+  std::set<std::string> commands = {"turfbook-launcher", "turfbook-glance", "turfbook-import",
+                                    "turfbook-sampledb"};
+#ifdef TURFBOOK_HAS_MAIN_PROGRAM
+  commands.insert("turfbook");
+#endif
+  EXPECT_EQ(Tree(usr / "bin"), commands);
+  std::set<std::string> man_pages;
+  for (const std::string& command : commands) {
+    EXPECT_NE(fs::status(usr / "bin" / command).permissions() & fs::perms::owner_exec, fs::perms::none)
+        << command;
+    man_pages.insert(command + ".1.gz");
+  }
+  man_pages.insert("turfbook.1.gz");
+  EXPECT_EQ(Tree(usr / "share/man/man1"), man_pages);
+  const std::string entry = ReadFile((usr / "share/applications/turfbook.desktop").string());
+  EXPECT_EQ(testing::ExecWords(testing::EntryValue(entry, "Exec")),
+            std::vector<std::string>{"turfbook-launcher"});
+  // The AppStream file names every command and carries the project's version.
+  const std::string metainfo = ReadFile((usr / "share/metainfo/org.turfbook.Turfbook.metainfo.xml").string());
+  for (const std::string& command : commands)
+    EXPECT_NE(metainfo.find("<binary>" + command + "</binary>"), std::string::npos) << command;
+  EXPECT_NE(metainfo.find("<release version=\"" TURFBOOK_VERSION "\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(home_));
 }
 
 }  // namespace

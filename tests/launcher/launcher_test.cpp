@@ -91,28 +91,40 @@ TEST(Launcher, StartsTheMainProgramOr32BitTackroom) {
   EXPECT_EQ(on32.working_folder, kInstall);
 }
 
-// A system installation: both programs in one folder, the user's folder made on the
-// first start and kept as it is afterwards.
+// A system installation (turfbook-launcher and turfbook in /usr/bin) and the build
+// folder (Turfbook16 and Turfbook32): both programs in one folder, the shortcut and the
+// start go to the one beside, the user's folder is made on the first start and kept as
+// it is afterwards.
 TEST(Launcher, InASystemInstallationStartsTheProgramBesideAndMakesTheUsersFolder) {
-  turfbook::testing::TempDir dir;
-  const std::filesystem::path bin = dir.path() / "usr/bin";
-  const std::filesystem::path home = dir.path() / "home";
-  std::filesystem::create_directories(bin);
-  std::filesystem::create_directories(home);
-  std::ofstream(bin / "Turfbook32") << "#!/bin/sh\n";
-  const Launcher launcher((bin / "Turfbook16").string(), home.string(), true);
-  const std::filesystem::path install = home / "AshbyDaleData/Turfbook";
-  const ProgramStart start = launcher.Start();
-  EXPECT_EQ(start.program, (bin / "Turfbook32").string());
-  EXPECT_EQ(start.working_folder, install.string());
+  const struct {
+    const char* launcher;
+    const char* main;
+  } cases[] = {{"turfbook-launcher", "turfbook"}, {"Turfbook16", "Turfbook32"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.launcher);
+    turfbook::testing::TempDir dir;
+    const std::filesystem::path bin = dir.path() / "usr/bin";
+    const std::filesystem::path home = dir.path() / "home";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(home);
+    std::ofstream(bin / c.main) << "#!/bin/sh\n";
+    const Launcher launcher((bin / c.launcher).string(), home.string(), true);
+    const std::filesystem::path install = home / "AshbyDaleData/Turfbook";
+    const ProgramStart start = launcher.Start();
+    EXPECT_EQ(start.program, (bin / c.main).string());
+    EXPECT_EQ(start.working_folder, install.string());
+    const auto shortcuts = launcher.Shortcuts();
+    ASSERT_EQ(shortcuts.size(), 1u);
+    EXPECT_EQ(shortcuts[0].target, (bin / c.main).string());
 
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::string message;
-  ASSERT_TRUE(launcher.Create((dir.path() / "no desktop").string(), &message)) << message;
-  EXPECT_EQ(std::filesystem::current_path(), install);
-  std::filesystem::current_path(before);
-  EXPECT_TRUE(std::filesystem::is_directory(install / "Data"));
-  EXPECT_TRUE(std::filesystem::is_directory(install / "Resources"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::string message;
+    ASSERT_TRUE(launcher.Create((dir.path() / "no desktop").string(), &message)) << message;
+    EXPECT_EQ(std::filesystem::current_path(), install);
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(std::filesystem::is_directory(install / "Data"));
+    EXPECT_TRUE(std::filesystem::is_directory(install / "Resources"));
+  }
 }
 
 TEST(Launcher, FirstTickStartsLaterTicksEnd) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "mainwindow/program.h"
 #include "platform/dialogs.h"
 #include "platform/windows.h"
+#include "sidewindows/form_chart_drawing.h"
 #include "sidewindows/form_chart_window.h"
 #include "support/modal_window.h"
 
@@ -129,6 +131,23 @@ TEST_F(FormChartWindowTest, LeftRightAndEnterShowThatRaceAndMoveTheSelection) {
   EXPECT_TRUE(ShowsRace(2)) << "Down goes on from there";
 }
 
+// The ring of the selected point is told apart from the off track's orange border.
+TEST_F(FormChartWindowTest, TheSelectionRingIsNotTheOffTracksOrange) {
+  LookUp("sample name");
+  QColor ring;
+  WithFormChart([&](QDialog*, FormChartView* view) {
+    const QImage image = view->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    const QPointF on_ring = view->PointCentre(*view->Selected()) + QPointF(0, -(kMarkRadius + 7));
+    ring = image.pixelColor((on_ring * scale).toPoint());
+  });
+  const QColor off(245, 150, 0);  // the legend's "off"
+  const int distance = std::abs(ring.red() - off.red()) + std::abs(ring.green() - off.green()) +
+                       std::abs(ring.blue() - off.blue());
+  EXPECT_GT(distance, 250) << ring.name().toStdString();
+  EXPECT_NE(ring, QColor(Qt::white)) << "the sample is on the ring";
+}
+
 TEST_F(FormChartWindowTest, AClickOnAPointShowsItsRace) {
   LookUp("sample name");
   WithFormChart([&](QDialog*, FormChartView* view) {
@@ -202,6 +221,13 @@ TEST_F(FormChartWindowTest, SaveWritesAPngOrAPdfAndOffersOneInResources) {
   EXPECT_EQ(offered->toStdString(), resources_png);
   EXPECT_EQ(Head(resources_png, 4), "\x89PNG");
   EXPECT_TRUE(messages_.empty()) << messages_[0];
+  // The file dialog keeps its history in the toolkit's settings, which land in the
+  // test's own config folder, not the real one.
+  const std::string config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+  const char* tests = std::getenv("TURFBOOK_TEST_TMP");
+  ASSERT_TRUE(tests && *tests);
+  EXPECT_EQ(config.rfind(tests, 0), 0u) << config;
+  EXPECT_TRUE(fs::is_regular_file(fs::path(config) / "QtProject.conf")) << config;
 }
 
 TEST_F(FormChartWindowTest, ASaveThatCannotBeWrittenNamesTheFile) {

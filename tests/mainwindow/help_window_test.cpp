@@ -8,9 +8,14 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "main_window_fixture.h"
+#include "logic/key_table.h"
 #include "mainwindow/help_splash.h"
 
 namespace turfbook {
@@ -22,45 +27,50 @@ class HelpWindowTest : public MainWindowTest {
  protected:
   QPoint GlassPoint() { return Glass()->mapTo(&Main(), QPoint(100, 100)); }
   void Press() { QTest::mousePress(Main().windowHandle(), Qt::LeftButton, {}, GlassPoint()); }
+  // The window shows once the press has been held.
+  void PressAndHold() {
+    Press();
+    QTRY_VERIFY(program_->Help().isVisible());
+    Settle();
+  }
   void Release() { QTest::mouseRelease(Main().windowHandle(), Qt::LeftButton, {}, GlassPoint()); }
 };
 
-TEST_F(HelpWindowTest, APressWhoseReleaseWentToTheNotFoundListShowsNoHelp) {
+// The table of keys is the README's, kept there once; the window is as large as the
+// table and fits on the screen.
+TEST_F(HelpWindowTest, TheHelpWindowShowsTheReadmesTableOfKeysAndFitsOnTheScreen) {
+  std::ifstream file(TURFBOOK_README);
+  ASSERT_TRUE(file) << TURFBOOK_README;
+  const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::vector<KeyTableRow> rows = KeyTableFromMarkdown(readme);
+  ASSERT_GE(rows.size(), 10u) << "the README's table of keys";
+  EXPECT_EQ(rows.front().keys, "Down, Up");
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const KeyTableRow& r) { return r.keys == "Esc"; }));
+
   HelpSplash& help = program_->Help();
-  Type("eagle walk");
-  // The press leaves the field, whose exit opens the not-found list; the button is
-  // released while the list is open, then Esc leaves the list.
-  QString title;
-  QTimer poll;
-  int tries = 0;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    // However long the list takes to open; after 20 s it is closed, and the test fails.
-    if (!modal && ++tries < 2000) return;
-    poll.stop();
-    if (!modal) return;
-    title = modal->windowTitle();
-    Release();
-    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
-    if (modal->isVisible()) modal->close();
-  });
-  poll.start(10);
-  Press();
+  EXPECT_EQ(help.TableText().toStdString(), KeyTableText(rows)) << "the table built in is the README's";
+  PressAndHold();
+  EXPECT_EQ(help.windowTitle(), "HELP");
+  auto* table = help.findChild<QLabel*>("KeyTable");
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->text().contains("Esc"));
+  EXPECT_GE(table->height(), table->heightForWidth(table->width())) << "no row cut off";
+  EXPECT_TRUE(help.rect().contains(table->geometry()));
+  const QRect screen = Main().screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(help.frameGeometry())) << help.frameGeometry().width() << "x"
+                                                      << help.frameGeometry().height();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(&help, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
   Settle();
-  QTest::qWait(80);
+  EXPECT_EQ(QApplication::clipboard()->text(), help.TableText());
+  Release();
   Settle();
-  EXPECT_EQ(title, "NoSuchHORSE");
-  EXPECT_FALSE(help.isVisible()) << "the press was over before its handler ran";
-  EXPECT_EQ(QApplication::focusWidget(), Field());
-  Type("sample name");
-  Enter();
-  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME")) << "typed names work";
+  EXPECT_FALSE(help.isVisible());
 }
 
 TEST_F(HelpWindowTest, AKeyWhileTheHelpWindowIsUpClosesItAndTheFieldHasTheKeyboardAgain) {
   HelpSplash& help = program_->Help();
-  Press();
-  Settle();
+  PressAndHold();
   ASSERT_TRUE(help.isVisible());
   QTest::keyClick(help.windowHandle(), Qt::Key_A);
   Settle();
@@ -77,8 +87,7 @@ TEST_F(HelpWindowTest, ClosingTheMainWindowClosesTheHelpWindowAndEndsTheProgram)
   HelpSplash& help = program_->Help();
   bool closed = false;
   QObject::connect(&Main(), &MainForm::Closed, [&closed] { closed = true; });
-  Press();
-  Settle();
+  PressAndHold();
   ASSERT_TRUE(help.isVisible());
   Main().close();
   Settle();
@@ -117,8 +126,7 @@ TEST_F(MainWindowTest, AModalWindowCannotBeLeftMinimised) {
 // The help window has a caption and no box to minimise, maximise or close it.
 TEST_F(HelpWindowTest, TheHelpWindowHasNoBorderIcons) {
   HelpSplash& help = program_->Help();
-  Press();
-  Settle();
+  PressAndHold();
   ASSERT_TRUE(help.isVisible());
   const Qt::WindowFlags flags = help.windowFlags();
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint);
@@ -134,9 +142,7 @@ TEST_F(HelpWindowTest, TheHelpWindowStandsInTheMiddleOfTheScreenWhereverTheMainW
   HelpSplash& help = program_->Help();
   Main().move(Main().pos() + QPoint(120, 60));
   Settle();
-  Press();
-  Settle();
-  QTest::qWait(80);
+  PressAndHold();
   ASSERT_TRUE(help.isVisible());
   const QRect screen = Main().screen()->availableGeometry();
   const QRect frame = help.frameGeometry();

@@ -9,6 +9,7 @@
 
 #include "main_fixture.h"
 #include "logic/glass_lines.h"
+#include "logic/key_table.h"
 #include "logic/navigation.h"
 #include "logic/startup.h"
 #include "logic/settings.h"
@@ -296,6 +297,31 @@ TEST_F(StartupValues, AMissingFileNamesItself) {
   } catch (const StoreError& e) {
     EXPECT_NE(std::string(e.what()).find(home.DataFolder() + "trainer.IDX"), std::string::npos) << e.what();
   }
+}
+
+// ---- the table of keys ----
+
+TEST(KeyTable, TheRowsOfTheFirstKeyTableAndNothingAfterIt) {
+  const std::string markdown =
+      "# Title\n\n| Other | Table |\n|---|---|\n| x | y |\n\n"
+      "Text.\n\n| Key | What it does |\n|---|:---|\n"
+      "| F1 | printer set-up |\n"
+      "| F2 or PRINT | print to `Prints/` when a < b & c |\r\n"
+      "|  Esc  |  quit  |\n"
+      "A line after the table.\n| F9 | not in the table |\n";
+  const std::vector<KeyTableRow> rows = KeyTableFromMarkdown(markdown);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].keys, "F1");
+  EXPECT_EQ(rows[1].what, "print to `Prints/` when a < b & c");
+  EXPECT_EQ(rows[2].keys, "Esc");
+  EXPECT_EQ(rows[2].what, "quit");
+  EXPECT_EQ(KeyTableText(rows), "F1\tprinter set-up\nF2 or PRINT\tprint to Prints/ when a < b & c\nEsc\tquit\n");
+  const std::string html = KeyTableHtml(rows);
+  EXPECT_NE(html.find("<b>F2 or PRINT</b>"), std::string::npos) << html;
+  EXPECT_NE(html.find("print to <tt>Prints/</tt> when a &lt; b &amp; c"), std::string::npos) << html;
+
+  EXPECT_TRUE(KeyTableFromMarkdown("| Key | What it does |\n| F1 | no separator |\n").empty());
+  EXPECT_TRUE(KeyTableFromMarkdown("no table").empty());
 }
 
 }  // namespace

@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, ControlsStandAtTheirPlacesInTheWideLayout) {
   EXPECT_EQ(Field()->geometry(), QRect(4, 4, 440, 43));
   EXPECT_EQ(Field()->maxLength(), 24);
   EXPECT_EQ(Glass()->geometry(), QRect(0, 51, 972, 411));
-  EXPECT_EQ(Glass()->focusPolicy(), Qt::ClickFocus) << "not a tab stop";
+  EXPECT_EQ(Glass()->focusPolicy(), Qt::NoFocus) << "not a tab stop, and a click leaves the field the keyboard";
   for (const char* name : {"ChartButton", "TrainerButton", "JockeyButton"}) {
     QWidget* button = Main().findChild<QWidget*>(name);
     ASSERT_NE(button, nullptr) << name;
@@ -273,19 +273,36 @@ TEST_F(MainWindowTest, LeftAndRightCycleTheHistoryAndSetTheSkipMark) {
   EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
 }
 
-TEST_F(MainWindowTest, LeftFromTheFirstItemReachesTheLastOneAPlaceholder) {
-  // Item 29 is a placeholder: its look-up fails and the not-found list opens.
-  bool near_list = false;
-  WhenModalOpens([&](QWidget* modal) {
-    near_list = modal->windowTitle() == "NoSuchHORSE";
-    QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
-  });
+// Empty items hold no horse: Left and Right pass over them, and with none named
+// nothing is looked up.
+TEST_F(MainWindowTest, LeftAndRightPassOverEmptyItems) {
+  bool opened = false;
+  QObject looking;  // until the end of the test
+  WhenModalOpens(
+      [&](QWidget* modal) {
+        opened = true;
+        QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Escape);
+      },
+      20000, &looking);
   Key(Qt::Key_Left);
-  for (int i = 0; i < 100 && !near_list; ++i) QTest::qWait(10);
   Settle();
-  EXPECT_EQ(State().cycle_position, 29);
-  EXPECT_TRUE(near_list);
-  EXPECT_EQ(Shown().size(), 48u) << "a cancelled list leaves a blank page";
+  EXPECT_EQ(State().cycle_position, 0);
+  EXPECT_EQ(Shown().size(), 24u) << "no page for an empty item";
+  EXPECT_TRUE(Field()->text().isEmpty());
+
+  Type("sample name");
+  Enter();
+  Type("other horse");
+  Enter();  // items 0 OTHER HORSE, 1 SAMPLE NAME; 2 to 29 empty
+  Key(Qt::Key_Left);
+  Settle();
+  EXPECT_EQ(State().cycle_position, 1) << "from item 0 past 29 ... 2";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME"));
+  Key(Qt::Key_Right);
+  Settle();
+  EXPECT_EQ(State().cycle_position, 0) << "from item 1 past 2 ... 29";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("OTHER HORSE"));
+  EXPECT_FALSE(opened) << "no not-found list";
 }
 
 TEST_F(MainWindowTest, EnterOnAnEmptyFieldOpensTheHistoryAndThenShowsItsFirstItem) {
@@ -545,6 +562,42 @@ TEST_F(MainWindowTest, F5PicksARaceWhoseChartIsShownAndItsCardWalked) {
   EXPECT_TRUE(messages_.empty());
 }
 
+// A race picked in the browser belongs to no horse's starts: Up and Down say so and
+// leave its chart, whatever horse was shown before; a horse shown afterwards has its
+// starts walked again.
+TEST_F(MainWindowTest, UpAndDownOnARaceFromTheBrowserSayWhyTheyDoNothing) {
+  Type("other horse");
+  Enter();
+  std::vector<QString> titles;
+  AnswerModals({{"ChartBrowser",
+                 {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}}},
+               &titles);
+  Key(Qt::Key_F5);
+  for (int i = 0; i < 200 && !ShowsRace(7); ++i) QTest::qWait(5);
+  ASSERT_TRUE(ShowsRace(7));
+  const std::vector<std::string> chart = Shown();
+  for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up}) {
+    messages_.clear();
+    Key(key);
+    EXPECT_EQ(Shown(), chart);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], kBrowsedRaceHasNoStarts);
+  }
+  Key(Qt::Key_Right);
+  ASSERT_TRUE(ShowsRace(8)) << "its card is walked";
+  messages_.clear();
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(8));
+  EXPECT_EQ(messages_.size(), 1u);
+
+  messages_.clear();
+  Type("sample name");
+  Enter();
+  Key(Qt::Key_Down);
+  EXPECT_TRUE(ShowsRace(7)) << "the latest start of SAMPLE NAME";
+  EXPECT_TRUE(messages_.empty());
+}
+
 class Printing : public MainWindowTest {
  protected:
   void TearDown() override {
@@ -644,6 +697,31 @@ TEST_F(MainWindowTest, OrientSwitchesTheLayoutsBackAndForth) {
   EXPECT_NEAR(Main().frameGeometry().top(), area.top() + (area.height() - outer.height()) / 2 / 2, 4);
 }
 
+// The horse page shown is drawn anew in the new view; the pages above it stay, and a
+// race chart or a blank page is left as it is.
+TEST_F(MainWindowTest, AlternateViewRedrawsTheHorsePageShownAtOnce) {
+  QLabel* view = Label("AlternateView");
+  const std::vector<std::string> welcome = Shown();
+  Click(view);
+  EXPECT_EQ(Shown(), welcome) << "the welcome page has no figure box";
+  Type("sample name");
+  Enter();
+  ASSERT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME", 1));
+  Click(view);
+  const std::vector<std::string> shown = Shown();
+  ASSERT_EQ(shown.size(), 48u) << "no page added";
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME", 2));
+  EXPECT_EQ(std::vector<std::string>(shown.begin(), shown.begin() + 24), welcome);
+  EXPECT_EQ(program_->History().List().Item(0), kSample);
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(ShowsRace(7)) << "the start list is as it was";
+  const std::vector<std::string> chart = Shown();
+  Click(view);
+  EXPECT_EQ(Shown(), chart) << "a race chart has no figure box";
+  Key(Qt::Key_Up);
+  EXPECT_EQ(LastPage(), ExpectedHorsePage("SAMPLE NAME", 3));
+}
+
 TEST_F(MainWindowTest, AlternateViewCyclesAndTheNextPageUsesIt) {
   QLabel* view = Label("AlternateView");
   Click(view);
@@ -663,20 +741,40 @@ TEST_F(MainWindowTest, AlternateViewCyclesAndTheNextPageUsesIt) {
 
 TEST_F(MainWindowTest, TheHelpWindowShowsWhileAButtonIsHeldOnGlass) {
   HelpSplash& help = program_->Help();
+  const std::vector<std::string> welcome = Shown();
   QTest::mousePress(Glass()->viewport(), Qt::LeftButton);
   Settle();
-  // The press took the focus from the empty field first: its exit appended a page.
-  EXPECT_EQ(Shown().size(), 48u);
-  EXPECT_TRUE(help.isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), Field()) << "the press leaves the field the keyboard";
+  QTRY_VERIFY(help.isVisible());
   EXPECT_EQ(help.windowTitle(), "HELP");
-  EXPECT_EQ(help.findChild<QLabel*>("TESTLABEL")->text(), "HELP");
+  EXPECT_EQ(Shown(), welcome) << "no page added";
   QTest::mouseRelease(Glass()->viewport(), Qt::LeftButton);
   Settle();
   EXPECT_FALSE(help.isVisible());
   EXPECT_EQ(help.windowTitle(), "OKAY");
-  EXPECT_EQ(Shown().size(), 48u);
+  EXPECT_EQ(Shown(), welcome);
   QTest::qWait(80);
   EXPECT_EQ(QApplication::focusWidget(), Field()) << "the field has the keyboard again";
+}
+
+// A click is no press held: the help window does not show, and the page stays, with
+// the field empty or holding a name.
+TEST_F(MainWindowTest, AClickOnGlassChangesNothing) {
+  HelpSplash& help = program_->Help();
+  Type("sample name");
+  Enter();
+  const std::vector<std::string> shown = Shown();
+  QTest::mouseClick(Glass()->viewport(), Qt::LeftButton);
+  Settle();
+  EXPECT_FALSE(help.HoldPending()) << "the release called the help window off";
+  EXPECT_FALSE(help.isVisible());
+  EXPECT_EQ(Shown(), shown) << "no blank page";
+  Type("other");
+  QTest::mouseClick(Glass()->viewport(), Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(Shown(), shown) << "the name typed is not looked up";
+  EXPECT_EQ(Field()->text(), "OTHER");
+  EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 
 // ---- store errors after start-up ----

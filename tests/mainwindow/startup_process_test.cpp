@@ -86,6 +86,7 @@ TEST_F(Turfbook32Process, AMissingDataFileEndsTheProgramWithAMessageNamingIt) {
   EXPECT_EQ(Finish(p), 1);
   const std::string log = Read(Log(1));
   EXPECT_NE(log.find("cannot open " + home.DataFolder() + "HORSE.MAP"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no racing database yet"), std::string::npos) << log;
   EXPECT_FALSE(std::filesystem::exists(home.Home() + "/Desktop/Ashby Dale TURFBOOK-32.desktop"))
       << "no window was created";
 }
@@ -101,6 +102,11 @@ TEST_F(Turfbook32Process, AMissingDataFolderIsReportedBeforeTheOneCopyCheck) {
   EXPECT_EQ(Finish(second), 1);
   const std::string log = Read(Log(2));
   EXPECT_NE(log.find("cannot open " + broken.DataFolder() + "CHART.MAP"), std::string::npos) << log;
+  // With no database at all, what to do: the commands beside the program.
+  EXPECT_NE(log.find("The data folder " + broken.DataFolder() + " does not exist: there is no racing database yet."),
+            std::string::npos) << log;
+  EXPECT_NE(log.find(CHARTIMPORT_PATH " CHART-FILE-OR-FOLDER..."), std::string::npos) << log;
+  EXPECT_NE(log.find(SAMPLEDB_PATH " --scale demo " + broken.DataFolder()), std::string::npos) << log;
   EXPECT_EQ(log.find("Whoa!"), std::string::npos) << log;
   EXPECT_EQ(running.state(), QProcess::Running);
 }

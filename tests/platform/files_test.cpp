@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/folder_exchange.h"
+#include "platform/folder_access.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::platform {
@@ -153,18 +153,61 @@ TEST(ExchangeFolders, SwapsTheTwoFoldersInOneStepOrByRenames) {
     fs::create_directories(target);
     std::ofstream(fresh / "CHART.MAP") << "new";
     std::ofstream(target / "CHART.MAP") << "old";
+    OpenFolder parent;
     std::string reason;
-    ASSERT_TRUE(exchange(fresh.string(), target.string(), &reason)) << reason;
+    ASSERT_TRUE(OpenFolderAt(dir.path().string(), &parent, &reason)) << reason;
+    ASSERT_TRUE(exchange(parent, ".Data.new-1", "Data", &reason)) << reason;
     EXPECT_EQ(Contents(target / "CHART.MAP"), "new");
     EXPECT_EQ(Contents(fresh / "CHART.MAP"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
   }
   TempDir dir;
-  const fs::path fresh = dir.path() / "fresh", target = dir.path() / "Data";
-  fs::create_directories(fresh);
-  ASSERT_TRUE(ExchangeFolders(fresh.string(), target.string()));
-  EXPECT_TRUE(fs::is_directory(target));
-  EXPECT_FALSE(fs::exists(fresh));
+  fs::create_directories(dir.path() / "fresh");
+  OpenFolder parent;
+  std::string reason;
+  ASSERT_TRUE(OpenFolderAt(dir.path().string(), &parent, &reason)) << reason;
+  ASSERT_TRUE(ExchangeFolders(parent, "fresh", "Data", &reason)) << reason;
+  EXPECT_TRUE(fs::is_directory(dir.path() / "Data"));
+  EXPECT_FALSE(fs::exists(dir.path() / "fresh"));
+}
+
+// Nothing the writer's calls do goes through a link at the last step: a new folder or
+// file is never made where a link stands, a file is not opened through one, and a
+// removal takes the link away and leaves what it points at.
+TEST(FolderAccess, NoCallFollowsALinkAtTheLastStep) {
+  TempDir dir;
+  const fs::path victim = dir.path() / "home";
+  fs::create_directories(victim);
+  std::ofstream(victim / ".bashrc") << "mine";
+  OpenFolder parent;
+  std::string reason;
+  ASSERT_TRUE(OpenFolderAt(dir.path().string(), &parent, &reason)) << reason;
+  fs::create_directory_symlink(victim, dir.path() / "planted");
+  fs::create_symlink(victim / ".bashrc", dir.path() / "file-link");
+
+  OpenFolder through;
+  EXPECT_FALSE(OpenSubfolder(parent, "planted", &through, &reason));
+  EXPECT_LT(CreateFileIn(parent, "file-link", &reason), 0);
+  EXPECT_LT(OpenFileIn(parent, "file-link", false, &reason), 0);
+  std::string made;
+  ASSERT_TRUE(MakeUniqueFolder(parent, ".Data.new-", &made, &reason)) << reason;
+  EXPECT_EQ(made.size(), std::string(".Data.new-").size() + 12);
+  EXPECT_TRUE(fs::is_directory(dir.path() / made));
+  EXPECT_FALSE(fs::is_symlink(dir.path() / made));
+  EXPECT_EQ(fs::status(dir.path() / made).permissions(), fs::perms::owner_all);
+
+  fs::create_directory_symlink(victim, dir.path() / made / "inner");
+  EXPECT_TRUE(RemoveTree(parent, made, &reason)) << reason;
+  EXPECT_TRUE(RemoveTree(parent, "planted", &reason)) << reason;
+  EXPECT_FALSE(fs::exists(dir.path() / made));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "planted")));
+  EXPECT_EQ(Contents(victim / ".bashrc"), "mine");
+
+  EntryInfo info;
+  ASSERT_TRUE(LookAt(parent, "file-link", &info, &reason)) << reason;
+  EXPECT_EQ(info.kind, EntryInfo::Kind::kLink);
+  ASSERT_TRUE(LookAt(parent, "missing", &info, &reason)) << reason;
+  EXPECT_EQ(info.kind, EntryInfo::Kind::kMissing);
 }
 
 }  // namespace

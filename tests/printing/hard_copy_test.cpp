@@ -49,10 +49,19 @@ TEST(SheetGeometry, FollowsThePageHeight) {
   }
 }
 
-TEST(PrintedRow, BoxCodesBecomeHyphens) {
-  EXPECT_EQ(PrintedRowText("\xC9\xCD\xCD\xBB  ABC 12.5-'~\x7F"), "----  ABC 12.5-'~\x7F");
-  EXPECT_EQ(PrintedRowText(std::string("\x80\xFF", 2)), "--");
-  EXPECT_EQ(PrintedRowText(""), "");
+TEST(PrintedRows, UpToTheLastRowThatIsNotBlank) {
+  const std::string blank(80, ' ');
+  struct Case {
+    std::vector<std::string> rows;
+    int count;
+  };
+  const Case cases[] = {
+      {{"A", blank, "B", blank, ""}, 3},
+      {{blank, blank}, 1},  // the title alone
+      {{}, 0},
+      {{"\xB3"}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PrintedRowCount(c.rows), c.count) << c.rows.size();
 }
 
 TEST(PrintedSheets, SixtyRowsInSheetsOfFortyEight) {
@@ -155,9 +164,11 @@ TEST_F(HardCopyTest, WithoutPrinterTwoSheetsGoToAPdfFile) {
   const QStringList sheets = Sheets(pdf);
   ASSERT_EQ(sheets.size(), 2);
   for (const QString& sheet : sheets) EXPECT_TRUE(sheet.contains("SAMPLE NAME")) << sheet.toStdString();
-  EXPECT_TRUE(sheets[0].contains(QString(62, QLatin1Char('-')))) << sheets[0].toStdString();
-  EXPECT_TRUE(sheets[0].contains(
-      QRegularExpression("-\\s+\\* IMPORTANT SYMBOL ADJUSTMENT FOR OFF/SYNTHETIC TRACKS \\*\\s+-")))
+  // The box as the screen shows it.
+  EXPECT_TRUE(sheets[0].contains(QString::fromUtf8("\u2554") + QString(60, QChar(0x2550)) + QString::fromUtf8("\u2557")))
+      << sheets[0].toStdString();
+  EXPECT_TRUE(sheets[0].contains(QRegularExpression(
+      QString::fromUtf8("\u2551\\s+\\* IMPORTANT SYMBOL ADJUSTMENT FOR OFF/SYNTHETIC TRACKS \\*\\s+\u2551"))))
       << sheets[0].toStdString();
   EXPECT_TRUE(sheets[0].contains("R48 PLAIN TEXT 1+ 3.2"));
   EXPECT_FALSE(sheets[0].contains("R49 "));
@@ -166,6 +177,42 @@ TEST_F(HardCopyTest, WithoutPrinterTwoSheetsGoToAPdfFile) {
   EXPECT_FALSE(sheets[1].contains("R48 "));
   EXPECT_FALSE(sheets[1].contains("R61"));
   EXPECT_FALSE(sheets[1].contains("IMPORTANT"));
+}
+
+// A horse page fills 24 rows: one sheet, with the figure box's edges as they are shown.
+TEST_F(HardCopyTest, AHorsePagePrintsOnOneSheetWithItsFigureBox) {
+  Page page;
+  page.StartPage();
+  page.SetRow(3, " 21     4^SAMPLE NAME                \xDA\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xBF");
+  page.SetRow(4, "  0 05Jan20- 8Aqu fast  6.0   1+ 0.0 \xB3        20  \xB3 C0");
+  page.SetRow(5, "                                     \xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xD9");
+  HardCopyPrinter printer(nullptr, dir_.prefix());
+  printer.HardCopy(page, "SAMPLE NAME             ");
+  const std::vector<fs::path> files = Files(dir_.path());
+  ASSERT_EQ(files.size(), 1u);
+  const QStringList sheets = Sheets(QString::fromStdString(files[0].string()));
+  ASSERT_EQ(sheets.size(), 1) << "no blank second sheet";
+  EXPECT_TRUE(sheets[0].contains(QRegularExpression(QString::fromUtf8("1\\+ 0\\.0 \u2502\\s+20\\s+\u2502 C0"))))
+      << sheets[0].toStdString();
+  EXPECT_TRUE(sheets[0].contains(QString::fromUtf8("\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u252C")))
+      << sheets[0].toStdString();
+  EXPECT_FALSE(sheets[0].contains("-----")) << sheets[0].toStdString();
+}
+
+// Rows wider than a page's 80 columns (the combination list's) are printed whole.
+TEST_F(HardCopyTest, RowsWiderThanTheSheetArePrintedWhole) {
+  std::vector<std::string> rows;
+  rows.push_back(std::string(60, ' ') + " starts wins  pair: starts wins");
+  for (int i = 0; i < 100; ++i)
+    rows.push_back(" 4+ HORSE " + std::to_string(i) + std::string(38, ' ') + "04Jan20- 5AQU  1      12   3             7    2 END");
+  const QString pdf = QString::fromStdString((dir_.path() / "list.pdf").string());
+  HardCopyPrinter printer(nullptr, dir_.prefix());
+  ASSERT_TRUE(printer.PrintRowsToPdf(pdf, rows, "Trainer =  ZIMMERMANN ALBERTO"));
+  const QStringList sheets = Sheets(pdf);
+  ASSERT_EQ(sheets.size(), 3) << "101 rows, 48 to a sheet";
+  EXPECT_TRUE(sheets[0].contains("pair: starts wins")) << sheets[0].toStdString();
+  for (const QString& sheet : sheets) EXPECT_EQ(sheet.count(" END"), sheet.count("HORSE ")) << sheet.toStdString();
+  EXPECT_TRUE(sheets[2].contains("HORSE 99 "));
 }
 
 TEST_F(HardCopyTest, RowsStandOnTheSheetGeometry) {
@@ -218,6 +265,38 @@ TEST_F(HardCopyTest, PrintsFolderThatCannotBeMadeIsReported) {
   EXPECT_TRUE(messages_[0].contains(QString::fromStdString((blocker / "More").string()))) << messages_[0].toStdString();
   EXPECT_TRUE(messages_[0].startsWith("Cannot print")) << messages_[0].toStdString();
   EXPECT_TRUE(fs::is_regular_file(blocker));
+}
+
+// On a new installation the prints folder does not exist yet; the dialog refuses a
+// file in a missing folder, so the folder is made before it opens.
+TEST_F(HardCopyTest, SetupProposesAFileInAPrintsFolderThatExists) {
+  const fs::path prints = dir_.path() / "AshbyDaleData" / "Turfbook" / "Prints";
+  bool asked = false;
+  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
+    asked = true;
+    const fs::path proposed = p.outputFileName().toStdString();
+    EXPECT_EQ(proposed, prints / "print.pdf");
+    EXPECT_TRUE(fs::is_directory(proposed.parent_path())) << "the dialog answers: not writable";
+    return true;
+  });
+  HardCopyPrinter printer(nullptr, prints.string() + "/");
+  printer.PrinterSetup();
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(messages_.isEmpty()) << messages_.join("; ").toStdString();
+}
+
+TEST_F(HardCopyTest, SetupWithAPrintsFolderThatCannotBeMadeSaysSo) {
+  const fs::path blocker = dir_.path() / "Turfbook";
+  std::ofstream(blocker) << "a file where the folder should be";
+  bool asked = false;
+  HardCopyPrinter::SetSetupHook([&](QPrinter&) { return asked = true; });
+  HardCopyPrinter printer(nullptr, (blocker / "Prints").string());
+  printer.PrinterSetup();
+  EXPECT_FALSE(asked) << "no dialog that could only refuse its own proposal";
+  ASSERT_EQ(messages_.size(), 1);
+  EXPECT_TRUE(messages_[0].startsWith("Cannot set up printing: the folder " +
+                                      QString::fromStdString((blocker / "Prints").string()) + " cannot be created: "))
+      << messages_[0].toStdString();
 }
 
 TEST_F(HardCopyTest, SetupChoiceTakesLaterPrints) {
@@ -325,7 +404,9 @@ TEST_F(HardCopyTest, AChosenFileIsNamedAndReplacedOnlyWhenTheUserSaysSo) {
   EXPECT_EQ(messages_[2].toStdString(), question);
   EXPECT_EQ(messages_[3].toStdString(), written);
   EXPECT_TRUE(Sheets(chosen)[0].contains("THIRD")) << "replaced";
-  EXPECT_EQ(Files(dir_.path()).size(), 1u) << "no temporary file stays, no Prints folder";
+  // The set-up made the prints folder it proposed before the file was chosen.
+  EXPECT_EQ(Files(dir_.path()).size(), 2u) << "no temporary file stays";
+  EXPECT_TRUE(Files(dir_.path() / "Prints").empty());
 }
 
 TEST_F(HardCopyTest, APrintToAChosenFileStandsWhereOneToThePrintsFolderDoes) {

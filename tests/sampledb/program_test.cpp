@@ -72,10 +72,11 @@ TEST(SampledbProgram, AFixedRunGivesTheSameBytesAsBefore) {
       {"Jock.MAP", 0x161824e110cca164u},
   };
   TempDir dir;
-  ASSERT_EQ(RunSampledb(TinyArgs("3", dir.path())).status, 0);
+  const fs::path data = dir.path() / "Data";  // the lock file goes beside it, in dir
+  ASSERT_EQ(RunSampledb(TinyArgs("3", data)).status, 0);
   for (const Digest& d : expected) {
     uint64_t h = 0xcbf29ce484222325u;
-    for (unsigned char c : ReadWholeFile(dir.path() / d.file)) {
+    for (unsigned char c : ReadWholeFile(data / d.file)) {
       h ^= c;
       h *= 0x100000001b3u;
     }
@@ -85,32 +86,64 @@ TEST(SampledbProgram, AFixedRunGivesTheSameBytesAsBefore) {
 
 TEST(SampledbProgram, RefusesToOverwriteADatabaseUnlessForced) {
   TempDir dir;
-  ASSERT_EQ(RunSampledb(TinyArgs("3", dir.path())).status, 0);
-  const auto before = ReadDatabase(dir.path());
+  const fs::path data = dir.path() / "Data";  // the lock file goes beside it, in dir
+  ASSERT_EQ(RunSampledb(TinyArgs("3", data)).status, 0);
+  const auto before = ReadDatabase(data);
 
-  const ProgramRun refused = RunSampledb(TinyArgs("9", dir.path()));
+  const ProgramRun refused = RunSampledb(TinyArgs("9", data));
   EXPECT_EQ(refused.status, 1);
-  EXPECT_NE(refused.err.find((dir.path() / "CHART.MAP").string()), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find((data / "CHART.MAP").string()), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
-  EXPECT_TRUE(ReadDatabase(dir.path()) == before) << "a refused run leaves the files alone";
+  EXPECT_TRUE(ReadDatabase(data) == before) << "a refused run leaves the files alone";
 
-  std::vector<std::string> forced = TinyArgs("9", dir.path());
+  std::vector<std::string> forced = TinyArgs("9", data);
   forced.insert(forced.begin(), "--force");
   EXPECT_EQ(RunSampledb(forced).status, 0);
-  EXPECT_FALSE(ReadDatabase(dir.path()) == before);
+  EXPECT_FALSE(ReadDatabase(data) == before);
 }
 
 TEST(SampledbProgram, RefusesWhenAnyOneDatabaseFileIsThere) {
   TempDir dir;
+  const fs::path data = dir.path() / "Data";  // the lock file goes beside it, in dir
+  fs::create_directories(data);
   {
-    std::ofstream stray(dir.path() / "Jock.MAP");
+    std::ofstream stray(data / "Jock.MAP");
     stray << "x";
   }
-  const ProgramRun run = RunSampledb(TinyArgs("3", dir.path()));
+  const ProgramRun run = RunSampledb(TinyArgs("3", data));
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("Jock.MAP"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadWholeFile(dir.path() / "Jock.MAP"), "x");
-  EXPECT_FALSE(fs::exists(dir.path() / "CHART.MAP"));
+  EXPECT_EQ(ReadWholeFile(data / "Jock.MAP"), "x");
+  EXPECT_FALSE(fs::exists(data / "CHART.MAP"));
+}
+
+// A new sample database over an imported folder takes the import's side files with
+// the old database (keys of another database would give its people's numbers to the
+// next import); a folder of other files is not taken at all.
+TEST(SampledbProgram, ForceReplacesTheWholeDatabaseWithItsSideFiles) {
+  TempDir dir;
+  const fs::path out = dir.path() / "Data";
+  ASSERT_EQ(RunSampledb(TinyArgs("3", out)).status, 0);
+  std::ofstream(out / "chartimport.keys") << "T 77 1\n";
+  std::ofstream(out / "CD-20250426.card") << "card";
+  std::vector<std::string> forced = TinyArgs("9", out);
+  forced.insert(forced.begin(), "--force");
+  const ProgramRun run = RunSampledb(forced);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(out / "chartimport.keys"));
+  EXPECT_FALSE(fs::exists(out / "CD-20250426.card"));
+  for (const char* name : kDatabaseFiles) EXPECT_TRUE(fs::exists(out / name)) << name;
+
+  const fs::path mine = dir.path() / "Mine";
+  fs::create_directories(mine);
+  std::ofstream(mine / "notes.txt") << "mine";
+  forced = TinyArgs("9", mine);
+  forced.insert(forced.begin(), "--force");
+  const ProgramRun refused = RunSampledb(forced);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("notes.txt"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadWholeFile(mine / "notes.txt"), "mine");
+  EXPECT_FALSE(fs::exists(mine / "CHART.MAP"));
 }
 
 TEST(SampledbProgram, CreatesTheFolderWithItsParents) {
@@ -122,7 +155,8 @@ TEST(SampledbProgram, CreatesTheFolderWithItsParents) {
 
 TEST(SampledbProgram, ReportsWhatItWroteAndHorsesThatCanBeLookedUp) {
   TempDir dir;
-  const ProgramRun run = RunSampledb(TinyArgs("3", dir.path()));
+  const fs::path data = dir.path() / "Data";  // the lock file goes beside it, in dir
+  const ProgramRun run = RunSampledb(TinyArgs("3", data));
   ASSERT_EQ(run.status, 0) << run.err;
   for (const char* word : {"races", "starters", "horses", "trainers", "jockeys"})
     EXPECT_NE(run.out.find(word), std::string::npos) << word << "\n" << run.out;
@@ -134,7 +168,7 @@ TEST(SampledbProgram, ReportsWhatItWroteAndHorsesThatCanBeLookedUp) {
   const auto heading = std::find(lines.begin(), lines.end(), "Horses to try:");
   ASSERT_NE(heading, lines.end()) << run.out;
   Horses horses;
-  horses.OpenHorseIndex(dir.prefix());
+  horses.OpenHorseIndex(data.string() + "/");
   size_t tried = 0;
   for (auto line = heading + 1; line != lines.end(); ++line) {
     // "  NAME (padded to 18)  why"

@@ -46,13 +46,13 @@ class TinyDatabase : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = std::make_unique<TempDir>();
     const ProgramRun run = RunSampledb(
-        {"--scale", "tiny", "--seed", "7", "--today", "2025-06-15", dir_->path().string()});
+        {"--scale", "tiny", "--seed", "7", "--today", "2025-06-15", (dir_->path() / "Data").string()});
     if (run.status != 0) {
       setup_error_ = "sampledb failed with status " + std::to_string(run.status) + ": " + run.err;
       return;
     }
     stores_ = std::make_unique<RacingStores>();
-    stores_->OpenForTurfbook(dir_->prefix());
+    stores_->OpenForTurfbook(dir_->prefix() + "Data/");
     const Charts& charts = stores_->charts;
     const RunCounts runs = charts.Runs();
     for (int64_t p = 1; p <= runs.first + runs.second; ++p) {

@@ -57,8 +57,6 @@ TEST(ChartCalendarRows, DatesNewestFirstAndTheTracksOfADay) {
   EXPECT_EQ(many[0], TrackName(1));
   EXPECT_EQ(many[34], TrackName(35));
 
-  EXPECT_EQ(PlaceholderTrackRows().front(), "1");
-  EXPECT_EQ(PlaceholderTrackRows().back(), "30");
   EXPECT_EQ(CalendarDateRow(RaceCalendar{}, 0), "");
 }
 

@@ -23,8 +23,8 @@ inline DatabaseDraft FindDraft() {
   race.race = 1;
   race.starters = {Starter(1, 1, 1), Starter(2, 1, 1)};
   d.races.push_back(race);
-  const char* names[] = {"SKY WALKER", "STORMY NIGHT", "WALKER'S WAY", "NIGHT STORM"};
-  for (uint32_t i = 0; i < 4; ++i) d.horses.push_back({i + 1, names[i], 1, 1, 37, {}});
+  const char* names[] = {"SKY WALKER", "STORMY NIGHT", "WALKER'S WAY", "NIGHT STORM", "TWO PHIL'S", "ST. ELMO-BAY"};
+  for (uint32_t i = 0; i < 6; ++i) d.horses.push_back({i + 1, names[i], 1, 1, 37, {}});
   for (uint32_t i = 0; i < kManyHorses; ++i)
     d.horses.push_back({kFirstManyHorse + i, "MANY " + Letters(i), 1, 1, 37, {}});
   // The newest numbers: the second run.

@@ -37,9 +37,35 @@ TEST_F(HorseNameSearchTest, TheTextAnywhereInTheNameFromBothRunsInNameOrder) {
       {"STORM", {"BRAINSTORM", "NIGHT STORM", "STORMY NIGHT"}},   // end (second run), end, start
       {"AINS", {"BRAINSTORM"}},                                   // the middle
       {"MY N", {"STORMY NIGHT"}},                                 // a blank inside
-      {"'S", {"WALKER'S WAY"}},
+      {"'S", {"TWO PHIL'S", "WALKER'S WAY"}},
       {"QQQ", {}},
       {"BRAINSTORMX", {}},
+  };
+  for (const Case& c : cases) {
+    const HorseNameSearch::Matches m = search_.Find(c.text);
+    EXPECT_EQ(Names(m), c.names) << c.text;
+    EXPECT_EQ(m.count, c.names.size()) << c.text;
+  }
+}
+
+// A text without marks also finds the names that hold it once their apostrophes and
+// periods are left out and their hyphens read as blanks; one with a mark is taken as
+// typed. The real names are shown.
+TEST_F(HorseNameSearchTest, MarksInNamesNeedNotBeTyped) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {"TWO PHILS", {"TWO PHIL'S"}},
+      {"PHILS", {"TWO PHIL'S"}},
+      {"PHIL'S", {"TWO PHIL'S"}},
+      {"WALKERS WAY", {"WALKER'S WAY"}},
+      {"ST ELMO BAY", {"ST. ELMO-BAY"}},
+      {"ELMO-BAY", {"ST. ELMO-BAY"}},
+      {"ST. E", {"ST. ELMO-BAY"}},
+      {"'S", {"TWO PHIL'S", "WALKER'S WAY"}},  // as typed, not every name with an S
+      {"PHIL S", {}},
   };
   for (const Case& c : cases) {
     const HorseNameSearch::Matches m = search_.Find(c.text);

@@ -31,6 +31,7 @@ inline constexpr uint16_t kNineTrainer = 3;
 inline constexpr uint16_t kSortTrainer = 4;
 inline constexpr uint16_t kGapTrainer = 5;
 inline constexpr uint16_t kManyTrainer = 6;
+inline constexpr uint16_t kLongPersonTrainer = 12;  // a name of more than 16 characters
 inline constexpr uint16_t kBrownJockey = 2;
 
 inline HorseDraft Horse(uint32_t number, std::string name, uint16_t trainer, uint16_t jockey,
@@ -87,6 +88,7 @@ inline DatabaseDraft SideDraft() {
   d.trainers[kGapTrainer - 1].horses = {50, 999999};
   for (int32_t i = 0; i < 9; ++i) d.trainers[kGapTrainer - 1].horses.push_back(kFirstOfSixty + i);
   for (int32_t i = 0; i < 300; ++i) d.trainers[kManyTrainer - 1].horses.push_back(kFirstOfMany + i);
+  d.trainers[kLongPersonTrainer - 1].horses = {int32_t{kFirstSorted}};
 
   for (uint16_t n = 1; n <= kJockeyNames.size(); ++n) d.jockeys.push_back(Person(n, kJockeyNames[n - 1]));
   d.jockeys[kBrownJockey - 1].horses = {int32_t{kFirstSorted}, int32_t{kFirstSorted + 1}};

@@ -175,7 +175,7 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
   ComboIndex window(db.stores, db.state, nullptr);
   QListWidget* list = Find<QListWidget>(&window, "ComboList");
   WhenShown(&window, [&] {
-    EXPECT_EQ(window.windowTitle(), "Trainer =  BAKER BEN       ");
+    EXPECT_EQ(window.windowTitle(), "Trainer =  BAKER BEN");
     EXPECT_EQ(Find<QLabel>(&window, "HumanLabel")->text(), "Trainer Combos");
     EXPECT_EQ(Find<QGroupBox>(&window, "RadioSort")->title(), "Sort");
     EXPECT_EQ(list->currentRow(), 23);
@@ -195,7 +195,7 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
 
   db.state.current_horse = kFirstSorted + 2;  // ZULU
   WhenShown(&window, [&] {
-    EXPECT_EQ(window.windowTitle(), "Trainer =  DAVIS DAN       ");
+    EXPECT_EQ(window.windowTitle(), "Trainer =  DAVIS DAN");
     EXPECT_EQ(list->currentRow(), 2);
     Keys(list, {Qt::Key_Backspace});  // by partner: ZULU (adams) first
     EXPECT_EQ(list->currentRow(), 0);
@@ -210,6 +210,25 @@ TEST_F(SideWindows, CombinationIndexScrollsSortsAndHandsBackTheWholeName) {
   WhenShown(&window, [&] { Keys(list, {Qt::Key_Return}); });
   EXPECT_EQ(window.ShowCombinations(ComboKind::kTrainer, {kLongNameTrainer, "ABBOTT ANN      "}),
             kLongName);
+}
+
+// The picker's row holds 16 characters of a name; the window shows all of it.
+TEST_F(SideWindows, CombinationIndexShowsThePersonsWholeName) {
+  ReportDatabase db(SideDraft());
+  ComboIndex window(db.stores, db.state, nullptr);
+  QListWidget* list = Find<QListWidget>(&window, "ComboList");
+  WhenShown(&window, [&] {
+    EXPECT_EQ(window.windowTitle(), "Trainer =  ZIMMERMANN ALBERTO");
+    EXPECT_EQ(Find<QLabel>(&window, "HumanName")->text(), "ZIMMERMANN ALBERTO");
+    list->setCurrentRow(0);
+    const QString stats = Find<QLabel>(&window, "LineStats")->text();
+    EXPECT_TRUE(stats.contains("with zimmermann alberto;")) << stats.toStdString();
+    const std::pair<const char*, const char*> boxes[] = {
+        {"WIN0filter", "Maiden"}, {"WIN1filter", "1 WIN"}, {"WIN2filter", "2  WINS"}, {"WIN3filter", "OPEN"}};
+    for (const auto& [box, caption] : boxes) EXPECT_EQ(Find<QCheckBox>(&window, box)->text(), caption) << box;
+    Keys(list, {Qt::Key_Escape});
+  });
+  window.ShowCombinations(ComboKind::kTrainer, {kLongPersonTrainer, "ZIMMERMANN ALBER"});
 }
 
 TEST_F(SideWindows, CombinationListShowsWholeRowsOnly) {
@@ -325,7 +344,7 @@ TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {
   QListWidget* tracks = Find<QListWidget>(&window, "TrackListBox");
   EXPECT_EQ(Find<QListWidget>(&window, "RaceListBox")->count(), 0);
   WhenShown(&window, [&] {
-    EXPECT_EQ(tracks->item(0)->text(), "1");
+    EXPECT_EQ(tracks->count(), 0) << "no tracks before a day is chosen";
     Keys(dates, {Qt::Key_Down});
     EXPECT_EQ(tracks->item(0)->text(), "Aqueduct       ");
     EXPECT_EQ(tracks->item(1)->text(), QString(16, '-'));
@@ -529,6 +548,15 @@ TEST_F(SideWindows, FindByAnyPartOfANameTypedFilteredPickedAndLeft) {
   EXPECT_EQ(window.FindByPart(), std::nullopt);
 
   WhenShown(&window, [&] {
+    // Typed and pasted without the apostrophe (a pasted typographic one is dropped).
+    QTest::keyClicks(edit, "two phils");
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"TWO PHIL'S"}));
+    edit->clear();
+    QApplication::clipboard()->setText(QString::fromUtf8("Two Phil\u2019s"));
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit->text(), "TWO PHILS");
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"TWO PHIL'S"}));
+    edit->clear();
     QApplication::clipboard()->setText("wal7ker");
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->text(), "WALKER") << "pasted text goes through the filter";

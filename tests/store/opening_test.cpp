@@ -235,6 +235,36 @@ TEST(Opening, DataFolderOfTheMainProgram) {
     unsetenv("HOME");
 }
 
+// A folder opened once keeps its files whatever replaces the folder afterwards: a
+// program that opened the old folder reads only old files, never some of the new.
+TEST(Opening, EveryFileComesFromTheFolderThatWasOpened) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  auto image = [](DayNumber first) {
+    std::vector<RaceAt> races;
+    for (int d = 0; d < 5; ++d) races.push_back({static_cast<DayNumber>(first + d), 2, 1, 3});
+    return DatabaseImage::Build(RacesDraft(races));
+  };
+  image(19000).WriteTo(data.string());
+  const StoreFolder opened(data.string() + "/");
+  Charts charts;
+  charts.OpenChartStore(opened);
+  fs::rename(data, dir.path() / "Old");
+  image(19100).WriteTo(data.string());
+  EXPECT_FALSE(opened.StillInPlace());
+  Horses horses;
+  horses.OpenHorseIndex(opened);
+  Jockeys jockeys;
+  jockeys.OpenJockeyRegistry(opened);
+  EXPECT_EQ(charts.ReadChartDateRange().first, 19000);
+  EXPECT_EQ(horses.RecordCount(), 15);
+
+  RacingStores stores;
+  stores.OpenForTurfbook(data.string() + "/");
+  EXPECT_EQ(stores.dates.first, 19100);
+  EXPECT_TRUE(StoreFolder(data.string() + "/").StillInPlace());
+}
+
 TEST(Opening, OpeningTwiceIsAllowed) {
   TempDir dir;
   SmallImage().WriteTo(dir.path().string());
