@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
+#include "store/card_file.h"
 #include "store/db_writer.h"
 #include "store/text.h"
 
@@ -255,6 +256,52 @@ void WriteDetailsSeeds(const fs::path& out) {
   WriteFile(dir / "no-race", std::string_view(reinterpret_cast<const char*>(none.data()), none.size()));
 }
 
+// Card files as the import writes them: a card of two races with entrants, record
+// splits and workouts, and a card of no races.
+void WriteCardSeeds(const fs::path& out) {
+  const fs::path dir = out / "card_fuzz";
+  turfbook::Card card;
+  card.track_code = "CD";
+  card.track_name = "Sample Downs";
+  card.day = Day(2025, 4, 26);
+  for (int r = 1; r <= 2; ++r) {
+    turfbook::CardRace race;
+    race.number = r;
+    race.post_time = "1:45PM";
+    race.distance = r == 1 ? 1320 : 1870;
+    race.distance_text = r == 1 ? "6F" : "1 1/16M";
+    race.surface = static_cast<uint8_t>(r - 1);
+    race.race_type = "CLM";
+    race.purse = 40000;
+    race.claiming_price = 25000;
+    race.conditions = "FOR THREE YEAR OLDS AND UPWARD";
+    race.class_rating = 80;
+    race.par_time = 7100;
+    for (int e = 1; e <= 2; ++e) {
+      turfbook::CardEntrant x;
+      x.program = std::to_string(e);
+      x.post = e;
+      x.name = "SAMPLE " + std::to_string(r * 10 + e);
+      x.morning_line = "4/1";
+      x.weight = 120;
+      x.medication = "L";
+      x.blinkers = turfbook::CardChange::kOn;
+      x.jockey = "Rider Ann";
+      x.trainer = "Trainer Bo";
+      x.jockey_30_days = {20, 3, 4, 2, 81000};
+      x.splits = {{"Lifetime", {5, 1, 1, 0, 52000}}};
+      x.workouts.push_back({Day(2025, 4, 19), 880, "D", "FT", 4800, "B", 2, 30, "4F(FT)CD:48.0B"});
+      race.entrants.push_back(x);
+    }
+    card.races.push_back(race);
+  }
+  const std::vector<uint8_t> bytes = turfbook::EncodeCard(card);
+  WriteFile(dir / "two-races", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  card.races.clear();
+  const std::vector<uint8_t> empty = turfbook::EncodeCard(card);
+  WriteFile(dir / "no-races", std::string_view(reinterpret_cast<const char*>(empty.data()), empty.size()));
+}
+
 // Small charts, each near one of the chart reader's rules; the test charts (whole
 // days, compressed and zipped ones) are its seeds as well.
 void WriteChartSeeds(const fs::path& out) {
@@ -306,6 +353,7 @@ int main(int argc, char** argv) {
     WriteSeed(out, "combinations", Image(CombinationsDraft()));
     WriteHistorySeeds(out);
     WriteDetailsSeeds(out);
+    WriteCardSeeds(out);
     WriteChartSeeds(out);
     for (int i = 2; i < argc; ++i)
       WriteSeed(out, fs::path(argv[i]).filename().string().empty()

@@ -69,8 +69,8 @@ bool MoveDown(StartList& starts) {
   return true;
 }
 
-std::optional<CardRace> FindCardNeighbour(const Charts& charts, ChartKey shown_key,
-                                          int32_t shown_record, CardSide side) {
+std::optional<NeighbourRace> FindCardNeighbour(const Charts& charts, ChartKey shown_key,
+                                               int32_t shown_record, CardSide side) {
   // Record 0 of CHART.IDX is no race record; nothing past the last record is read.
   const int64_t last = charts.ChartFile().RecordCount() - 1;
   auto inside = [last](int64_t r) { return r >= 1 && r <= last; };
@@ -94,12 +94,12 @@ std::optional<CardRace> FindCardNeighbour(const Charts& charts, ChartKey shown_k
     record = charts.ReadChartRecord(r);
     key = KeyFromBytes(record.data());
   }
-  return CardRace{key, static_cast<int32_t>(r)};
+  return NeighbourRace{key, static_cast<int32_t>(r)};
 }
 
 bool SelectCardNeighbour(const Charts& charts, ProgramState& state, CardSide side) {
   StartList& starts = state.start_list;
-  const std::optional<CardRace> race = FindCardNeighbour(charts, starts.keys[0], starts.records[0], side);
+  const std::optional<NeighbourRace> race = FindCardNeighbour(charts, starts.keys[0], starts.records[0], side);
   if (!race) return false;
   starts.keys[0] = race->key;
   starts.records[0] = race->record;

@@ -58,12 +58,12 @@ bool MoveDown(StartList& starts);
 // first starter record. Nothing when the neighbour is another card, or would lie
 // outside CHART.IDX.
 enum class CardSide { kPrevious, kNext };
-struct CardRace {
+struct NeighbourRace {
   ChartKey key = 0;
   int32_t record = 0;
 };
-std::optional<CardRace> FindCardNeighbour(const Charts& charts, ChartKey shown_key,
-                                          int32_t shown_record, CardSide side);
+std::optional<NeighbourRace> FindCardNeighbour(const Charts& charts, ChartKey shown_key,
+                                               int32_t shown_record, CardSide side);
 // Left and Right on a race chart: that neighbour becomes entry 0 of the start list and
 // the race chart page is to show it (the neighbour flag set). False, and the state
 // unchanged, when there is none.

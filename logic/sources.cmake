@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: MIT
 # The sources of program_logic: what Turfbook32 decides and computes without any
 # widget (the start-up state, navigation, GLASS's lines, the welcome page, the near-name
-# tables, the combination table, the chart browser's rows, History.Lst, the key table). The library
+# tables, the combination table, the chart browser's rows, the card window's rows, History.Lst,
+# the key table). The library
 # links no Qt, so tests and the fuzz build use it alone.
 # Set turfbook_root before including this file.
 set(turfbook_program_logic_sources
+  logic/card_rows.cpp
   logic/chart_calendar_rows.cpp
   logic/chart_card_rows.cpp
   logic/combo_list_file.cpp

@@ -153,10 +153,10 @@ void HardCopyPrinter::SetPrinterCheckHook(std::function<bool()> hook) { PrinterC
 void HardCopyPrinter::HardCopy(const Page& page, const std::string& title) {
   std::vector<std::string> rows;
   for (int row = 1; row <= kPrintedRows; ++row) rows.push_back(page.Row(row));
-  HardCopyRows(rows, title);
+  PrintRows(rows, title);
 }
 
-void HardCopyPrinter::HardCopyRows(const std::vector<std::string>& rows, const std::string& title) {
+void HardCopyPrinter::PrintRows(const std::vector<std::string>& rows, const std::string& title) {
   PrintSheets(title, [&](QPainter& painter, QPagedPaintDevice& device, QPrinter* printer, const QString& target) {
     return DrawRowSheets(painter, device, printer, rows, title, target);
   });

@@ -72,14 +72,16 @@ class HardCopyPrinter {
   // Prints rows 1..60 of the page under the title. A print that cannot be made is
   // reported in a message box that names the printer or file and what failed.
   void HardCopy(const Page& page, const std::string& title);
-  // The same for rows of any number, 48 to a sheet.
-  void HardCopyRows(const std::vector<std::string>& rows, const std::string& title);
 
   // Prints a picture on one sheet under the title, on the same paths and with the same
   // messages as HardCopy: draw paints it into the sheet's rectangle below the title,
   // in the device's pixels.
   void PrintPicture(const std::string& title,
                     const std::function<void(QPainter&, const QRectF&)>& draw);
+
+  // Rows of any number (code page 437) under the title, 48 to a sheet, on the same
+  // paths and with the same messages as HardCopy.
+  void PrintRows(const std::vector<std::string>& rows, const std::string& title);
 
   // Rows of any number (code page 437) under the title, on as many sheets as they
   // take, as the PDF file path, written as a print to a file is: whole or not at all.

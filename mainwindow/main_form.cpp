@@ -206,6 +206,9 @@ void MainForm::SetSideWindows(SideWindows& windows) {
   side_->form_chart.SetPrinter([this](const std::string& title, const DrawPicture& draw) {
     printer_->PrintPicture(title, draw);
   });
+  side_->card.SetPrinter([this](const std::vector<std::string>& rows, const std::string& title) {
+    printer_->PrintRows(rows, title);
+  });
 }
 
 // ---- start-up and shutdown ----
@@ -295,13 +298,17 @@ bool MainForm::NameEditKeyDown(int key) {
       platform::ShowMessage(this, "[HOME]");
       break;
     case Qt::Key_Left:
-      if (state_.history_mode)
+      if (state_.history_mode && entrant_walk_.Active()) {
+        if (const std::optional<std::string> name = entrant_walk_.Step(false)) ShowEntrant(*name);
+      } else if (state_.history_mode)
         CycleHistory(false);
       else
         ShowCardNeighbour(CardSide::kPrevious);
       break;
     case Qt::Key_Right:
-      if (state_.history_mode)
+      if (state_.history_mode && entrant_walk_.Active()) {
+        if (const std::optional<std::string> name = entrant_walk_.Step(true)) ShowEntrant(*name);
+      } else if (state_.history_mode)
         CycleHistory(true);
       else
         ShowCardNeighbour(CardSide::kNext);
@@ -314,7 +321,10 @@ bool MainForm::NameEditKeyDown(int key) {
       switch (DecideUp(state_.start_list)) {
         case UpMove::kHorsePage:
           state_.history_mode = true;
-          LookUpHistoryItem(0);
+          if (entrant_walk_.Active())
+            ShowEntrant(*entrant_walk_.Current());
+          else
+            LookUpHistoryItem(0);
           break;
         case UpMove::kPreviousStart:
           --state_.start_list.selected;
@@ -346,7 +356,7 @@ bool MainForm::NameEditKeyDown(int key) {
       printer_->PrinterSetup();
       break;
     case Qt::Key_F2:
-      if (details_shown_) printer_->HardCopyRows(details_rows_, state_.print_title);
+      if (details_shown_) printer_->PrintRows(details_rows_, state_.print_title);
       else printer_->HardCopy(page_, state_.print_title);
       break;
     case Qt::Key_F3:
@@ -357,6 +367,9 @@ bool MainForm::NameEditKeyDown(int key) {
       break;
     case Qt::Key_F5:
       BrowseCharts();
+      break;
+    case Qt::Key_F6:
+      ShowCardWindow();
       break;
     case Qt::Key_F9:
       WebLinkLabelClick();
@@ -414,6 +427,9 @@ void MainForm::NameEditExit() {
 
   const QString upper = name_edit_->text().toUpper();
   name_edit_->setText(upper);
+  // Another horse looked up ends the walk over a race's entrants.
+  if ((state_.pending_name_set || !upper.isEmpty()) && !entrant_shown_) entrant_walk_.Stop();
+  entrant_shown_ = false;
   bool built = false;
   bool horse = false;
   try {
@@ -728,6 +744,25 @@ void MainForm::ShowFormChart() {
   if (!entry) return;
   state_.start_list.selected = *entry;
   ChartButtonClick();
+}
+
+void MainForm::ShowCardWindow() {
+  if (closed_ || !side_) return;
+  std::optional<CardWindow::Pick> pick;
+  try {
+    pick = side_->card.ShowCards();
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  if (!pick) return;
+  entrant_walk_.Start(std::move(pick->names), pick->at);
+  if (const std::string* name = entrant_walk_.Current()) ShowEntrant(*name);
+}
+
+void MainForm::ShowEntrant(const std::string& name) {
+  ShowPickedHorse(name);
+  entrant_shown_ = true;
 }
 
 void MainForm::TrainerButtonClick() { TrainerLabelClick(); }

@@ -14,6 +14,7 @@
 
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/name_field.h"
+#include "logic/card_rows.h"
 #include "logic/navigation.h"
 #include "reports/horse_page.h"
 #include "reports/page.h"
@@ -122,6 +123,10 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void ShowPickedHorse(const std::string& name);
   // F4: the form chart of the start list's horse.
   void ShowFormChart();
+  // F6: the card window; an entrant picked there is shown, and Left and Right then
+  // walk the entrants of its race.
+  void ShowCardWindow();
+  void ShowEntrant(const std::string& name);
   void CloseWhenNoWindowIsOpen();
   void ShowStoreError(const std::exception& error);
   std::string HistoryPath() const;
@@ -156,6 +161,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   int chart_part_ = 0;
   bool horse_page_shown_ = false;  // the newest page in GLASS is a horse's page
   bool browsed_race_ = false;      // the chart shown, or the card walked, came from the chart browser
+  // Left and Right over the entrants of a card's race, until another name is looked up.
+  EntrantWalk entrant_walk_;
+  bool entrant_shown_ = false;  // the next page is the walk's entrant
   // The F7 view: its rows (all of them print and copy) and the screen of them shown.
   bool details_shown_ = false;
   std::vector<std::string> details_rows_;

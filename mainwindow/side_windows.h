@@ -12,6 +12,7 @@
 #include "mainwindow/help_splash.h"
 #include "reports/program_state.h"
 #include "sidewindows/book_directory.h"
+#include "sidewindows/card_window.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
 #include "sidewindows/find_horse.h"
@@ -70,6 +71,7 @@ class SideWindows {
   ChartViewer& chart_browser = Add<ChartViewer>(stores_, main_);
   FormChartWindow& form_chart = Add<FormChartWindow>(stores_, env_.ResourcesFolder(), main_);
   FindHorse& find = Add<FindHorse>(stores_, main_);
+  CardWindow& card = Add<CardWindow>(stores_, state_, env_.DataFolder(), main_);
 };
 
 }  // namespace turfbook

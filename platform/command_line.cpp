@@ -31,6 +31,10 @@ void ChooseWindowSystem() {
   if (Set("WAYLAND_DISPLAY") && Set("DISPLAY") && !Set("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
+void UseWindowlessPlatform() {
+  if (!Set("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program) {
   std::string_view platform;
@@ -44,11 +48,12 @@ std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
           "\n"
           "  --help     print this and end\n"
           "  --version  print the version and end\n"
+          "%s"
           "\n"
           "The racing database is read from the folder AshbyDaleData/Turfbook/Data/ of\n"
           "USERPROFILE, or of HOME when USERPROFILE is not set. TURFBOOK_TODAY=YYYY-MM-DD\n"
           "fixes the day the programs take as today.\n",
-          program.name, program.summary);
+          program.name, program.summary, program.more_options ? program.more_options : "");
       return 0;
     }
     if (arg == "--version") {

@@ -12,6 +12,8 @@ namespace turfbook::platform {
 struct ProgramDescription {
   const char* name;     // "Turfbook32"
   const char* summary;  // one line: what the program is
+  // More lines of options for --help ("  --x  what it does\n"), or null.
+  const char* more_options = nullptr;
 };
 
 // The program's exit code when it is to end now: 0 after printing --help or --version
@@ -27,6 +29,11 @@ std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
 // there a side window stands where the program puts it, over the main window, and
 // takes the keyboard. QT_QPA_PLATFORM=wayland chooses the compositor itself.
 void ChooseWindowSystem();
+
+// For a program run that shows no window (a print from the command line): the
+// offscreen platform, unless QT_QPA_PLATFORM already names one. Call before the
+// application object exists.
+void UseWindowlessPlatform();
 
 // The text of the missing display, for the programs and their tests.
 inline constexpr char kNoDisplayMessage[] =

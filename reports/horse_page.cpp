@@ -96,6 +96,44 @@ std::optional<int32_t> LookUp(std::string& look_up_name, RacingStores& stores, S
   }
 }
 
+// The lines under the header: for the newest `written` starts a trainer-change line
+// where the trainer changed, the start line and its layoff lines; the walk goes on to
+// `limit` starts for on_start. on_start(i, start, facts) sees every start
+// (facts only for the written ones, else null).
+template <typename Put, typename OnStart>
+void WriteStarts(const HorseRecord& horse, RacingStores& stores, DayNumber first_chart_date, int view_mode,
+                 int written, int limit, bool between_lines, Put&& put, OnStart&& on_start) {
+  uint16_t previous_trainer = horse.trainer;
+  uint16_t reference_distance = 0;
+  int reference_par = 0;
+  auto visit = [&](const WalkedStart& start) {
+    const int i = start.index + 1;
+    const StarterRecord starter = DecodeStarterRecord(start.record);
+    if (i > written) {
+      on_start(i, start, static_cast<const StartFacts*>(nullptr));
+      return starter.previous;
+    }
+    // A start whose trainer is not known (a race known from past-performance lines)
+    // is no change of trainer.
+    if (starter.trainer != 0 && starter.trainer != previous_trainer) {
+      if (between_lines) put(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
+      previous_trainer = starter.trainer;
+    }
+    const StartFacts facts = ReadStartFacts(stores, start.key, start.found);
+    if (i == 1) {
+      reference_distance = facts.header.distance;
+      reference_par = ReferencePar(facts.header);
+    }
+    on_start(i, start, &facts);
+    put(FormatStartLine(facts, reference_distance, reference_par, view_mode));
+    if (std::optional<int> gap = DayGap(start.key, facts.starter.previous); gap && between_lines)
+      for (int n = LayoffLineCount(*gap); n > 0; --n) put(LayoffLine());
+    return starter.previous;
+  };
+  WalkStarts(stores.charts, horse.latest_start, first_chart_date, limit,
+             kMatchStart, visit);
+}
+
 void WritePage(const HorseRecord& horse, const std::string& look_up_name, RacingStores& stores,
                ProgramState& state, Page& page) {
   StartList& starts = state.start_list;
@@ -107,50 +145,48 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
   std::optional<int> days;
   if (horse.latest_start != kNoStart)
     days = std::min(static_cast<int>(state.startup_day) - KeyDay(horse.latest_start), 999);
+  // A horse known only from past-performance lines has no trainer known (0).
   page.PutLine(HeaderLine(horse, look_up_name, days, state.current_year,
-                          stores.trainers.PersonNameByNumber(horse.trainer)));
+                          horse.trainer == 0 ? std::string() : stores.trainers.PersonNameByNumber(horse.trainer)));
   if (days) PutLayoffLines(page, *days);
 
-  uint16_t previous_trainer = horse.trainer;
-  uint16_t reference_distance = 0;
-  int reference_par = 0;
   // Every start goes into the start list (1..30); the newest seven onto the page.
-  auto visit = [&](const WalkedStart& start) {
-    const int i = start.index + 1;
-    const StarterRecord starter = DecodeStarterRecord(start.record);
-    starts.records[i] = start.found;
-    starts.keys[i + 1] = starter.previous;
-    starts.count = i;
-    if (i > kWrittenStarts) return starter.previous;
-
-    if (starter.trainer != previous_trainer) {
-      page.PutLine(TrainerChangeLine(stores.trainers.PersonNameByNumber(starter.trainer)));
-      previous_trainer = starter.trainer;
-    }
-    const StartFacts facts = ReadStartFacts(stores, start.key, start.found);
-    if (i == 1) {
-      reference_distance = facts.header.distance;
-      reference_par = ReferencePar(facts.header);
-      state.current_jockey = facts.starter.jockey;
-    }
-    page.PutLine(FormatStartLine(facts, reference_distance, reference_par, state.view_mode));
-    starts.page_rows[i] = page.CursorRow() - 1;
-    // A dead heat or a disqualification marks the finish (column 29).
-    if (const std::optional<RaceDetails> race = stores.details.Race(start.key)) {
-      const char mark = FinishMark(race->Start(KeyLineIndex(start.key)));
+  WriteStarts(
+      horse, stores, state.first_chart_date, state.view_mode, kWrittenStarts, kMaxListedStarts, true,
+      [&](const std::string& line) { page.PutLine(line); },
+      [&](int i, const WalkedStart& start, const StartFacts* facts) {
+        starts.records[i] = start.found;
+        starts.keys[i + 1] = DecodeStarterRecord(start.record).previous;
+        starts.count = i;
+        if (i == 1 && facts) state.current_jockey = facts->starter.jockey;
+        // Its start line is the next one put.
+        if (facts) starts.page_rows[i] = page.CursorRow();
+      });
+  // A dead heat or a disqualification marks the finish (column 29).
+  for (int i = 1; i <= starts.count && i <= kWrittenStarts; ++i) {
+    if (starts.page_rows[i] <= 0) continue;
+    if (const std::optional<RaceDetails> race = stores.details.Race(starts.keys[i])) {
+      const char mark = FinishMark(race->Start(KeyLineIndex(starts.keys[i])));
       if (mark != ' ') page.PutAt(starts.page_rows[i], 29, std::string(1, mark));
     }
-    if (std::optional<int> gap = DayGap(start.key, facts.starter.previous))
-      PutLayoffLines(page, *gap);
-    return starter.previous;
-  };
-  WalkStarts(stores.charts, starts.keys[1], state.first_chart_date, kMaxListedStarts, kMatchStart,
-             visit);
+  }
   page.PutLine(ClosingLine());
   starts.selected = 0;
 }
 
 }  // namespace
+
+std::vector<std::string> HorseStartLines(const HorseRecord& horse, RacingStores& stores,
+                                         DayNumber first_chart_date, int view_mode, int starts,
+                                         bool between_lines) {
+  std::vector<std::string> lines;
+  WriteStarts(
+      horse, stores, first_chart_date, view_mode, starts, starts, between_lines,
+      [&](const std::string& line) { lines.push_back(line); },
+      [](int, const WalkedStart&, const StartFacts*) {});
+  if (!lines.empty()) lines.push_back(ClosingLine());
+  return lines;
+}
 
 bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
                     HorsePageWindows& windows) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reports/history_list.h"
 #include "reports/page.h"
@@ -35,6 +36,13 @@ class HorsePageWindows {
 // name is set, that name is used instead and the flag is cleared. An empty name, or a
 // cancelled not-found list, leaves the page blank (rows 1 to 25 of spaces). The page is
 // left in `page`; showing it is the caller's job.
+// The lines the horse page writes for a horse's newest `starts` starts: its start
+// lines, with (between_lines) the trainer-change and layoff lines between them, then
+// the closing line of the box; nothing for a horse without starts in the data.
+std::vector<std::string> HorseStartLines(const HorseRecord& horse, RacingStores& stores,
+                                         DayNumber first_chart_date, int view_mode, int starts,
+                                         bool between_lines);
+
 // True when it wrote a horse's page.
 bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
                     HorsePageWindows& windows);

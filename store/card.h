@@ -20,6 +20,8 @@ struct CardRecord {
   int places = 0;
   int shows = 0;
   int64_t earnings = 0;
+
+  bool operator==(const CardRecord&) const = default;
 };
 
 // One of the horse's record splits ("Lifetime", "Turf", "Wet", ...), named as the
@@ -27,6 +29,8 @@ struct CardRecord {
 struct CardSplit {
   std::string name;
   CardRecord record;
+
+  bool operator==(const CardSplit&) const = default;
 };
 
 struct CardWorkout {
@@ -39,6 +43,8 @@ struct CardWorkout {
   int rank = 0;             // among the works at that distance and place that day; 0 unknown
   int rank_group = 0;       // how many works it was ranked among; 0 unknown
   std::string text;         // the file's text of the work, "5D(FT)CDT:100.8B"
+
+  bool operator==(const CardWorkout&) const = default;
 };
 
 // Today's change of medication or equipment against the horse's last start.
@@ -70,6 +76,8 @@ struct CardEntrant {
   std::string breeder;
   std::vector<CardSplit> splits;
   std::vector<CardWorkout> workouts;  // newest first
+
+  bool operator==(const CardEntrant&) const = default;
 };
 
 struct CardRace {
@@ -89,6 +97,8 @@ struct CardRace {
   int class_rating = 0;       // the race's class rating (its par), 0 none
   int par_time = 0;           // hundredths of a second, 0 none
   std::vector<CardEntrant> entrants;  // in program order
+
+  bool operator==(const CardRace&) const = default;
 };
 
 struct Card {
@@ -96,6 +106,8 @@ struct Card {
   std::string track_name;
   DayNumber day = kNoDay;
   std::vector<CardRace> races;  // in race order
+
+  bool operator==(const Card&) const = default;
 };
 
 }  // namespace turfbook

@@ -138,10 +138,10 @@ TEST(StartMoves, UpAndDownFollowTheSelectedStart) {
 
 class CardNeighbours : public ::testing::Test {
  protected:
-  CardRace First(size_t race) const {
+  NeighbourRace First(size_t race) const {
     return {db_.image().RaceKey(race) | 1, static_cast<int32_t>(db_.image().StarterRecordNumber(race, 1))};
   }
-  std::optional<CardRace> From(size_t race, int line, CardSide side) const {
+  std::optional<NeighbourRace> From(size_t race, int line, CardSide side) const {
     const ChartKey key = db_.image().RaceKey(race) | static_cast<ChartKey>(line);
     return FindCardNeighbour(db_.stores.charts, key,
                              static_cast<int32_t>(db_.image().StarterRecordNumber(race, line)), side);
@@ -168,7 +168,7 @@ TEST_F(CardNeighbours, StepToTheFirstStarterOfTheRaceBeforeOrAfter) {
       {5, 1, CardSide::kNext, {}},      // after the last record of the file
   };
   for (const Case& c : cases) {
-    const std::optional<CardRace> got = From(c.race, c.line, c.side);
+    const std::optional<NeighbourRace> got = From(c.race, c.line, c.side);
     if (!c.want) {
       EXPECT_FALSE(got) << "race " << c.race;
       continue;

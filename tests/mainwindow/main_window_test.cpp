@@ -77,7 +77,8 @@ TEST_F(MainWindowTest, EveryWindowIsCreatedOnceInTheStartUpOrder) {
       "turfbook::MainForm",   "turfbook::ComboIndex",    "turfbook::HorseIndex",
       "turfbook::TrainerIndex", "turfbook::JockeyIndex", "turfbook::HorseHistory",
       "turfbook::BookDirectory", "turfbook::HelpSplash", "turfbook::WebLinks",
-      "turfbook::ChartViewer", "turfbook::FormChartWindow", "turfbook::FindHorse"};
+      "turfbook::ChartViewer", "turfbook::FormChartWindow", "turfbook::FindHorse",
+      "turfbook::CardWindow"};
   EXPECT_EQ(classes, want);
   for (size_t i = 1; i < program_->Windows().size(); ++i)
     EXPECT_FALSE(program_->Windows()[i]->isVisible()) << classes[i] << " is shown only on demand";
