@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "store/card_file.h"
+#include "store/details.h"
 #include "store/records.h"
 
 namespace turfbook {
