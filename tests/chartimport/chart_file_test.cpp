@@ -349,12 +349,12 @@ namespace {
 TEST(ChartFigures, TwoRatingPointsMakeOneFigurePoint) {
   for (int class_rating : {56, 80, 108, 110}) {
     SCOPED_TRACE(class_rating);
-    const uint8_t par = ParByteOfRating(class_rating);
+    const uint8_t par = ParByte(class_rating);
     EXPECT_EQ(Scale60(RawPar(par)), (class_rating - 10) / 2);
     std::optional<int> before;
     for (int rating = 1; rating <= 140; ++rating) {
       if (std::abs(rating - class_rating) > 60) continue;  // beyond any chart's spread
-      const std::optional<int> shown = Figure60(FigureByteOfRating(rating, par), par);
+      const std::optional<int> shown = Figure60(FinalFigureByte(rating, class_rating), par);
       ASSERT_TRUE(shown);
       EXPECT_EQ(*shown, std::clamp((rating - 10) / 2, 0, 60)) << rating;
       if (before) {
@@ -364,12 +364,12 @@ TEST(ChartFigures, TwoRatingPointsMakeOneFigurePoint) {
     }
   }
   // Two horses two rating points apart show two figures.
-  const uint8_t par = ParByteOfRating(77);
-  EXPECT_EQ(*Figure60(FigureByteOfRating(73, par), par) + 1, *Figure60(FigureByteOfRating(75, par), par));
+  const uint8_t par = ParByte(77);
+  EXPECT_EQ(*Figure60(FinalFigureByte(73, 77), par) + 1, *Figure60(FinalFigureByte(75, 77), par));
   // No rating, no figure; no class rating, no par, the figure the same.
-  EXPECT_EQ(FigureByteOfRating(0, par), 255);
-  EXPECT_EQ(ParByteOfRating(0), 255);
-  EXPECT_EQ(Figure60(FigureByteOfRating(90, 255), 255), Figure60(FigureByteOfRating(90, par), par));
+  EXPECT_EQ(FinalFigureByte(0, 77), 255);
+  EXPECT_EQ(ParByte(0), 255);
+  EXPECT_EQ(Figure60(FinalFigureByte(90, 0), 255), Figure60(FinalFigureByte(90, 77), par));
 }
 
 }  // namespace
