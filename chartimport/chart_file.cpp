@@ -67,10 +67,7 @@ class Lines {
 
 std::string Trim(const char* s) { return std::string(Trimmed(s, kWhiteSpace)); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Upper(std::string_view s) { return UpperText(s); }
 
 class Reader {
  public:

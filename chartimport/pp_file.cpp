@@ -30,10 +30,7 @@ struct Refusal : FormatError {
 
 std::string Trim(std::string_view v) { return std::string(Trimmed(v, kWhiteSpace)); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Upper(std::string_view s) { return UpperText(s); }
 
 // A text for the card: UTF-8 (a byte that is not, taken as Latin-1), each run of
 // blanks, tabs and line ends one blank, no other control characters.
