@@ -53,12 +53,7 @@ std::string CardText(std::string_view raw) {
     }
     if (blank && !out.empty()) out += ' ';
     blank = false;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c >= 0xA0) {  // Latin-1
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (c < 0x80 || c >= 0xA0) AppendUtf8(out, c);  // ASCII or Latin-1
   }
   return out;
 }
