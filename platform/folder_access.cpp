@@ -9,8 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -173,6 +177,33 @@ bool CopyFileBytes(int from, int to, std::string* reason) {
 bool SetMode(int fd, unsigned mode, std::string* reason) { return ::fchmod(fd, mode) == 0 || Fail(reason); }
 
 bool SyncFile(int fd, std::string* reason) { return ::fsync(fd) == 0 || Fail(reason); }
+
+bool SyncAll(const std::vector<int>& fds, size_t* failed, std::string* reason) {
+  // Each sync waits for the disk; issued together, a journalling file system puts them
+  // all into one commit. A few threads take the descriptors in turn.
+  constexpr size_t kMostThreads = 16;
+  std::vector<int> errors(fds.size(), 0);
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < fds.size(); i = next++)
+      if (::fsync(fds[i]) != 0) errors[i] = errno;
+  };
+  std::vector<std::thread> threads;
+  try {
+    while (threads.size() + 1 < std::min(fds.size(), kMostThreads)) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and this one do the rest.
+  }
+  work();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (errors[i] == 0) continue;
+    *failed = i;
+    if (reason) *reason = std::strerror(errors[i]);
+    return false;
+  }
+  return true;
+}
 
 bool LinkFile(const OpenFolder& from, const std::string& name, const OpenFolder& into, const std::string& to,
               std::string* reason) {

@@ -4,6 +4,7 @@
 // path later, and the writer's calls never follow a link at the last step.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ bool CopyFileBytes(int from, int to, std::string* reason);
 bool SetMode(int fd, unsigned mode, std::string* reason);
 // Puts the open file's or folder's contents on the disk.
 bool SyncFile(int fd, std::string* reason);
+// Puts the contents of all the open files and folders `fds` on the disk together: the
+// syncs are issued at once, from threads, so that the file system writes them in one
+// go rather than one after the other. False with the index of the first that failed in
+// *failed and the reason.
+bool SyncAll(const std::vector<int>& fds, size_t* failed, std::string* reason);
 
 // A second name `to` in folder `into` for the file `name` of `from` (a link itself,
 // never what it points at).

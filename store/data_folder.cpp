@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/file_lock.h"
@@ -258,23 +262,62 @@ void DataFolderWriter::Install(const FolderChange& change) {
   };
   const unsigned new_file_mode = platform::ModeUnderUmask(0644);
 
-  for (const auto& [name, file] : change.write) {
-    const std::string shown = path_ + "/" + name;
-    Descriptor out(platform::CreateFileIn(fresh, name, &reason));
-    if (out.Get() < 0) give_up(shown, "cannot be written: " + reason);
-    if (file.append_to_old) {
-      Descriptor base(has_old ? platform::OpenFileIn(old, name, false, &reason) : -1);
-      if (!has_old) reason = "there is no old database";
-      if (base.Get() < 0) give_up(shown, "the old file cannot be read: " + reason);
-      if (!platform::CopyFileBytes(base.Get(), out.Get(), &reason)) give_up(shown, "cannot be written: " + reason);
+  // Every file is written and left open; all of them and the folder are put on the
+  // disk together below. A file appended to its old one is written in a thread of its
+  // own, as the copy of the old bytes takes longest.
+  struct Written {
+    std::string shown;  // the data folder's file, as messages name it
+    std::unique_ptr<Descriptor> out;
+    std::string failure;  // what failed, when anything did
+  };
+  const auto write_new = [&](const std::string& name, const NewFile& file, Written& w) {
+    try {
+      std::string why;
+      w.out = std::make_unique<Descriptor>(platform::CreateFileIn(fresh, name, &why));
+      if (w.out->Get() < 0) return void(w.failure = "cannot be written: " + why);
+      if (file.append_to_old) {
+        Descriptor base(has_old ? platform::OpenFileIn(old, name, false, &why) : -1);
+        if (!has_old) why = "there is no old database";
+        if (base.Get() < 0) return void(w.failure = "the old file cannot be read: " + why);
+        if (!platform::CopyFileBytes(base.Get(), w.out->Get(), &why)) return void(w.failure = "cannot be written: " + why);
+      }
+      const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+      if (!platform::WriteAll(w.out->Get(), bytes, &why)) return void(w.failure = "cannot be written: " + why);
+      if (!platform::SetMode(w.out->Get(), mode_of(name, new_file_mode), &why))
+        return void(w.failure = "its permissions cannot be set: " + why);
+    } catch (const std::exception& e) {
+      w.failure = std::string("cannot be written: ") + e.what();
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-    if (!platform::WriteAll(out.Get(), bytes, &reason)) give_up(shown, "cannot be written: " + reason);
-    if (!platform::SetMode(out.Get(), mode_of(name, new_file_mode), &reason))
-      give_up(shown, "its permissions cannot be set: " + reason);
-    if (!platform::SyncFile(out.Get(), &reason)) give_up(shown, "cannot be put on the disk: " + reason);
-    if (!out.Close(&reason)) give_up(shown, "cannot be written: " + reason);
+  };
+  std::vector<Written> written(change.write.size());
+  std::vector<std::thread> appending;
+  struct Joined {
+    std::vector<std::thread>& threads;
+    ~Joined() { Join(); }
+    void Join() {
+      for (std::thread& t : threads)
+        if (t.joinable()) t.join();
+    }
+  } joined{appending};
+  size_t at = 0;
+  for (const auto& [name, file] : change.write) {
+    Written& w = written[at++];
+    w.shown = path_ + "/" + name;
+    bool started = false;
+    if (file.append_to_old) {
+      try {
+        appending.emplace_back(write_new, std::cref(name), std::cref(file), std::ref(w));
+        started = true;
+      } catch (const std::system_error&) {
+        // No thread to be had: written here like the others.
+      }
+    }
+    if (!started) write_new(name, file, w);
+    if (!w.failure.empty()) break;
   }
+  joined.Join();
+  for (const Written& w : written)
+    if (!w.failure.empty()) give_up(w.shown, w.failure);
 
   // Every other database file of the old folder stays as it is.
   for (const std::string& name : old_names) {
@@ -285,10 +328,11 @@ void DataFolderWriter::Install(const FolderChange& change) {
     // No second name where the file system or the file's owner refuses one: a copy.
     Descriptor from(platform::OpenFileIn(old, name, false, &reason));
     if (from.Get() < 0) give_up(shown, "cannot be kept: " + reason);
-    Descriptor to(platform::CreateFileIn(fresh, name, &reason));
-    if (to.Get() < 0 || !platform::CopyFileBytes(from.Get(), to.Get(), &reason) ||
-        !platform::SetMode(to.Get(), mode_of(name, new_file_mode), &reason) ||
-        !platform::SyncFile(to.Get(), &reason) || !to.Close(&reason))
+    Written& w = written.emplace_back();
+    w.shown = shown;
+    w.out = std::make_unique<Descriptor>(platform::CreateFileIn(fresh, name, &reason));
+    if (w.out->Get() < 0 || !platform::CopyFileBytes(from.Get(), w.out->Get(), &reason) ||
+        !platform::SetMode(w.out->Get(), mode_of(name, new_file_mode), &reason))
       give_up(shown, "cannot be kept: " + reason);
   }
 
@@ -296,7 +340,14 @@ void DataFolderWriter::Install(const FolderChange& change) {
   const unsigned folder_mode = has_old ? (old_info.mode & 07777u) : platform::ModeUnderUmask(0755);
   if (!platform::SetMode(fresh.Descriptor(), folder_mode, &reason))
     give_up(path_, "its permissions cannot be set: " + reason);
-  if (!platform::SyncFile(fresh.Descriptor(), &reason)) give_up(path_, "cannot be put on the disk: " + reason);
+  std::vector<int> to_sync;
+  for (const Written& w : written) to_sync.push_back(w.out->Get());
+  to_sync.push_back(fresh.Descriptor());
+  size_t failed = 0;
+  if (!platform::SyncAll(to_sync, &failed, &reason))
+    give_up(failed < written.size() ? written[failed].shown : path_, "cannot be put on the disk: " + reason);
+  for (Written& w : written)
+    if (!w.out->Close(&reason)) give_up(w.shown, "cannot be written: " + reason);
 
   // Both names must still stand for the folders this writer opened.
   EntryInfo now;
