@@ -146,11 +146,17 @@ int OpenFileIn(const OpenFolder& folder, const std::string& name, bool follow_li
   return fd;
 }
 
-bool CopyFileBytes(int from, int to, std::string* reason) {
+bool CopyFileBytes(int from, int to, std::string* reason, bool write_back) {
+  const size_t part = write_back ? size_t{16} << 20 : size_t{1} << 30;
   for (;;) {
-    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
+    const off_t at = ::lseek(to, 0, SEEK_CUR);
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, part, 0);
     if (n == 0) return true;
-    if (n > 0) continue;
+    if (n > 0) {
+      // A file system that clones instead of copying has nothing to write back.
+      if (write_back && at >= 0) ::sync_file_range(to, at, n, SYNC_FILE_RANGE_WRITE);
+      continue;
+    }
     if (errno == EINTR) continue;
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Fail(reason);
     break;

@@ -66,8 +66,10 @@ int CreateFileIn(const OpenFolder& folder, const std::string& name, std::string*
 // a folder is refused. -1 with the reason.
 int OpenFileIn(const OpenFolder& folder, const std::string& name, bool follow_link, std::string* reason);
 
-// Appends what remains of the open file `from` to `to`.
-bool CopyFileBytes(int from, int to, std::string* reason);
+// Appends what remains of the open file `from` to `to`. With write_back, each part
+// copied is started on its way to the disk at once, so that a sync of a large copy
+// afterwards has little left to wait for.
+bool CopyFileBytes(int from, int to, std::string* reason, bool write_back = false);
 // Sets the permission bits of an open file or folder.
 bool SetMode(int fd, unsigned mode, std::string* reason);
 // Puts the open file's or folder's contents on the disk.

@@ -279,7 +279,8 @@ void DataFolderWriter::Install(const FolderChange& change) {
         Descriptor base(has_old ? platform::OpenFileIn(old, name, false, &why) : -1);
         if (!has_old) why = "there is no old database";
         if (base.Get() < 0) return void(w.failure = "the old file cannot be read: " + why);
-        if (!platform::CopyFileBytes(base.Get(), w.out->Get(), &why)) return void(w.failure = "cannot be written: " + why);
+        if (!platform::CopyFileBytes(base.Get(), w.out->Get(), &why, true))
+          return void(w.failure = "cannot be written: " + why);
       }
       const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
       if (!platform::WriteAll(w.out->Get(), bytes, &why)) return void(w.failure = "cannot be written: " + why);
