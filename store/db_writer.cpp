@@ -341,6 +341,15 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   image.files["CHART.MAP"] = std::move(map);
   image.files["CHART.IDX"] = std::move(idx);
 
+  // ---- the details file, when any race has details ----
+  std::vector<RaceDetails> details;
+  for (size_t i = 0; i < race_count; ++i) {
+    if (!draft.races[i].details) continue;
+    details.push_back(*draft.races[i].details);
+    details.back().key = image.race_keys_[i];
+  }
+  if (!details.empty()) image.files[kDetailsFile] = EncodeDetailsFile(std::move(details));
+
   // ---- horse index: number order, the highest numbers into the second run ----
   const size_t horse_count = draft.horses.size();
   std::vector<NameSortKey> order;

@@ -13,7 +13,7 @@ group=${1:-test}
 build_packages=(
   g++ cmake ninja-build
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  libpugixml-dev libarchive-dev
+  libpugixml-dev zlib1g-dev libarchive-dev
 )
 # The tests and benchmarks: their libraries and the tools they check files with, and
 # the X and Wayland servers the programs are run on (Qt's Wayland plugin, so that the
@@ -21,7 +21,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev
   poppler-utils desktop-file-utils libglib2.0-bin
-  xvfb xdotool x11-utils openbox
+  xvfb xdotool x11-utils openbox libxcb1-dev
   weston xwayland qt6-wayland
 )
 # Continuous integration: the fuzz targets (clang with libFuzzer) and the package
