@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -186,26 +189,41 @@ bool SyncFile(int fd, std::string* reason) { return ::fsync(fd) == 0 || Fail(rea
 
 bool SyncAll(const std::vector<int>& fds, size_t* failed, std::string* reason) {
   // Each sync waits for the disk; issued together, a journalling file system puts them
-  // all into one commit. A few threads take the descriptors in turn.
-  constexpr size_t kMostThreads = 16;
-  std::vector<int> errors(fds.size(), 0);
-  std::atomic<size_t> next{0};
-  const auto work = [&] {
-    for (size_t i = next++; i < fds.size(); i = next++)
-      if (::fsync(fds[i]) != 0) errors[i] = errno;
+  // all into one commit, after which the others have little left to do. A few threads
+  // take the descriptors in turn. They are not waited for to end (their ending costs
+  // more than their work on a busy machine), only for their syncs: what they share
+  // lives as long as the last of them.
+  constexpr size_t kThreads = 4;
+  struct Shared {
+    explicit Shared(const std::vector<int>& fds) : fds(fds), errors(fds.size(), 0) {}
+    const std::vector<int> fds;
+    std::vector<int> errors;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable all_done;
+    size_t done = 0;
+    void Work() {
+      for (size_t i = next++; i < fds.size(); i = next++) {
+        const int error = ::fsync(fds[i]) == 0 ? 0 : errno;
+        std::lock_guard<std::mutex> lock(mutex);
+        errors[i] = error;
+        if (++done == fds.size()) all_done.notify_all();
+      }
+    }
   };
-  std::vector<std::thread> threads;
+  const auto shared = std::make_shared<Shared>(fds);
   try {
-    while (threads.size() + 1 < std::min(fds.size(), kMostThreads)) threads.emplace_back(work);
+    for (size_t t = 1; t < std::min(fds.size(), kThreads); ++t) std::thread([shared] { shared->Work(); }).detach();
   } catch (const std::system_error&) {
     // No more threads to be had: those started and this one do the rest.
   }
-  work();
-  for (std::thread& t : threads) t.join();
+  shared->Work();
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  shared->all_done.wait(lock, [&] { return shared->done == fds.size(); });
   for (size_t i = 0; i < fds.size(); ++i) {
-    if (errors[i] == 0) continue;
+    if (shared->errors[i] == 0) continue;
     *failed = i;
-    if (reason) *reason = std::strerror(errors[i]);
+    if (reason) *reason = std::strerror(shared->errors[i]);
     return false;
   }
   return true;
