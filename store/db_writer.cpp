@@ -112,6 +112,7 @@ void PutRaceBlock(std::vector<uint8_t>& file, int64_t& rec, const RaceDraft& r, 
     starter.margin = st.margin;
     starter.partial = st.partial;
     starter.final_figure = st.final_figure;
+    starter.known = st.known;
     record = {};
     EncodeStarterRecord(starter, record);
     PutRecord(file, rec++, record);
@@ -292,7 +293,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
               std::to_string(kMaxStarters) + " fit");
     for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
-      if (st.horse > highest_horse || horse_slot[st.horse] < 0)
+      if (st.horse != 0 && (st.horse > highest_horse || horse_slot[st.horse] < 0))
         Invalid("starter " + std::to_string(s + 1) + " of " + who + " is horse " +
                 std::to_string(st.horse) + ", which is not among the horses");
       const std::string starter = "starter " + std::to_string(s + 1) + " of " + who;
@@ -332,6 +333,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
     EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &map[(pos + 1) * kChartMapEntrySize]);
 
     PutRaceBlock(idx, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
+      if (st.horse == 0) return kNoStart;
       const ChartKey previous =
           latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
       latest[st.horse] = own;
@@ -621,6 +623,7 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     map.resize(map.size() + kChartMapEntrySize);
     EncodeChartMapEntry({key, static_cast<int32_t>(first_record + rec)}, &map[map.size() - kChartMapEntrySize]);
     PutRaceBlock(tail, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
+      if (st.horse == 0) return kNoStart;
       Latest& l = latest_of(st.horse);
       const ChartKey previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
       l = {own, st.trainer, st.jockey, true};
