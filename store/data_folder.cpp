@@ -265,8 +265,9 @@ void DataFolderWriter::Install(const FolderChange& change) {
   const unsigned new_file_mode = platform::ModeUnderUmask(0644);
 
   // Every file is written and left open; all of them and the folder are put on the
-  // disk together below. A file appended to its old one is written in a thread of its
-  // own, as the copy of the old bytes takes longest.
+  // disk together below. A file appended to its old one (the copy of the old bytes
+  // takes longest) and every large one is written in a thread of its own.
+  constexpr size_t kLargeFile = size_t{1} << 20;
   struct Written {
     std::string shown;  // the data folder's file, as messages name it
     std::unique_ptr<Descriptor> out;
@@ -307,7 +308,7 @@ void DataFolderWriter::Install(const FolderChange& change) {
     Written& w = written[at++];
     w.shown = path_ + "/" + name;
     bool started = false;
-    if (file.append_to_old) {
+    if (file.append_to_old || file.bytes.size() >= kLargeFile) {
       try {
         appending.emplace_back(write_new, std::cref(name), std::cref(file), std::ref(w));
         started = true;
