@@ -197,6 +197,9 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       races += reports.back().outcome.races;
       starters += reports.back().outcome.starters;
       ++imported;
+      // The database keeps its own copy of what it adds: the day's races go now, so
+      // that every race is not held twice.
+      std::vector<ChartRace>().swap(days[i].races);
     }
     // Past-performance files by their day, a later file of a track and day last, so
     // that its card is the one kept.
