@@ -149,9 +149,13 @@ int OpenFileIn(const OpenFolder& folder, const std::string& name, bool follow_li
   return fd;
 }
 
-bool CopyFileBytes(int from, int to, std::string* reason, bool write_back) {
-  const size_t part = write_back ? size_t{16} << 20 : size_t{1} << 30;
+bool CopyFileBytes(int from, int to, std::string* reason, bool write_back, const std::atomic<bool>* stop) {
+  const size_t part = write_back || stop ? size_t{16} << 20 : size_t{1} << 30;
   for (;;) {
+    if (stop && *stop) {
+      if (reason) *reason = "stopped";
+      return false;
+    }
     const off_t at = ::lseek(to, 0, SEEK_CUR);
     const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, part, 0);
     if (n == 0) return true;

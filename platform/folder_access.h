@@ -4,6 +4,7 @@
 // path later, and the writer's calls never follow a link at the last step.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,7 +70,9 @@ int OpenFileIn(const OpenFolder& folder, const std::string& name, bool follow_li
 // Appends what remains of the open file `from` to `to`. With write_back, each part
 // copied is started on its way to the disk at once, so that a sync of a large copy
 // afterwards has little left to wait for.
-bool CopyFileBytes(int from, int to, std::string* reason, bool write_back = false);
+// A set `stop` ends the copy between two parts (false, reason "stopped").
+bool CopyFileBytes(int from, int to, std::string* reason, bool write_back = false,
+                   const std::atomic<bool>* stop = nullptr);
 // Sets the permission bits of an open file or folder.
 bool SetMode(int fd, unsigned mode, std::string* reason);
 // Puts the open file's or folder's contents on the disk.
