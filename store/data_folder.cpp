@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store/data_folder.h"
 
+#include "store/details.h"
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -75,7 +77,7 @@ bool IsDatabaseFileName(std::string_view name) {
     if (name == file) return true;
   if (IsCardFileName(std::string(name))) return true;
   if (name == kAddedTracksFile) return true;
-  return name == kDetailsFile;
+  return name == kDetailsFile || name == kDetailsUpdateFile;
 }
 
 // A copy begun by PrepareAppend: the new folder, made ahead of Install, and the old
