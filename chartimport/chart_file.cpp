@@ -45,9 +45,11 @@ class Lines {
  public:
   explicit Lines(const std::string& text) : text_(text) {
     int64_t count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (i % kBlock == 0) before_block_.push_back(count);
-      if (text[i] == '\n') ++count;
+    before_block_.reserve(text.size() / kBlock + 1);
+    for (size_t at = 0; at < text.size(); at += kBlock) {
+      before_block_.push_back(count);
+      const auto from = text.begin() + static_cast<ptrdiff_t>(at);
+      count += std::count(from, from + static_cast<ptrdiff_t>(std::min(kBlock, text.size() - at)), '\n');
     }
   }
   int At(ptrdiff_t offset) const {
@@ -64,6 +66,9 @@ class Lines {
   const std::string& text_;
   std::vector<int64_t> before_block_;
 };
+
+// White space as the "C" locale's isspace has it, without a call for each byte.
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string Trim(const char* s) { return std::string(Trimmed(s, kWhiteSpace)); }
 
@@ -284,8 +289,6 @@ int16_t RatingOf(const std::string& text) {
   const uint32_t v = WholeOr(text, 0xFFFF);
   return v > 999 ? kNoRating : static_cast<int16_t>(v);
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 // Runs of blanks as one space, none at the ends.
 std::string Collapsed(const std::string& text) {
