@@ -7,6 +7,7 @@
 
 #include "sampledata/names.h"
 #include "sampledata/prng.h"
+#include "sampledata/sample_details.h"
 #include "store/charts.h"
 #include "store/horses.h"
 #include "store/text.h"
@@ -1372,6 +1373,7 @@ void Simulation::Finish(SampleDatabase& out) {
   uint16_t trainers = 0, jockeys = 0;
   size_t second_horses = 0, second_trainers = 0, second_jockeys = 0, second_races = 0;
   size_t claim_at = 0;
+  std::vector<SampleClaim> sample_claims;
   std::vector<uint32_t> latest_race(horses_.size(), 0), starts(horses_.size(), 0);
   std::vector<uint32_t> first_race(horses_.size(), 0);
   std::vector<uint8_t> first_line(horses_.size(), 0);
@@ -1410,7 +1412,7 @@ void Simulation::Finish(SampleDatabase& out) {
              (claims_[claim_at].race < ri || (claims_[claim_at].race == ri && claims_[claim_at].line <= li + 1))) {
         const Claim& c = claims_[claim_at++];
         if (c.race == ri && c.line == li + 1) {
-          number_trainer(c.trainer, second);
+          sample_claims.push_back({ri, static_cast<int>(li + 1), number_trainer(c.trainer, second)});
           claimed_last[h] = 1;
         }
       }
@@ -1547,6 +1549,7 @@ void Simulation::Finish(SampleDatabase& out) {
   add(oldest, "still racing at " + std::to_string(oldest_age));
 
   contents.races = std::move(races_);
+  AddSampleDetails(contents, sample_claims, seed_);
 }
 
 }  // namespace
