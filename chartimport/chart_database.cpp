@@ -318,7 +318,14 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     for (const auto& [row, code] : rows) text += std::to_string(row) + " " + code + " " + added_track_names_[code] + "\n";
     files.files[kAddedTracksFile] = std::vector<uint8_t>(text.begin(), text.end());
   }
-  for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
+  // No chart added (past-performance lines bring no details) and the old DETAILS.DAT
+  // whole, with nothing in DETAILS.UPD: written again it would be the same bytes, so
+  // the writer carries the file over as it is rather than taking hundreds of MB anew.
+  if (races_.empty() && old_details_.Main().HasDetails() && old_details_.Problem().empty() &&
+      old_details_.Update().RaceCount() == 0 && old_details_.Update().Problem().empty())
+    files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
+  else
+    for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
   files.unchanged = existing_ && SameAsFolder(files);
   return files;
 }

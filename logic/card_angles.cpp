@@ -2,6 +2,7 @@
 #include "logic/card_angles.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "chartimport/chart_names.h"
 #include "reports/card_text.h"
@@ -65,7 +66,7 @@ TodayStart TodayOf(const Card& card, const CardRace& race, const CardEntrant& en
   if (entrant.blinkers == CardChange::kOn) today.blinkers_on = true;
   if (entrant.blinkers == CardChange::kOff) today.blinkers_off = true;
   for (const CardSplit& split : entrant.splits)
-    if (split.name == "Lifetime" && split.record.starts == 0) today.first_career_start = true;
+    if (UpperText(split.name) == "LIFETIME" && split.record.starts == 0) today.first_career_start = true;
   return today;
 }
 

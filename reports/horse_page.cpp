@@ -66,8 +66,10 @@ std::string HeaderLine(const HorseRecord& horse, const std::string& look_up_name
   PlaceText(line, 38, BoxEdge(kBoxTopLeft, kBoxTopDivider, kBoxTopRight));
   if (days) PlaceText(line, 1, RightAligned(*days, 3));
   const int age = horse.AgeIn(current_year);
-  PlaceText(line, 6 + AgeIndent(age),
-            RightAligned(age, 2) + horse.MarkChar() + look_up_name.substr(0, kShownNameChars));
+  const bool known = horse.KnowsFoalingYear();
+  PlaceText(line, 6 + (known ? AgeIndent(age) : 0),
+            (known ? RightAligned(age, 2) : std::string("  ")) + horse.MarkChar() +
+                look_up_name.substr(0, kShownNameChars));
   // The trainer's name covers the right end of the top edge.
   PlaceText(line, kTrainerColumn, ShownPersonName(trainer_name));
   return line;

@@ -65,7 +65,8 @@ void WriteStarterRow(RacingStores& stores, const ProgramState& state, const Race
   if (horse_record > 0) {
     const HorseRecord horse = stores.horses.ReadHorseRecord(horse_record);
     page.PutAt(row, 16,
-               RightAligned(horse.AgeIn(state.current_year), 2) + horse.MarkChar() +
+               (horse.KnowsFoalingYear() ? RightAligned(horse.AgeIn(state.current_year), 2) : std::string("  ")) +
+                   horse.MarkChar() +
                    UnpackName(horse.packed_name, 20));
   }
   // A race known from past-performance lines leaves the people it does not know blank.

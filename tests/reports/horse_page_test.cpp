@@ -340,6 +340,9 @@ TEST_F(HorsePageCases, HeaderIndentByAge) {
       {0x80 | 34, 2020, "  -   6+NEVER RAN                    ┌────────┬───────tttttt uuuu"},
       // Foaled 2045: the year needs seven bits.
       {65, 2047, "  -         2^NEVER RAN              ┌────────┬───────tttttt uuuu"},
+      // No foaling year (a horse known only from past-performance lines): no age.
+      {0x80, 2025, "  -    +NEVER RAN                    ┌────────┬───────tttttt uuuu"},
+      {0, 2025, "  -    ^NEVER RAN                    ┌────────┬───────tttttt uuuu"},
   };
   for (const Case& c : cases) {
     DatabaseDraft draft;
