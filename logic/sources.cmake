@@ -13,10 +13,12 @@ set(turfbook_program_logic_sources
   logic/combo_table.cpp
   logic/glass_lines.cpp
   logic/history_file.cpp
+  logic/history_list.cpp
   logic/horse_name_search.cpp
   logic/key_table.cpp
   logic/named_lists.cpp
   logic/navigation.cpp
+  logic/page_navigation.cpp
   logic/near_names.cpp
   logic/startup.cpp
   logic/welcome_page.cpp

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "logic/combo_table.h"
 #include "logic/person_pick.h"
 #include "sidewindows/pick_list.h"

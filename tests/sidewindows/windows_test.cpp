@@ -23,6 +23,7 @@
 
 #include "platform/dialogs.h"
 #include "reports/horse_page.h"
+#include "logic/page_navigation.h"
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
@@ -86,7 +87,7 @@ class RealWindows : public HorsePageWindows {
     asked.push_back(negated_stop_position);
     return index_.ShowNearHorses(negated_stop_position);
   }
-  HistoryList& History() override { return history_; }
+  HistoryList& History() { return history_; }
   std::vector<int32_t> asked;
 
  private:
@@ -125,7 +126,7 @@ TEST_F(SideWindows, NearHorsesPickCancelAndAFillerRowPicked) {
     Keys(list, {Qt::Key_Return});
   });
   Page page;
-  BuildHorsePage(PadText("AAA", 24), db.stores, db.state, page, windows);
+  ShowHorsePage(PadText("AAA", 24), db.stores, db.state, windows.History(), page, windows);
   EXPECT_EQ(windows.asked.size(), 2u);
   EXPECT_LT(windows.asked.at(1), -(db.stores.horses.RecordCount() + 127));
   EXPECT_EQ(page.Row(1), std::string(80, ' '));
