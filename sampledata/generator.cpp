@@ -331,6 +331,29 @@ class Simulation {
   std::vector<uint32_t> GatherField(const CardState& card, const RacePlan& plan);
   void RunField(CardState& card, int race_number, const RacePlan& plan,
                 const std::vector<uint32_t>& field);
+  // The steps of RunField, in the order they draw from the generator.
+  // The field's trainers and jockeys and how each runs.
+  std::vector<Entry> EnterField(const CardState& card, const RacePlan& plan, const Going& going,
+                                const std::vector<uint32_t>& field);
+  // Who did not finish, then the order past the post.
+  void FinishOrder(std::vector<Entry>& entries, bool jump);
+  // How the starters' figures are stored.
+  struct RaceScoring {
+    int par_base = 0;  // subtracted from every figure; 0 without pars
+    bool no_partials = false;
+  };
+  // The race's header and trailer: course, going, class, pars and final time.
+  RaceDraft DraftRace(const CardState& card, int race_number, const RacePlan& plan, const Going& going,
+                      int winner, RaceScoring& scoring);
+  // Official places, figures and beaten margins, in finishing order.
+  struct Placings {
+    std::vector<int> official;
+    std::vector<int> figures;
+    std::vector<uint8_t> margins;
+  };
+  Placings PlaceField(const std::vector<Entry>& entries, uint16_t yards);
+  void AddStarters(const std::vector<Entry>& entries, const Placings& placings, const RaceScoring& scoring,
+                   RaceDraft& race);
   int Performance(const Horse& h, const CardState& card, int yards, int surface_code, bool wet,
                   uint16_t trainer, uint16_t jockey);
   void AfterRace(uint32_t id, const Entry& e, int official, int figure, bool claiming,
@@ -1117,19 +1140,26 @@ std::vector<uint32_t> Simulation::GatherField(const CardState& card, const RaceP
 
 void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan,
                           const std::vector<uint32_t>& field) {
-  const TrackProfile& tp = card.track->profile;
-  const auto circuit = static_cast<uint8_t>(tp.circuit);
-  const int tier = tp.tier;
-  const bool jump = tp.jump;
-  const auto& ladder = ClaimingLadder();
-  const uint16_t yards = plan.yards;
-  const int surface_code = plan.surface_code;
-  const int par = plan.par;
-  const bool on_turf = plan.OnTurf();
-  const Going& going = on_turf ? card.turf : card.main;
-  const bool wet = !on_turf && (going.condition == 2 || going.condition == 3 || going.condition == 6);
+  const Going& going = plan.OnTurf() ? card.turf : card.main;
+  std::vector<Entry> entries = EnterField(card, plan, going, field);
+  FinishOrder(entries, card.track->profile.jump);
+  RaceScoring scoring;
+  RaceDraft race = DraftRace(card, race_number, plan, going, entries.front().perf, scoring);
+  const uint32_t race_index = static_cast<uint32_t>(races_.size());
+  const Placings placings = PlaceField(entries, plan.yards);
+  AddStarters(entries, placings, scoring, race);
+  races_.push_back(std::move(race));
+  for (size_t i = 0; i < entries.size(); ++i)
+    AfterRace(entries[i].horse, entries[i], placings.official[i], placings.figures[i], plan.Claiming(),
+              race_index, static_cast<int>(i) + 1, card);
+}
 
-  // ---- the running
+std::vector<Simulation::Entry> Simulation::EnterField(const CardState& card, const RacePlan& plan,
+                                                      const Going& going,
+                                                      const std::vector<uint32_t>& field) {
+  const auto circuit = static_cast<uint8_t>(card.track->profile.circuit);
+  const int par = plan.par;
+  const bool wet = !plan.OnTurf() && (going.condition == 2 || going.condition == 3 || going.condition == 6);
   std::vector<Entry> entries;
   std::vector<uint16_t> riders;
   entries.reserve(field.size());
@@ -1158,10 +1188,14 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
       e.jockey = PickJockey(circuit, contender, riders);
     }
     riders.push_back(e.jockey);
-    e.perf = Performance(h, card, yards, surface_code, wet, e.trainer, e.jockey);
+    e.perf = Performance(h, card, plan.yards, plan.surface_code, wet, e.trainer, e.jockey);
     e.tiebreak = static_cast<int>(rng_.Below(1 << 20));
     entries.push_back(e);
   }
+  return entries;
+}
+
+void Simulation::FinishOrder(std::vector<Entry>& entries, bool jump) {
   const int dnf_per_mille = jump ? 40 : 3;
   for (auto& e : entries)
     if (rng_.PerMille(dnf_per_mille)) e.dnf = true;
@@ -1174,13 +1208,22 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
     if (a.tiebreak != b.tiebreak) return a.tiebreak < b.tiebreak;
     return a.horse < b.horse;
   });
+}
 
+RaceDraft Simulation::DraftRace(const CardState& card, int race_number, const RacePlan& plan,
+                                const Going& going, int winner, RaceScoring& scoring) {
+  const TrackProfile& tp = card.track->profile;
+  const bool jump = tp.jump;
+  const auto& ladder = ClaimingLadder();
+  const uint16_t yards = plan.yards;
+  const int surface_code = plan.surface_code;
+  const int par = plan.par;
   RaceDraft race;
   race.day = card.day;
   race.track = card.track->number;
   race.race = race_number;
   race.distance = yards;
-  const int condition = on_turf ? std::min(going.condition, 4) : going.condition;
+  const int condition = plan.OnTurf() ? std::min(going.condition, 4) : going.condition;
   race.surface = static_cast<uint8_t>(surface_code | (condition << 2) | (plan.star ? 0x20 : 0));
   race.variant = Excess(going.variant + rng_.Range(-4, 4));
   race.class_flags = EncodeClassFlags(plan.kind, plan.digit);
@@ -1190,15 +1233,23 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
   // Pars: none for jump races and now and then none for a flat race; then the figures
   // are stored whole, since a missing par adds nothing to them.
   const bool no_pars = jump || rng_.PerMille(3);
-  const int par_base = no_pars ? 0 : par;
+  scoring.par_base = no_pars ? 0 : par;
   if (no_pars) {
     race.par = {kMissing, kMissing, kMissing};
   } else {
     race.par = {Excess(par), Excess(par + rng_.Range(-6, 6)), Excess(par + rng_.Range(-3, 3))};
     if (rng_.PerMille(15)) race.par[1] = race.par[2] = kMissing;
   }
-  const bool no_partials = jump || rng_.PerMille(tier < 10 ? 80 : 7);
+  scoring.no_partials = jump || rng_.PerMille(tp.tier < 10 ? 80 : 7);
 
+  // About three hundredths of a second per raw point at six furlongs.
+  int time = WinningTime(yards, surface_code, jump) - (winner - 40) * 3 * yards / 1320 +
+             (going.variant - 60) * 12 * yards / 13200 + rng_.Bell(15);
+  race.final_time = static_cast<uint16_t>(std::clamp(time, 100, 59999));
+  return race;
+}
+
+Simulation::Placings Simulation::PlaceField(const std::vector<Entry>& entries, uint16_t yards) {
   const int winner = entries.front().perf;
   const int lowest_finisher = [&] {
     int low = winner;
@@ -1206,19 +1257,16 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
       if (!e.dnf) low = std::min(low, e.perf);
     return low;
   }();
-  // About three hundredths of a second per raw point at six furlongs.
-  int time = WinningTime(yards, surface_code, jump) - (winner - 40) * 3 * yards / 1320 +
-             (going.variant - 60) * 12 * yards / 13200 + rng_.Bell(15);
-  race.final_time = static_cast<uint16_t>(std::clamp(time, 100, 59999));
-
-  const uint32_t race_index = static_cast<uint32_t>(races_.size());
-  std::vector<int> official(entries.size());
+  Placings p;
+  std::vector<int>& official = p.official;
+  std::vector<uint8_t>& margins = p.margins;
+  official.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) official[i] = entries[i].dnf ? 0 : static_cast<int>(i) + 1;
   // A horse that did not finish gets a figure well behind the last finisher's.
-  std::vector<int> figures(entries.size());
+  p.figures.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
-    figures[i] = entries[i].dnf ? lowest_finisher - rng_.Range(15, 35) : entries[i].perf;
-  std::vector<uint8_t> margins(entries.size(), 0);
+    p.figures[i] = entries[i].dnf ? lowest_finisher - rng_.Range(15, 35) : entries[i].perf;
+  margins.assign(entries.size(), 0);
   for (size_t i = 1; i < entries.size(); ++i) {
     if (entries[i].dnf) {
       margins[i] = kMissing;
@@ -1240,18 +1288,23 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
     const size_t k = rng_.Range(0, 2);
     std::swap(official[k], official[k + 1]);
   }
+  return p;
+}
 
+void Simulation::AddStarters(const std::vector<Entry>& entries, const Placings& placings,
+                             const RaceScoring& scoring, RaceDraft& race) {
+  const int par_base = scoring.par_base;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     StarterDraft s;
     s.horse = e.horse;
     s.trainer = e.trainer;
     s.jockey = e.jockey;
-    s.finish = static_cast<uint8_t>(official[i]);
-    s.margin = margins[i];
-    const int figure = figures[i];
+    s.finish = static_cast<uint8_t>(placings.official[i]);
+    s.margin = placings.margins[i];
+    const int figure = placings.figures[i];
     s.final_figure = Excess(figure - par_base);
-    if (no_partials) {
+    if (scoring.no_partials) {
       s.partial = {kMissing, kMissing, kMissing};
     } else {
       const Horse& h = horses_[e.horse];
@@ -1263,10 +1316,6 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
     }
     race.starters.push_back(s);
   }
-  races_.push_back(std::move(race));
-  for (size_t i = 0; i < entries.size(); ++i)
-    AfterRace(entries[i].horse, entries[i], official[i], figures[i], plan.Claiming(), race_index,
-              static_cast<int>(i) + 1, card);
 }
 
 void Simulation::AfterRace(uint32_t id, const Entry& e, int official, int figure, bool claiming,
