@@ -93,6 +93,7 @@ ChartDatabase::ChartDatabase(const std::string& folder) : folder_(folder) {
   ReadPeople(trainers_);
   ReadPeople(jockeys_);
   ReadPersonKeys();
+  old_details_.Open(folder);
 }
 
 ChartDatabase::~ChartDatabase() = default;
@@ -233,7 +234,23 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
   std::sort(races_.begin(), races_.end(), [](const NewRace& a, const NewRace& b) { return a.key < b.key; });
   DatabaseFiles files = rebuild || NeedsRebuild() ? Rebuild() : Update();
   files.files[kPersonKeysFile] = PersonKeysFile();
+  files.files[kDetailsFile] = DetailsFile();
   return files;
+}
+
+// The races the old file holds, carried over as they are stored, and the new ones.
+std::vector<uint8_t> ChartDatabase::DetailsFile() const {
+  std::vector<DetailsBlock> blocks = old_details_.AllBlocks();
+  // A new race's chart replaces what the file held for its key.
+  std::erase_if(blocks, [&](const DetailsBlock& b) { return added_keys_.count(b.key) > 0; });
+  blocks.reserve(blocks.size() + races_.size());
+  for (const NewRace& n : races_) {
+    RaceDetails d = n.race.details;
+    d.key = n.key;
+    for (const ChartStarter& s : n.race.starters) d.starters.push_back(s.details);
+    blocks.push_back(EncodeDetailsBlock(d));
+  }
+  return EncodeDetailsFile(std::move(blocks));
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an

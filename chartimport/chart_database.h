@@ -61,6 +61,9 @@ class ChartDatabase {
   // that share a name) are appended to notes.
   DayOutcome Add(const ChartDay& day, std::vector<std::string>& notes);
   size_t AddedRaces() const { return races_.size(); }
+  // What is wrong with the database's DETAILS.DAT, empty when nothing is: a damaged
+  // file's readable races are carried over, the rest are lost.
+  const std::string& DetailsProblem() const { return old_details_.Problem(); }
 
   // The files of the database with everything added. Throws std::runtime_error when
   // the result would not fit the format (naming the limit).
@@ -111,10 +114,12 @@ class ChartDatabase {
   bool NeedsRebuild() const;
   DatabaseFiles Update();
   DatabaseFiles Rebuild();
+  std::vector<uint8_t> DetailsFile() const;
 
   std::string folder_;
   bool existing_ = false;
   RacingStores stores_;
+  Details old_details_;
   ChartKey highest_key_ = 0;  // of the races the database holds
   std::vector<NewRace> races_;
   std::unordered_map<ChartKey, bool> added_keys_;

@@ -236,6 +236,146 @@ struct Call {
   bool used = false;
 };
 
+// ---- the details: what the chart says beyond the records, read leniently (a value
+// that does not read is left out; it never refuses a file) ----
+
+// Hundredths of a decimal text ("2.73" 273), kNoAmount when it does not read or is 0
+// and zero_is_none.
+uint32_t Hundredths(const std::string& text, bool zero_is_none) {
+  if (text.empty()) return kNoAmount;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 4.0e7) return kNoAmount;
+  const uint32_t h = static_cast<uint32_t>(std::lround(v * 100));
+  return h == 0 && zero_is_none ? kNoAmount : h;
+}
+
+uint32_t WholeOr(const std::string& text, uint32_t none) {
+  const uint32_t h = Hundredths(text, false);
+  return h == kNoAmount ? none : h / 100;
+}
+
+int16_t RatingOf(const std::string& text) {
+  const uint32_t v = WholeOr(text, 0xFFFF);
+  return v > 999 ? kNoRating : static_cast<int16_t>(v);
+}
+
+std::string Collapsed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::string DetailsPerson(const pugi::xml_node& p) {
+  return PersonName(Reader::Text(p, "LAST_NAME"), Reader::Text(p, "FIRST_NAME"), Reader::Text(p, "MIDDLE_NAME"),
+                    Reader::Text(p, "SUFFIX"), nullptr);
+}
+
+StartDetails ReadStartDetails(const pugi::xml_node& e, const std::string& chart_name) {
+  StartDetails d;
+  d.horse = chart_name;
+  d.program = Reader::Text(e, "PROGRAM_NUM");
+  d.post = static_cast<uint8_t>(std::min<uint32_t>(WholeOr(Reader::Text(e, "POST_POS"), 0), 255));
+  d.odds = Hundredths(Reader::Text(e, "DOLLAR_ODDS"), false);
+  d.weight = static_cast<uint16_t>(std::min<uint32_t>(WholeOr(Reader::Text(e, "WEIGHT"), 0), 999));
+  d.medication = Reader::Text(e, "MEDS");
+  d.equipment = Reader::Text(e, "EQUIP");
+  d.claiming_price = WholeOr(Reader::Text(e, "CLAIM_PRICE"), 0);
+  d.start_position = static_cast<uint8_t>(std::min<uint32_t>(WholeOr(Reader::Text(e, "START_POSITION"), 0), 99));
+  for (pugi::xml_node c : e.children("POINT_OF_CALL")) {
+    const std::string which = Upper(Trim(c.attribute("WHICH").value()));
+    CallDetail call;
+    call.which = which == "FINAL" ? kFinalCall : static_cast<uint8_t>(std::min<uint32_t>(WholeOr(which, 0), 5));
+    call.position = static_cast<uint8_t>(std::min<uint32_t>(WholeOr(Reader::Text(c, "POSITION"), 0), 99));
+    const uint32_t lengths = Hundredths(Reader::Text(c, "LENGTHS"), false);
+    call.lengths = lengths == kNoAmount ? 0 : lengths;
+    // A position of 0 is a call the race's distance does not use.
+    if (call.which > 0 && call.position > 0) d.calls.push_back(call);
+  }
+  for (const CallDetail& c : d.calls)
+    if (c.which == kFinalCall) d.crossed = c.position;
+  d.official_finish = static_cast<uint8_t>(std::min<uint32_t>(WholeOr(Reader::Text(e, "OFFICIAL_FIN"), 0), 99));
+  const std::string flags = Upper(Reader::Text(e, "DH_DQ_FLAGS"));
+  const std::string name = Upper(Reader::Text(e, "NAME"));
+  d.dead_heat = flags.find("DH") != std::string::npos || name.rfind("DH-", 0) == 0;
+  d.disqualified = flags.find("DQ") != std::string::npos || name.rfind("DQ-", 0) == 0;
+  const uint32_t speed = WholeOr(Reader::Text(e, "SPEED_RATING"), 0);
+  d.speed_rating = speed == 0 || speed > 999 ? kNoRating : static_cast<int16_t>(speed);
+  d.comment = Collapsed(Reader::Text(e, "COMMENT"));
+  d.win_payoff = Hundredths(Reader::Text(e, "WIN_PAYOFF"), true);
+  d.place_payoff = Hundredths(Reader::Text(e, "PLACE_PAYOFF"), true);
+  d.show_payoff = Hundredths(Reader::Text(e, "SHOW_PAYOFF"), true);
+  return d;
+}
+
+// The race's own details; the claims are also marked on the starters they took.
+void ReadRaceDetails(const pugi::xml_node& node, ChartRace& race) {
+  RaceDetails& d = race.details;
+  d.race_type = Reader::Text(node, "TYPE");
+  d.grade = static_cast<uint8_t>(GradeOf(Reader::Text(node, "RACE_TEXT")));
+  const std::string text = Collapsed(Reader::Text(node, "RACE_TEXT"));
+  // A named race's text begins with its name, before "TRACK NAME RACE n".
+  const std::string track = Collapsed(Upper(Reader::Text(node.parent().child("TRACK"), "NAME")));
+  const size_t at = track.empty() ? std::string::npos : Upper(text).find(track + " RACE");
+  if (at != std::string::npos && at > 0) d.race_name = Collapsed(text.substr(0, at));
+  d.conditions = at == std::string::npos ? text : Collapsed(text.substr(at));
+  d.purse = WholeOr(Reader::Text(node, "PURSE"), 0);
+  d.age_restrictions = Collapsed(Reader::Text(node, "AGE_RESTRICTIONS"));
+  for (int k = 1; k <= 5; ++k) {
+    const uint32_t f = Hundredths(Reader::Text(node, ("FRACTION_" + std::to_string(k)).c_str()), true);
+    if (f != kNoAmount) d.fractions.push_back(f);
+  }
+  d.final_time = Hundredths(Reader::Text(node, "WIN_TIME"), true);
+  d.par_time = Hundredths(Reader::Text(node, "PAR_TIME"), true);
+  const std::string dtv = Reader::Text(node, "DTV");
+  if (!dtv.empty()) {
+    char* end = nullptr;
+    const long v = std::strtol(dtv.c_str(), &end, 10);
+    if (*end == '\0' && v > -1000 && v < 1000) d.variant = static_cast<int16_t>(v);
+  }
+  d.class_rating = RatingOf(Reader::Text(node, "CLASS_RATING"));
+  d.pace_ratings[0] = RatingOf(Reader::Text(node, "PACE_CALL1"));
+  d.pace_ratings[1] = RatingOf(Reader::Text(node, "PACE_CALL2"));
+  d.pace_ratings[2] = RatingOf(Reader::Text(node, "PACE_FINAL"));
+  for (int16_t* p : {&d.class_rating, &d.pace_ratings[0], &d.pace_ratings[1], &d.pace_ratings[2]})
+    if (*p == 0) *p = kNoRating;
+  for (pugi::xml_node s : node.children("SCRATCH"))
+    if (d.scratches.size() < 255) d.scratches.push_back({Reader::Text(s, "NAME"), Reader::Text(s, "REASON")});
+  for (pugi::xml_node c : node.child("CLAIMED").children("CLAIM")) {
+    if (d.claims.size() >= 255) break;
+    ClaimDetail claim{Reader::Text(c, "HORSE"), WholeOr(Reader::Text(c, "PRICE"), 0), DetailsPerson(c.child("TRAINER")),
+                      Reader::Text(c, "OWNER")};
+    for (ChartStarter& s : race.starters)
+      if (HorseName(s.chart_name, nullptr) == HorseName(claim.horse, nullptr)) {
+        s.details.claimed_price = claim.price;
+        s.details.claimed_by = claim.trainer;
+      }
+    d.claims.push_back(std::move(claim));
+  }
+  for (pugi::xml_node w : node.child("EXOTIC_WAGERS").children("WAGER")) {
+    if (d.wagers.size() >= 255) break;
+    const uint32_t base = Hundredths(Reader::Text(w, "NUM_TICKETS"), true);
+    d.wagers.push_back({Reader::Text(w, "WAGER_TYPE"), Reader::Text(w, "WINNERS"), base,
+                        Hundredths(Reader::Text(w, "PAYOFF"), true), WholeOr(Reader::Text(w, "POOL_TOTAL"), kNoAmount)});
+  }
+  d.footnotes = Collapsed(Reader::Text(node, "FOOTNOTES"));
+  // The favourite: the lowest odds of the race (each of them when two share it).
+  uint32_t lowest = kNoAmount;
+  for (const ChartStarter& s : race.starters) lowest = std::min(lowest, s.details.odds);
+  for (size_t i = 0; i < race.starters.size(); ++i) {
+    StartDetails& sd = race.starters[i].details;
+    sd.favourite = lowest != kNoAmount && sd.odds == lowest;
+    sd.line = static_cast<uint8_t>(i + 1);
+  }
+}
+
 ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, const ChartRace& race,
                        int base, const std::array<int, 3>& pace, int starter_number, NameReport& names) {
   const std::string where = "race " + std::to_string(race.number) + ", starter " + std::to_string(starter_number);
@@ -328,6 +468,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
     if (track > 0 && d > 0 && number >= 1 && number <= kMaxRaceNumber && finish >= 1 && finish <= kMaxStarters)
       s.last_start = MakeChartKey(d, track, number, finish);
   }
+  s.details = ReadStartDetails(e, s.chart_name);
   return s;
 }
 
@@ -423,6 +564,7 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   while (winners < race.starters.size() && race.starters[winners].finish == 1) ++winners;
   if (winners > 1 && winners < race.starters.size())
     for (size_t i = 1; i < winners; ++i) race.starters[i].margin = race.starters[winners].margin;
+  ReadRaceDetails(node, race);
   return race;
 }
 

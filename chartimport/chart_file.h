@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "chartimport/chart_names.h"
+#include "store/details.h"
 #include "store/records.h"
 
 namespace turfbook::chartimport {
@@ -40,6 +41,8 @@ struct ChartStarter {
   // none or its track is not in the table.
   ChartKey last_start = kNoStart;
   int line = 0;  // where the ENTRY stands in the file, for messages
+  // What DETAILS.DAT keeps of the start; its line is the place in finish order.
+  StartDetails details;
 };
 
 struct ChartRace {
@@ -53,6 +56,8 @@ struct ChartRace {
   uint16_t price = 0;       // claiming price / 250
   std::vector<ChartStarter> starters;  // in official finish order
   int line = 0;
+  // What DETAILS.DAT keeps of the race (without its starters, which stand in theirs).
+  RaceDetails details;
 };
 
 struct ChartDay {

@@ -163,6 +163,8 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       err << "chartimport: " << options.data_folder
           << " was missing after an import that was stopped; its database is back in place\n";
     ChartDatabase db(options.data_folder);
+    if (!db.DetailsProblem().empty())
+      err << "chartimport: " << db.DetailsProblem() << "; the details of the races it cannot give are lost\n";
     for (size_t i = 0; i < days.size(); ++i) {
       bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");
       const ChartDay& day = days[i];

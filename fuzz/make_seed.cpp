@@ -220,6 +220,42 @@ void WriteHistorySeeds(const fs::path& out) {
   WriteFile(dir / "as-saved", saved);
 }
 
+// DETAILS.DAT files: one race with every kind of field, three races, none.
+void WriteDetailsSeeds(const fs::path& out) {
+  using namespace turfbook;
+  const fs::path dir = out / "details_fuzz";
+  RaceDetails race;
+  race.key = MakeChartKey(17000, 7, 3, 0);
+  race.race_type = "Claiming";
+  race.conditions = "FOR THREE YEAR OLDS.";
+  race.fractions = {2255, 4589};
+  race.final_time = 7188;
+  race.variant = 12;
+  race.scratches = {{"Stayed Home", "Veterinarian"}};
+  race.claims = {{"Fast One", 10000, "NEW TRAINER", "An Owner"}};
+  race.wagers = {{"Exacta", "1-2", 200, 1540, 9000}};
+  race.footnotes = "FAST ONE broke well.";
+  for (int line = 1; line <= 2; ++line) {
+    StartDetails s;
+    s.line = static_cast<uint8_t>(line);
+    s.program = std::to_string(line);
+    s.odds = static_cast<uint32_t>(150 * line);
+    s.medication = "L";
+    s.equipment = "b";
+    s.calls = {{1, static_cast<uint8_t>(line), 50}, {kFinalCall, static_cast<uint8_t>(line), 100}};
+    s.comment = "rail trip";
+    race.starters.push_back(s);
+  }
+  const std::vector<uint8_t> one = EncodeDetailsFile(std::vector<RaceDetails>{race});
+  WriteFile(dir / "one-race", std::string_view(reinterpret_cast<const char*>(one.data()), one.size()));
+  std::vector<RaceDetails> three(3, race);
+  for (int i = 0; i < 3; ++i) three[static_cast<size_t>(i)].key = MakeChartKey(17000, 7, i + 1, 0);
+  const std::vector<uint8_t> many = EncodeDetailsFile(three);
+  WriteFile(dir / "three-races", std::string_view(reinterpret_cast<const char*>(many.data()), many.size()));
+  const std::vector<uint8_t> none = EncodeDetailsFile(std::vector<RaceDetails>{});
+  WriteFile(dir / "no-race", std::string_view(reinterpret_cast<const char*>(none.data()), none.size()));
+}
+
 // Card files as the import writes them: a card of two races with entrants, record
 // splits and workouts, and a card of no races.
 void WriteCardSeeds(const fs::path& out) {
@@ -316,6 +352,7 @@ int main(int argc, char** argv) {
     WriteSeed(out, "no-barn-map", no_lists);
     WriteSeed(out, "combinations", Image(CombinationsDraft()));
     WriteHistorySeeds(out);
+    WriteDetailsSeeds(out);
     WriteCardSeeds(out);
     WriteChartSeeds(out);
     for (int i = 2; i < argc; ++i)

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "logic/combo_list_file.h"
 
-#include <cstdio>
-
+#include "logic/csv_text.h"
 #include "reports/cp437.h"
 #include "store/text.h"
 #include "store/tracks.h"
@@ -15,23 +14,6 @@ std::string Trimmed(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
-  std::string quoted = "\"";
-  for (const char c : utf8) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
-
-std::string IsoDate(DayNumber day) {
-  const CalendarDate date = DayToDate(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
 }
 
 std::string PartnerText(const ComboRow& row) {
@@ -51,15 +33,14 @@ std::string ComboCsv(const std::vector<ComboRow>& rows) {
       fields.insert(fields.end(), 4, std::string());
     } else {
       const KeyWordParts parts = SplitKeyWord(KeyLowWord(row.race_stamp));
-      fields.push_back(IsoDate(KeyDay(row.race_stamp)));
+      fields.push_back(IsoDateText(KeyDay(row.race_stamp)));
       fields.push_back(std::to_string(parts.race));
       fields.push_back(Cp437ToUtf8(Trimmed(TrackCode(parts.track))));
       fields.push_back(std::to_string(parts.line));
     }
     for (const int n : {f.starts_with_person, f.wins_with_person, f.starts_with_pair, f.wins_with_pair})
       fields.push_back(std::to_string(n));
-    for (size_t i = 0; i < fields.size(); ++i) csv += (i ? "," : "") + CsvField(fields[i]);
-    csv += "\r\n";
+    csv += CsvRecord(fields);
   }
   return csv;
 }
@@ -82,7 +63,7 @@ std::string ComboListFileName(std::string_view person_cp437, DayNumber day) {
     if (c == '/' || c == '\\') c = '_';
   while (!name.empty() && name.front() == '.') name.erase(name.begin());
   if (name.empty()) name = "Combinations";
-  return name + " " + IsoDate(day) + ".csv";
+  return name + " " + IsoDateText(day) + ".csv";
 }
 
 }  // namespace turfbook

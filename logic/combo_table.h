@@ -97,6 +97,7 @@ class ComboTable {
   int Count() const { return static_cast<int>(rows_.size()); }
   // Every row built, whether shown or not.
   int BuiltCount() const { return static_cast<int>(all_.size()); }
+  const std::vector<ComboRow>& BuiltRows() const { return all_; }
 
   // Shows the rows that pass the filter, in their stored order sorted again by the
   // sort chosen last (when one was chosen since the build). Gives the line to select:

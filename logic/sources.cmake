@@ -6,11 +6,14 @@
 # links no Qt, so tests and the fuzz build use it alone.
 # Set turfbook_root before including this file.
 set(turfbook_program_logic_sources
+  logic/angles.cpp
+  logic/card_angles.cpp
   logic/card_rows.cpp
   logic/chart_calendar_rows.cpp
   logic/chart_card_rows.cpp
   logic/combo_list_file.cpp
   logic/combo_table.cpp
+  logic/csv_text.cpp
   logic/glass_lines.cpp
   logic/history_file.cpp
   logic/history_list.cpp

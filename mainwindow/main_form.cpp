@@ -207,6 +207,13 @@ void MainForm::SetSideWindows(SideWindows& windows) {
   side_->card.SetPrinter([this](const std::vector<std::string>& rows, const std::string& title) {
     printer_->PrintRows(rows, title);
   });
+  // Each entrant with the angles it fits today for its trainer.
+  side_->card.SetEntrantColumn("Trainer's angles: starts, win %, ROI",
+                               [this](const Card& card, const CardRace& race, const CardEntrant& entrant) {
+                                 if (!card_angles_)
+                                   card_angles_ = std::make_unique<CardAngles>(stores_, state_.first_chart_date);
+                                 return card_angles_->EntrantColumn(card, race, entrant);
+                               });
 }
 
 // ---- start-up and shutdown ----
@@ -535,9 +542,12 @@ void MainForm::ShowCardNeighbour(CardSide side) {
 void MainForm::BrowseCharts() {
   if (closed_ || !side_) return;
   const std::optional<CardRaceRow> race = side_->chart_browser.Browse();
-  if (!race) return;
-  state_.start_list.keys[0] = race->key;
-  state_.start_list.records[0] = race->first_record;
+  if (race) ShowRaceOfStart(race->key, race->first_record);
+}
+
+void MainForm::ShowRaceOfStart(ChartKey key, int32_t starter_record) {
+  state_.start_list.keys[0] = key;
+  state_.start_list.records[0] = starter_record;
   state_.neighbour_race = true;
   browsed_race_ = true;
   ChartButtonClick();
@@ -657,6 +667,8 @@ void MainForm::ShowCombinations(ComboKind kind) {
     (trainers ? state_.current_trainer : state_.current_jockey) = pick->number;
     const std::optional<std::string> horse = side_->combo.ShowCombinations(kind, *pick);
     if (horse) ShowPickedHorse(*horse);
+    if (const std::optional<ComboIndex::PickedRace> race = side_->combo.TakePickedRace())
+      ShowRaceOfStart(race->key, race->record);
   } catch (const StoreError& e) {
     ShowStoreError(e);
   }

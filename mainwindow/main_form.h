@@ -13,6 +13,7 @@
 
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/name_field.h"
+#include "logic/card_angles.h"
 #include "logic/card_rows.h"
 #include "logic/navigation.h"
 #include "logic/page_navigation.h"
@@ -104,6 +105,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void CycleHistory(bool forward);
   void ShowCardNeighbour(CardSide side);
   void BrowseCharts();
+  // The race chart page of a start's race (a start picked in a side window), whose card
+  // Left and Right then walk.
+  void ShowRaceOfStart(ChartKey key, int32_t starter_record);
   void ShowPageRows();
   // Page rows 1 to 24, as GLASS shows them.
   std::vector<std::string> PageRowsShown() const;
@@ -161,6 +165,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool browsed_race_ = false;      // the chart shown, or the card walked, came from the chart browser
   // Left and Right over the entrants of a card's race, until another name is looked up.
   EntrantWalk entrant_walk_;
+  // The card's angles, made at the first entrant line that asks for them.
+  std::unique_ptr<CardAngles> card_angles_;
   bool entrant_shown_ = false;  // the next page is the walk's entrant
 };
 

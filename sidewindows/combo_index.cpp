@@ -20,6 +20,7 @@
 #include "reports/cp437.h"
 #include "logic/combo_list_file.h"
 #include "logic/history_file.h"
+#include "sidewindows/angles_window.h"
 #include "sidewindows/list_box.h"
 #include "store/text.h"
 #include "store/store_error.h"
@@ -120,6 +121,12 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   combo_list_->setGeometry(0, kListTop, kWidth, kListHeight);
   WatchList(combo_list_);
   connect(combo_list_, &QListWidget::currentRowChanged, this, &ComboIndex::ShowLineStatistics);
+
+  angles_ = std::make_unique<AnglesWindow>(main_window);
+  auto* angles = Place<QPushButton>(this, "AnglesButton", "Angles  F7", 690, 0, 100, 22);
+  connect(angles, &QPushButton::clicked, this, &ComboIndex::AnglesButtonClick);
+  auto* angles_key = new QShortcut(QKeySequence(Qt::Key_F7), this);
+  connect(angles_key, &QShortcut::activated, this, &ComboIndex::AnglesButtonClick);
 }
 
 ComboIndex::~ComboIndex() = default;
@@ -147,6 +154,8 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
 
   kind_ = kind;
   person_name_ = Utf8ToCp437(name.toStdString());
+  person_number_ = person.number;
+  picked_race_.reset();
   combo_list_->clear();
   {
     // Every opening starts with no box checked.
@@ -279,6 +288,63 @@ bool ComboIndex::ListKey(QKeyEvent* event) {
   if (event->key() != Qt::Key_Backspace) return false;
   if (table_.Count() > 0) ShowSorted(table_.SortNext(combo_list_->currentRow()));
   return true;
+}
+
+void ComboIndex::AnglesButtonClick() {
+  if (!isVisible()) return;
+  // The boxes of the horse (sex, age, wins) choose the horses as they choose the lines;
+  // those of a start (surface, distance, track, partner) choose each start.
+  const ComboFilter boxes = BoxesChecked();
+  ComboFilter horse_boxes = boxes;
+  horse_boxes.dirt = horse_boxes.turf = horse_boxes.sprint = horse_boxes.route = false;
+  horse_boxes.same_track = horse_boxes.same_partner = false;
+  const MarkedFacts& marked = table_.Marked();
+  AngleScope scope;
+  scope.kind = kind_;
+  scope.person = person_number_;
+  std::vector<uint32_t> horses;
+  for (const ComboRow& row : table_.BuiltRows())
+    if (PassesFilter(row.facts, horse_boxes, marked)) horses.push_back(row.horse);
+  scope.horses = std::move(horses);
+  scope.dirt = boxes.dirt;
+  scope.turf = boxes.turf;
+  scope.sprint = boxes.sprint;
+  scope.route = boxes.route;
+  if (boxes.same_track) scope.track = marked.track;
+  QString caption = windowTitle().trimmed() + QStringLiteral(":  Angles");
+  if (boxes.same_partner) {
+    scope.partner = marked.partner;
+    const bool trainer = kind_ == ComboKind::kTrainer;
+    const Registry& partners = trainer ? static_cast<const Registry&>(stores_.jockeys)
+                                       : static_cast<const Registry&>(stores_.trainers);
+    QString name = trainer ? QStringLiteral("no jockey") : QStringLiteral("no trainer");
+    if (marked.partner > 0 && marked.partner < partners.MapEntryCount()) {
+      const std::string whole = partners.PersonNameByNumber(static_cast<uint32_t>(marked.partner));
+      if (whole.find('\x7F') == std::string::npos) name = Trimmed(LowerText(whole));
+    }
+    caption += (trainer ? QStringLiteral(" with jockey ") : QStringLiteral(" with trainer ")) + name;
+  }
+  std::vector<HorseStarts> starts;
+  try {
+    starts = GatherAngleStarts(stores_, kind_, person_number_, state_.first_chart_date,
+                               DetailsLookupOf(stores_.details));
+  } catch (const StoreError& e) {
+    ShowStoreError(this, e);
+    return;
+  }
+  std::string stem = person_name_;
+  stem.erase(stem.find_last_not_of(' ') + 1);
+  const QString proposed =
+      QString::fromStdString(list_folder_ + "/" + ComboListFileName(stem + " angles", state_.startup_day));
+  const DayNumber last = std::max(stores_.dates.latest, state_.first_chart_date);
+  const std::optional<AnglesWindow::PickedStart> picked =
+      angles_->ShowAngles(caption, std::move(starts), scope, state_.first_chart_date, last, proposed);
+  if (!picked) {
+    combo_list_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  picked_race_ = PickedRace{picked->key, picked->record};
+  done(kNoPick);
 }
 
 }  // namespace turfbook

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logic/program_state.h"
+#include "logic/angles.h"
 #include "logic/combo_table.h"
 #include "logic/person_pick.h"
 #include "sidewindows/pick_list.h"
@@ -22,6 +25,8 @@ class QListWidget;
 class QRadioButton;
 
 namespace turfbook {
+
+class AnglesWindow;
 
 class ComboIndex : public PickList {
   Q_OBJECT
@@ -43,6 +48,14 @@ class ComboIndex : public PickList {
   // The file Save List proposes: <resources folder>/<person> <yyyy-mm-dd>.csv.
   void SetListFolder(std::string folder) { list_folder_ = std::move(folder); }
 
+  // The start picked in the Angles view, which closed the window without a horse:
+  // the main window shows its race's chart. Taken once.
+  struct PickedRace {
+    ChartKey key = 0;
+    int32_t record = 0;
+  };
+  std::optional<PickedRace> TakePickedRace() { return std::exchange(picked_race_, std::nullopt); }
+
  private:
   // A box was checked or unchecked: the lines shown are those that pass.
   void FilterChange();
@@ -54,6 +67,8 @@ class ComboIndex : public PickList {
   // The person's totals under the name, and the selected line's starts below the list.
   void ShowStatistics();
   void ShowLineStatistics();
+  // F7 and the Angles button: the person's angles within the boxes checked.
+  void AnglesButtonClick();
   // Backspace sorts by the next column.
   bool ListKey(QKeyEvent* event) override;
   void RadioSortClick(int item);
@@ -77,8 +92,11 @@ class ComboIndex : public PickList {
   std::vector<QCheckBox*> boxes_;  // the fifteen filter boxes, in the order of ComboFilter
   ComboKind kind_ = ComboKind::kTrainer;
   std::string person_name_;        // the picked person's whole name, trimmed (code page 437)
+  uint16_t person_number_ = 0;
   PdfWriter pdf_writer_;
   std::string list_folder_;
+  std::unique_ptr<AnglesWindow> angles_;
+  std::optional<PickedRace> picked_race_;
 };
 
 }  // namespace turfbook

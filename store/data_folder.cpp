@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "store/card_file.h"
+#include "store/details.h"
 #include "store/records.h"
 
 namespace turfbook {
@@ -67,8 +68,7 @@ bool IsDatabaseFileName(std::string_view name) {
   for (const char* file : kDatabaseFiles)
     if (name == file) return true;
   if (IsCardFileName(std::string(name))) return true;
-  // The details store's file is added here.
-  return false;
+  return name == kDetailsFile;
 }
 
 DataFolderWriter::DataFolderWriter(const std::string& path) {

@@ -372,6 +372,18 @@ ChartFiles WriteCharts(const DatabaseDraft& draft, const RaceLayout& layout, uin
   return charts;
 }
 
+// The details file, when any race has details.
+void WriteDetails(const DatabaseDraft& draft, const std::vector<ChartKey>& race_keys,
+                  std::map<std::string, std::vector<uint8_t>>& files) {
+  std::vector<RaceDetails> details;
+  for (size_t i = 0; i < draft.races.size(); ++i) {
+    if (!draft.races[i].details) continue;
+    details.push_back(*draft.races[i].details);
+    details.back().key = race_keys[i];
+  }
+  if (!details.empty()) files[kDetailsFile] = EncodeDetailsFile(std::move(details));
+}
+
 // HORSE.IDX and HORSE.MAP, with the record of each horse number.
 struct HorseFiles {
   std::vector<uint8_t> idx;
@@ -434,6 +446,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   image.race_header_records_ = std::move(charts.header_records);
   image.files["CHART.MAP"] = std::move(charts.map);
   image.files["CHART.IDX"] = std::move(charts.idx);
+  WriteDetails(draft, image.race_keys_, image.files);
 
   HorseFiles horse_files = WriteHorseIndex(draft, horses, charts.latest);
   image.horse_records_ = std::move(horse_files.records);

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/details.h"
 #include "store/records.h"
 
 namespace turfbook {
@@ -50,6 +51,9 @@ struct RaceDraft {
   uint8_t class_byte = 0;
   uint16_t price = 0;
   std::vector<StarterDraft> starters;  // in finish order: starters[i] gets line index i + 1
+  // The race's details for DETAILS.DAT (its key is set by the writer); the file is
+  // written when any race of the draft has them.
+  std::optional<RaceDetails> details;
 };
 
 struct HorseDraft {

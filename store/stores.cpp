@@ -34,9 +34,11 @@ void RacingStores::OpenForTurfbook(const std::string& data_folder) {
     trainers.OpenTrainerRegistry(folder);
     jockeys.OpenJockeyRegistry(folder);
   });
+  details.Open(data_folder);
 }
 
 void RacingStores::CloseForTurfbook() {
+  details.Close();
   jockeys.CloseJockeyRegistry();
   trainers.CloseTrainerRegistry();
   horses.CloseHorseIndex();
@@ -69,6 +71,7 @@ void RacingStores::Revalidate() {
   horses.Revalidate();
   trainers.Revalidate();
   jockeys.Revalidate();
+  details.Revalidate();
 }
 
 }  // namespace turfbook

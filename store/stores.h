@@ -8,6 +8,7 @@
 #include <string>
 
 #include "charts.h"
+#include "details.h"
 #include "horses.h"
 #include "registries.h"
 
@@ -18,13 +19,16 @@ struct RacingStores {
   Horses horses;
   Trainers trainers;
   Jockeys jockeys;
+  // DETAILS.DAT: opened last by the main program, never failing (a database
+  // without it, or with a damaged one, has no details).
+  Details details;
   ChartDateRange dates;
   RaceCalendar calendar;
 
   // The main program: charts, the date range and the race calendar, horses,
-  // trainers, jockeys (all four files of each registry).
+  // trainers, jockeys (all four files of each registry), then the details.
   void OpenForTurfbook(const std::string& data_folder);
-  // Jockeys, trainers, horses, charts.
+  // The details, jockeys, trainers, horses, charts.
   void CloseForTurfbook();
 
   // The console look-up: charts (then after_charts is called with the date range),

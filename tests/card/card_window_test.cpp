@@ -220,6 +220,34 @@ TEST_F(CardWindowTest, AnEntrantOutsideTheDatabaseIsSaidSo) {
   EXPECT_NE(messages_[0].find("STRANGER (IRE) is not in the racing database"), std::string::npos) << messages_[0];
 }
 
+// An entrant whose trainer the registry holds shows the angles it fits today with that
+// trainer's figures at the end of its line: SAMPLE NAME's first-time Lasix and blinkers
+// on as the card marks them, NEW HORSE's first start by its lifetime record.
+TEST_F(CardWindowTest, EntrantsShowTheAnglesTheyFitForTheirTrainer) {
+  Card card = TestCard();
+  card.day = k26Jan20 + 1;
+  card.races.resize(1);
+  for (CardEntrant& e : card.races[0].entrants) e.trainer = "Cccccc Dddddd";
+  card.races[0].entrants[2].splits = {{"Lifetime", {}}};
+  WriteCard(home_->DataFolder(), card);
+  InCardWindow([&] {
+    ListKey(Qt::Key_Return);
+    ListKey(Qt::Key_Return);
+    const std::vector<std::string> entrants = Rows();
+    ASSERT_EQ(entrants.size(), 4u);
+    auto ends_with = [](const std::string& line, const std::string& end) {
+      return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+    };
+    // Two starts for the trainer in the database: the first of SAMPLE NAME's career
+    // (second), and its latest (a win), neither with a price.
+    EXPECT_TRUE(ends_with(entrants[0], "  22  20  25  1st Lasix: 0 starts; Blinkers on: 0 starts")) << entrants[0];
+    EXPECT_TRUE(ends_with(entrants[2], "  Debut: 1 start 0%")) << entrants[2];
+    EXPECT_TRUE(ends_with(entrants[3], "  -")) << "a horse outside the database, in no angle: " << entrants[3];
+    const std::string heading = Window().findChild<QLabel*>("CardHeading")->text().toStdString();
+    EXPECT_TRUE(ends_with(heading, "Bst  Trainer's angles: starts, win %, ROI")) << heading;
+  });
+}
+
 std::vector<std::string> PdfPages(const std::filesystem::path& pdf) {
   QProcess pdftotext;
   pdftotext.start(QStringLiteral("pdftotext"), {"-layout", QString::fromStdString(pdf.string()), "-"});

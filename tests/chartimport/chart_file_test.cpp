@@ -263,3 +263,76 @@ TEST(ChartFile, PulledUpHorseDidNotFinish) {
 
 }  // namespace
 }  // namespace turfbook::chartimport
+
+namespace turfbook::chartimport {
+namespace {
+
+TEST(ChartFileDetails, EveryFieldOfTheRaceAndItsStarters) {
+  NameReport names;
+  const ChartReading r = ReadChartText("details_day.xml", ChartText("details_day.xml"), kToday, names);
+  ASSERT_EQ(r.error, "");
+  const ChartRace& race = r.day->races.at(0);
+  const RaceDetails& d = race.details;
+  EXPECT_EQ(d.race_type, "Claiming");
+  EXPECT_EQ(d.grade, 3);
+  EXPECT_EQ(d.race_name, "Sample Cup Grade 3");
+  EXPECT_EQ(d.conditions, "CHURCHILL DOWNS RACE 5 6F Dirt CR: 80. Claiming Purse 30000. FOR FOUR YEAR OLDS AND UPWARD.");
+  EXPECT_EQ(d.purse, 30000u);
+  EXPECT_EQ(d.age_restrictions, "4U");
+  EXPECT_EQ(d.fractions, (std::vector<uint32_t>{2210, 4530}));  // 0.00 is no fraction
+  EXPECT_EQ(d.final_time, 7045u);
+  EXPECT_EQ(d.par_time, 7012u);
+  EXPECT_EQ(d.variant, 43);  // as written, though the header's byte holds at most 30
+  EXPECT_EQ(d.class_rating, 80);
+  EXPECT_EQ((std::vector<int>{d.pace_ratings[0], d.pace_ratings[1], d.pace_ratings[2]}), (std::vector<int>{90, 85, 84}));
+  EXPECT_EQ(d.scratches, (std::vector<ScratchDetail>{{"Stayed Home", "Veterinarian"}}));
+  EXPECT_EQ(d.claims, (std::vector<ClaimDetail>{{"FIRST LIGHT", 16000, "NEWMAN NORA", "New Owner Stable"}}));
+  EXPECT_EQ(d.wagers, (std::vector<WagerDetail>{{"Exacta", "1A-3", 200, 1540, 50000}, {"Trifecta", "1A-3-2", 50, 4025, 30000}}));
+  EXPECT_EQ(d.footnotes, "FIRST LIGHT broke sharply and won. BAD MANNERS bobbled start, checked 3/8.");
+
+  // Official order: the disqualified horse crossed second and is placed third.
+  ASSERT_EQ(race.starters.size(), 3u);
+  const StartDetails& win = race.starters[0].details;
+  const StartDetails& second = race.starters[1].details;
+  const StartDetails& dq = race.starters[2].details;
+  EXPECT_EQ(second.horse, "Clean Trip");
+  EXPECT_EQ((std::vector<int>{win.line, second.line, dq.line}), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(win.program, "1A");
+  EXPECT_EQ(win.post, 1);
+  EXPECT_EQ(win.odds, 120u);
+  EXPECT_TRUE(win.favourite);
+  EXPECT_FALSE(second.favourite || dq.favourite);
+  EXPECT_EQ(win.weight, 122);
+  EXPECT_EQ(win.medication, "L");
+  EXPECT_EQ(dq.medication, "");
+  EXPECT_EQ(dq.equipment, "bf");
+  EXPECT_EQ(win.claiming_price, 16000u);
+  EXPECT_EQ(win.claimed_price, 16000u);
+  EXPECT_EQ(win.claimed_by, "NEWMAN NORA");
+  EXPECT_EQ(second.claimed_price, 0u);
+  EXPECT_EQ(win.start_position, 1);
+  // A call of position 0 is one the distance does not use.
+  EXPECT_EQ(win.calls, (std::vector<CallDetail>{{1, 1, 0}, {2, 1, 0}, {kFinalCall, 1, 0}}));
+  EXPECT_EQ(dq.calls, (std::vector<CallDetail>{{1, 2, 100}, {2, 2, 150}, {kFinalCall, 2, 225}}));
+  EXPECT_EQ(dq.official_finish, 3);
+  EXPECT_EQ(dq.crossed, 2);
+  EXPECT_TRUE(dq.disqualified);
+  EXPECT_FALSE(dq.dead_heat || win.disqualified);
+  EXPECT_EQ(dq.speed_rating, 80);
+  EXPECT_EQ(dq.comment, "bobbled start,checked 3/8");
+  EXPECT_EQ((std::vector<uint32_t>{win.win_payoff, win.place_payoff, win.show_payoff}),
+            (std::vector<uint32_t>{440, 300, 220}));
+  EXPECT_EQ((std::vector<uint32_t>{dq.win_payoff, dq.place_payoff, dq.show_payoff}),
+            (std::vector<uint32_t>{kNoAmount, kNoAmount, 310}));
+}
+
+TEST(ChartFileDetails, TheDeadHeatMarkOfTheName) {
+  const ChartDay day = ReadDay1();
+  const std::vector<ChartStarter>& s = day.races.at(0).starters;
+  EXPECT_TRUE(s[2].details.dead_heat);  // "dh-Hong Kong Harry (IRE)"
+  EXPECT_FALSE(s[1].details.dead_heat);
+  EXPECT_EQ(s[2].details.horse, "Hong Kong Harry (IRE)");
+}
+
+}  // namespace
+}  // namespace turfbook::chartimport

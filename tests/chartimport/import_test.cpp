@@ -22,6 +22,7 @@
 #include <sstream>
 #include <thread>
 
+#include "chartimport/chart_file.h"
 #include "glance/glance_process.h"
 #include "platform/file_lock.h"
 #include "reports/cp437.h"
@@ -708,6 +709,67 @@ TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
   }
   EXPECT_GT(olds, 0);
   EXPECT_GT(news, 0);
+}
+
+}  // namespace
+}  // namespace turfbook::testing
+
+namespace turfbook::testing {
+namespace {
+
+const std::string kDetailsDay = std::string(CHARTS_DIR) + "/details_day.xml";
+
+std::optional<RaceDetails> StoredRace(const fs::path& data, ChartKey key) {
+  Details d;
+  d.Open(data.string() + "/");
+  EXPECT_TRUE(d.HasDetails()) << d.Problem();
+  return d.Race(key);
+}
+
+// The details the chart file gives reach DETAILS.DAT whole, and stay there through an
+// update and a rebuild in any order of the files.
+TEST(ChartImportDetails, EveryFieldReachesTheDetailsFileInEveryImportOrder) {
+  chartimport::NameReport names;
+  const chartimport::ChartReading reading =
+      chartimport::ReadChartText("details_day.xml", FileText(kDetailsDay), DateToDay(2020, 1, 26), names);
+  ASSERT_TRUE(reading.day);
+  RaceDetails expected = reading.day->races[0].details;
+  for (const chartimport::ChartStarter& s : reading.day->races[0].starters) expected.starters.push_back(s.details);
+  const ChartKey key = MakeChartKey(DateToDay(2020, 1, 11), 7, 5, 0);
+  expected.key = key;
+
+  TempDir dir;
+  const fs::path together = dir.path() / "Together", in_order = dir.path() / "InOrder",
+                 backwards = dir.path() / "Backwards";
+  ASSERT_EQ(Import({"--data", together.string(), kDay1, kDetailsDay, kDay2}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", in_order.string(), kDay1}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", in_order.string(), kDay2}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", in_order.string(), kDetailsDay}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", backwards.string(), kDetailsDay}).exit_code, 0);
+  ASSERT_EQ(Import({"--data", backwards.string(), kDay2}).exit_code, 0);  // a rebuild: an older race
+  ASSERT_EQ(Import({"--data", backwards.string(), kDay1}).exit_code, 0);
+  for (const fs::path& db : {together, in_order, backwards}) {
+    SCOPED_TRACE(db.string());
+    const std::optional<RaceDetails> got = StoredRace(db, key);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, expected);
+    EXPECT_EQ(FileText(db / kDetailsFile), FileText(together / kDetailsFile));
+  }
+  // The races of the older charts have their details too.
+  const std::optional<RaceDetails> day1 = StoredRace(together, MakeChartKey(DateToDay(2020, 1, 4), 7, 1, 0));
+  ASSERT_TRUE(day1);
+  EXPECT_EQ(day1->scratches.at(0).horse, "Not Running");
+}
+
+TEST(ChartImportDetails, ADamagedDetailsFileIsNamedAndTheImportGoesOn) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), kDay1}).exit_code, 0);
+  { std::ofstream(data / kDetailsFile, std::ios::binary) << "not details"; }
+  const ProcessResult r = Import({"--data", data.string(), kDetailsDay});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find((data / kDetailsFile).string()), std::string::npos) << r.err;
+  EXPECT_TRUE(StoredRace(data, MakeChartKey(DateToDay(2020, 1, 11), 7, 5, 0)));
 }
 
 }  // namespace

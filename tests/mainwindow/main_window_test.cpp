@@ -392,6 +392,25 @@ TEST_F(MainWindowTest, F11PicksATrainerAndAHorseFromTheCombinationsAndShowsIt) {
   EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 
+// F7 in the combination index opens the trainer's angles; Enter on "All starts" lists
+// its starts, Enter on the newest shows that race's chart in the main window.
+TEST_F(MainWindowTest, F7InTheCombinationsShowsTheChartOfAStartBehindAnAngle) {
+  std::vector<QString> titles;
+  AnswerModals({{"NoSuchTRAINER", {Qt::Key_Return}},
+                {"Trainer", {Qt::Key_F7}},
+                {"Angles", {Qt::Key_Return, Qt::Key_Return}}},
+               &titles);
+  Key(Qt::Key_F11);
+  for (int i = 0; i < 400 && (titles.size() < 3 || Shown().size() != 24); ++i) QTest::qWait(5);
+  ASSERT_EQ(titles.size(), 3u);
+  EXPECT_TRUE(titles[2].startsWith("Trainer =  ") && titles[2].endsWith(":  Angles")) << titles[2].toStdString();
+  ASSERT_EQ(Shown().size(), 24u) << "a race chart page";
+  EXPECT_EQ(Shown()[3].rfind(" Race#: ", 0), 0u) << Shown()[3];
+  for (int i = 0; i < 200 && QApplication::focusWidget() != Field(); ++i) QTest::qWait(5);
+  EXPECT_EQ(QApplication::focusWidget(), Field());
+  EXPECT_TRUE(messages_.empty());
+}
+
 // Save List to a name ending in .pdf: the lines on a printed page, written as prints
 // are; the message names the file.
 TEST_F(MainWindowTest, SaveListAsPdfPrintsTheLines) {

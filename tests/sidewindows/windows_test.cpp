@@ -3,6 +3,7 @@
 // key events while it runs.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@
 #include "platform/dialogs.h"
 #include "reports/horse_page.h"
 #include "logic/page_navigation.h"
+#include "sidewindows/angles_window.h"
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
 #include "sidewindows/combo_index.h"
@@ -34,6 +36,7 @@
 #include "sidewindows/pick_list.h"
 #include "sidewindows/trainer_index.h"
 #include "sidewindows/web_links.h"
+#include "angle_fixture.h"
 #include "find_fixture.h"
 #include "side_fixture.h"
 
@@ -335,6 +338,97 @@ TEST_F(SideWindows, CombinationFiltersClickedStatisticsAndSaveList) {
     Keys(list, {Qt::Key_Escape});
   });
   window.ShowCombinations(ComboKind::kTrainer, {filters::kTrainer, "TRAINER ONE     "});
+}
+
+// The Angles view opened with F7 from a trainer's horses: its rows, copy, Save List,
+// the starts behind a row and back, the dates, and a start picked for its chart; then
+// the partner box choosing the starts with the marked horse's jockey.
+TEST_F(SideWindows, AnglesViewListsTheStartsBehindARowAndPicksOneForItsChart) {
+  angle_data::AngleDatabase data;
+  ReportDatabase& db = data.db;
+  db.state.current_horse = angle_data::kClaimedIn;
+  db.state.startup_day = k05Jan20;
+  TempDir dir;
+  ComboIndex window(db.stores, db.state, nullptr);
+  window.SetListFolder(dir.path().string());
+  AnglesWindow* angles = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* a = qobject_cast<AnglesWindow*>(w)) angles = a;
+  ASSERT_NE(angles, nullptr);
+  QListWidget* list = Find<QListWidget>(&window, "ComboList");
+  QListWidget* rows = Find<QListWidget>(angles, "AnglesList");
+  const std::vector<HorseStarts> horses = data.Gather();
+  AngleScope scope;
+  scope.person = angle_data::kTrainer;
+  auto lines = [&](const AngleScope& s) {
+    std::vector<std::string> out;
+    for (const AngleRow& row : ComputeAngles(horses, s)) out.push_back(Cp437ToUtf8(AngleLine(row)));
+    return out;
+  };
+  QStringList messages;
+  platform::SetMessageHook([&](const QString& text) { messages << text; });
+  const std::string csv = (dir.path() / "angles.csv").string();
+  const PersonPick trainer{angle_data::kTrainer, "ANGLE ANN       "};
+
+  WhenShown(&window, [&] {
+    WhenShown(angles, [&] {
+      EXPECT_EQ(angles->windowTitle(), "Trainer =  ANGLE ANN:  Angles");
+      EXPECT_EQ(Rows(rows), lines(scope));
+      EXPECT_EQ(rows->currentRow(), 0);
+      QString copied = QString::fromStdString(AngleHeading()) + "\n";
+      for (const std::string& line : lines(scope)) copied += QString::fromStdString(line) + "\n";
+      EXPECT_EQ(Copied(rows), copied);
+      platform::QueueAnswer(QString::fromStdString(csv));
+      QTest::keyClick(rows, Qt::Key_S, Qt::ControlModifier);
+      Keys(rows, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return});  // blinkers off
+      ASSERT_EQ(rows->count(), 1);
+      EXPECT_EQ(rows->item(0)->text().left(18), "25Mar20  Aqu    1 ");
+      Keys(rows, {Qt::Key_Escape});
+      EXPECT_EQ(rows->count(), kAngleCount);
+      EXPECT_EQ(rows->currentRow(), 3);
+      QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
+      EXPECT_EQ(rows->count(), 10) << "a double click lists the starts too";
+      Keys(rows, {Qt::Key_Escape});
+      const CalendarDate from = DayToDate(angle_data::kBase + 25);
+      Find<QDateEdit>(angles, "AnglesFrom")->setDate(QDate(from.year, from.month, from.day));
+      AngleScope later = scope;
+      later.from = angle_data::kBase + 25;
+      EXPECT_EQ(Rows(rows), lines(later));
+      Keys(rows, {Qt::Key_Home, Qt::Key_Return});
+      EXPECT_EQ(rows->count(), 7);
+      Keys(rows, {Qt::Key_Return});  // the newest start
+    });
+    Keys(list, {Qt::Key_F7});
+  });
+  EXPECT_EQ(window.ShowCombinations(ComboKind::kTrainer, trainer), std::nullopt);
+  const std::optional<ComboIndex::PickedRace> race = window.TakePickedRace();
+  ASSERT_TRUE(race);
+  EXPECT_EQ(race->key, WithLineIndex(db.image().RaceKey(11), 6));
+  EXPECT_EQ(race->record, db.image().StarterRecordNumber(11, 6));
+  EXPECT_FALSE(window.TakePickedRace()) << "taken once";
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_EQ(messages[0].toStdString(), "The list was written to the file " + csv + ".");
+  std::ifstream in(csv, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), AnglesCsv(ComputeAngles(horses, scope)));
+
+  WhenShown(&window, [&] {
+    QTest::mouseClick(Find<QWidget>(&window, "HumanCheckBox"), Qt::LeftButton, {}, QPoint(8, 10));
+    WhenShown(angles, [&] {
+      EXPECT_EQ(angles->windowTitle(), "Trainer =  ANGLE ANN:  Angles with jockey partner pat");
+      AngleScope partner = scope;
+      partner.partner = angle_data::kPartner;
+      EXPECT_EQ(Rows(rows), lines(partner));
+      Keys(rows, {Qt::Key_Escape});
+    });
+    QTest::mouseClick(Find<QWidget>(&window, "AnglesButton"), Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible()) << "Esc in the angles goes back to the horses";
+    for (int i = 0; i < 200 && QApplication::focusWidget() != list; ++i) QTest::qWait(5);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    Keys(list, {Qt::Key_Escape});
+  });
+  EXPECT_EQ(window.ShowCombinations(ComboKind::kTrainer, trainer), std::nullopt);
+  EXPECT_FALSE(window.TakePickedRace());
+  platform::SetMessageHook({});
 }
 
 TEST_F(SideWindows, ChartBrowserListsTheTracksOfTheChosenDay) {

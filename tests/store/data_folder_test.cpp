@@ -248,7 +248,7 @@ void RunAsOrdinaryUser(const fs::path& dir, const std::function<void()>& body) {
 // A data folder its owner made read-only is not replaced, and the message names it
 // (the new folder beside it is the writer's own business).
 TEST(DataFolderWriter, AReadOnlyDataFolderIsNamedAndStays) {
-  TempDir dir;
+  TempDir dir("/tmp");
   RunAsOrdinaryUser(dir.path(), [&] {
     const fs::path data = dir.path() / "Data";
     WriteDatabase(data, "1");

@@ -1,0 +1,193 @@
+// SPDX-License-Identifier: MIT
+#include "store/details.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "store/db_writer.h"
+#include "store/stores.h"
+#include "support/temp_dir.h"
+
+namespace turfbook {
+namespace {
+
+RaceDetails FullRace(ChartKey key) {
+  RaceDetails r;
+  r.key = key;
+  r.race_type = "Stakes";
+  r.grade = 2;
+  r.race_name = "Sample Stakes";
+  r.purse = 150000;
+  r.age_restrictions = "3UF";
+  r.conditions = "FOR FILLIES AND MARES THREE YEARS OLD AND UPWARD.";
+  r.fractions = {2255, 4589, 7188};
+  r.final_time = 8584;
+  r.par_time = 8439;
+  r.variant = 43;
+  r.class_rating = 104;
+  r.pace_ratings[0] = 113;
+  r.pace_ratings[1] = 95;
+  r.pace_ratings[2] = 74;
+  r.scratches = {{"Left At Home", "Veterinarian"}};
+  r.claims = {{"Quick Step", 10000, "JONES MICHAEL", "Some Farm"}};
+  r.wagers = {{"Exacta", "4-1", 200, 9896, 72033}, {"Trifecta", "4-1-2", 50, 6746, 52069}};
+  r.footnotes = "QUICK STEP bobbled at the start, checked 3/8, eased.";
+  for (int line = 1; line <= 2; ++line) {
+    StartDetails s;
+    s.line = static_cast<uint8_t>(line);
+    s.horse = line == 1 ? "Quick Step" : "Dq Runner";
+    s.program = line == 1 ? "1A" : "4";
+    s.post = static_cast<uint8_t>(line + 2);
+    s.odds = line == 1 ? 273 : 1250;
+    s.favourite = line == 1;
+    s.weight = 118;
+    s.medication = "L";
+    s.equipment = line == 1 ? "bf" : "";
+    s.claiming_price = 10000;
+    s.claimed_price = line == 1 ? 10000 : 0;
+    s.claimed_by = line == 1 ? "JONES MICHAEL" : "";
+    s.start_position = 1;
+    s.calls = {{1, 2, 150}, {2, 1, 0}, {kFinalCall, static_cast<uint8_t>(line), line == 1 ? 0u : 175u}};
+    s.official_finish = static_cast<uint8_t>(line == 1 ? 1 : 3);
+    s.crossed = static_cast<uint8_t>(line);
+    s.dead_heat = line == 1;
+    s.disqualified = line == 2;
+    s.speed_rating = static_cast<int16_t>(line == 1 ? 98 : 0);
+    s.comment = "bobbled start,checked 3/8";
+    s.win_payoff = line == 1 ? 746 : kNoAmount;
+    s.place_payoff = line == 1 ? 384 : kNoAmount;
+    s.show_payoff = 294;
+    r.starters.push_back(s);
+  }
+  return r;
+}
+
+void WriteFile(const std::filesystem::path& p, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+RaceDetails Bare(ChartKey key) {
+  RaceDetails r;
+  r.key = key;
+  return r;
+}
+
+const ChartKey kKeyA = MakeChartKey(17000, 7, 3, 0);
+const ChartKey kKeyB = MakeChartKey(17000, 7, 4, 0);
+const ChartKey kKeyC = MakeChartKey(17001, 11, 1, 0);
+
+TEST(Details, EveryFieldComesBackByRaceKeyWhateverTheLineIndex) {
+  testing::TempDir dir;
+  WriteFile(dir.path() / kDetailsFile, EncodeDetailsFile({FullRace(kKeyC), FullRace(kKeyA), Bare(kKeyB)}));
+  Details d;
+  d.Open(dir.prefix());
+  ASSERT_EQ(d.state(), Details::State::kOpen) << d.Problem();
+  EXPECT_EQ(d.RaceCount(), 3);
+  for (ChartKey k : {kKeyA, kKeyC}) {
+    const std::optional<RaceDetails> r = d.Race(WithLineIndex(k, 2));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, FullRace(k));
+    ASSERT_NE(r->Start(2), nullptr);
+    EXPECT_DOUBLE_EQ(r->Start(2)->Odds(), 12.5);
+    EXPECT_TRUE(r->Start(1)->HasBlinkers());
+    EXPECT_TRUE(r->Start(2)->HasLasix());
+    EXPECT_EQ(r->Start(3), nullptr);
+  }
+  EXPECT_EQ(*d.Race(kKeyB), Bare(kKeyB));
+  EXPECT_FALSE(d.Race(MakeChartKey(17000, 7, 5, 0)));
+  EXPECT_FALSE(d.Race(MakeChartKey(16999, 7, 3, 0)));
+  EXPECT_TRUE(d.Problem().empty());
+  EXPECT_EQ(d.AllBlocks().size(), 3u);
+}
+
+TEST(Details, AMissingFileIsNoDetailsAndNoProblem) {
+  testing::TempDir dir;
+  Details d;
+  d.Open(dir.prefix());
+  EXPECT_EQ(d.state(), Details::State::kNone);
+  EXPECT_TRUE(d.Problem().empty());
+  EXPECT_FALSE(d.Race(kKeyA));
+}
+
+TEST(Details, DamageIsNamedWithTheFileAndGivesNoDetails) {
+  const std::vector<uint8_t> good = EncodeDetailsFile({FullRace(kKeyA), FullRace(kKeyB)});
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    bool opens;  // the damage shows only when the race is read
+  };
+  const std::vector<Case> cases = {
+      {"empty", [](std::vector<uint8_t>& b) { b.clear(); }, false},
+      {"not a details file", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, false},
+      {"another version", [](std::vector<uint8_t>& b) { b[8] = 9; }, false},
+      {"more races than it holds", [](std::vector<uint8_t>& b) { b[14] = 0x7F; }, false},
+      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 40); }, true},
+      {"a block's byte flipped", [](std::vector<uint8_t>& b) { b[3 * 16 + 5] ^= 0x5A; }, true},
+      {"an entry pointing outside", [](std::vector<uint8_t>& b) { b[16 + 4] = 0xF0; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = good;
+    c.damage(bytes);
+    testing::TempDir dir;
+    WriteFile(dir.path() / kDetailsFile, bytes);
+    Details d;
+    d.Open(dir.prefix());
+    EXPECT_EQ(d.HasDetails(), c.opens);
+    EXPECT_FALSE(d.Race(kKeyA) && d.Race(kKeyB));
+    EXPECT_NE(d.Problem().find(dir.prefix() + kDetailsFile), std::string::npos) << d.Problem();
+  }
+}
+
+TEST(Details, TheMainProgramsStoresOpenWithoutDetailsAndPastDamagedOnes) {
+  DatabaseDraft draft;
+  draft.trainers.push_back({1, "TRAINER ONE", {}});
+  draft.jockeys.push_back({1, "JOCKEY ONE", {}});
+  draft.horses.push_back({1, "ONE HORSE", 1, 1, 40, {}});
+  RaceDraft race;
+  race.day = 17000;
+  race.track = 7;
+  race.race = 3;
+  StarterDraft starter;
+  starter.horse = 1;
+  starter.trainer = 1;
+  starter.jockey = 1;
+  race.starters.push_back(starter);
+  draft.races.push_back(race);
+
+  testing::TempDir plain;
+  WriteDatabase(draft, plain.prefix());
+  EXPECT_FALSE(std::filesystem::exists(plain.path() / kDetailsFile));
+  RacingStores stores;
+  stores.OpenForTurfbook(plain.prefix());
+  EXPECT_EQ(stores.details.state(), Details::State::kNone);
+  stores.CloseForTurfbook();
+
+  draft.races[0].details = FullRace(0);
+  draft.races[0].details->starters.resize(1);
+  testing::TempDir with;
+  WriteDatabase(draft, with.prefix());
+  stores.OpenForTurfbook(with.prefix());
+  const std::optional<RaceDetails> r = stores.details.Race(kKeyA);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->key, kKeyA);
+  EXPECT_EQ(r->starters[0].program, "1A");
+  stores.CloseForTurfbook();
+
+  std::filesystem::resize_file(with.path() / kDetailsFile, 10);
+  stores.OpenForTurfbook(with.prefix());
+  EXPECT_EQ(stores.details.state(), Details::State::kDamaged);
+  EXPECT_EQ(stores.charts.Runs().first, 1);
+  stores.CloseForTurfbook();
+}
+
+TEST(Details, TwoRacesOfOneKeyAreRefused) {
+  EXPECT_THROW(EncodeDetailsFile({FullRace(kKeyA), FullRace(WithLineIndex(kKeyA, 3))}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace turfbook
