@@ -17,6 +17,15 @@
 
 namespace turfbook::bench {
 
+// In a child about to exec: standard input from /dev/null, output and errors to log.
+inline void RedirectOutput(const std::string& log) {
+  const int i = open("/dev/null", O_RDONLY);
+  const int o = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(i, 0);
+  dup2(o, 1);
+  dup2(o, 2);
+}
+
 // Runs args[0] with args, standard input from `in`, standard output (and error, when
 // errors_too) to `out`. Its exit code, or -1 when it did not exit; its peak memory in
 // MB into *peak_mb when asked.
@@ -60,6 +69,17 @@ inline std::filesystem::path FullDatabase(const std::string& sampledb) {
       throw std::runtime_error("sampledb failed; see " + log);
   }
   return dir;
+}
+
+// A home folder beside the database whose program data folder is the database (a
+// link to it), with the desktop folder the program expects.
+inline std::filesystem::path TurfbookHome(const std::filesystem::path& database) {
+  const std::filesystem::path home = database.parent_path() / "turfbook-home";
+  std::filesystem::create_directories(home / "AshbyDaleData" / "Turfbook");
+  std::filesystem::create_directories(home / "Desktop");
+  const std::filesystem::path data = home / "AshbyDaleData" / "Turfbook" / "Data";
+  if (!std::filesystem::exists(data)) std::filesystem::create_directory_symlink(std::filesystem::absolute(database), data);
+  return home;
 }
 
 }  // namespace turfbook::bench

@@ -42,12 +42,7 @@ struct Setup {
 const Setup& Prepare() {
   static Setup s = [] {
     const fs::path dir = bench::FullDatabase(SAMPLEDB_PATH);
-    const fs::path base = dir.parent_path();
-    fs::path home = base / "turfbook-home";
-    fs::create_directories(home / "AshbyDaleData" / "Turfbook");
-    fs::create_directories(home / "Desktop");
-    fs::path data = home / "AshbyDaleData" / "Turfbook" / "Data";
-    if (!fs::exists(data)) fs::create_directory_symlink(fs::absolute(dir), data);
+    const fs::path home = bench::TurfbookHome(dir);
     return Setup{home.string(), fs::canonical(dir).string()};
   }();
   return s;

@@ -218,7 +218,12 @@ bool GuardedCopy(uint8_t* out, const uint8_t* from, size_t n) {
     return false;
   }
   g_guard = &guard;
-  std::memcpy(out, from, n);
+  // The record sizes of the stores as fixed sizes, which compile to a few moves.
+  switch (n) {
+    case 8: std::memcpy(out, from, 8); break;
+    case 32: std::memcpy(out, from, 32); break;
+    default: std::memcpy(out, from, n);
+  }
   g_guard = nullptr;
   return true;
 }

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace turfbook {
 
@@ -77,10 +79,31 @@ void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
   const size_t start = out.size();
   out.resize(start + 3 * cp437.size());
   char* to = out.data() + start;
-  for (char ch : cp437) {
-    const auto b = static_cast<uint8_t>(ch);
+  const char* from = cp437.data();
+  const char* const end = from + cp437.size();
+  while (from != end) {
+    // Eight bytes at a time: those below 0x7F are their own UTF-8. A byte of 0x7F or
+    // more sets its top bit either alone or once 1 is added to it; a carry out of a
+    // byte of 0xFF can flag only the bytes after it, so the first flagged byte is
+    // always one of them. The plain bytes before it go at once (all eight are copied,
+    // and the output has room for three bytes for each byte still to come).
+    if (end - from >= 8) {
+      uint64_t word;
+      std::memcpy(&word, from, 8);
+      const uint64_t flagged = (word | (word + 0x0101010101010101u)) & 0x8080808080808080u;
+      std::memcpy(to, from, 8);
+      // (The first byte is the lowest only in a little-endian word; elsewhere a
+      // flagged word goes byte by byte.)
+      const size_t plain = flagged == 0                                ? 8
+                           : std::endian::native == std::endian::little ? static_cast<size_t>(std::countr_zero(flagged)) / 8
+                                                                        : 0;
+      to += plain;
+      from += plain;
+      if (plain == 8) continue;
+    }
+    const auto b = static_cast<uint8_t>(*from++);
     if (b < 0x7F) {
-      *to++ = ch;
+      *to++ = static_cast<char>(b);
       continue;
     }
     const Utf8Sequence& sequence = kUpper[b - 0x7F];

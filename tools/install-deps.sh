@@ -21,7 +21,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libbenchmark-dev
   poppler-utils desktop-file-utils libglib2.0-bin
-  xvfb xdotool x11-utils openbox
+  xvfb xdotool x11-utils openbox libxcb1-dev
   weston xwayland qt6-wayland
 )
 # Continuous integration: the fuzz targets (clang with libFuzzer) and the package

@@ -57,6 +57,23 @@ TEST(Cp437, AppendingKeepsWhatTheStringHeld) {
   EXPECT_EQ(out, "\xE2\x94\x82 a\xE2\x94\x82\xE2\x8C\x82\xC3\x9F" "z\xE2\x96\x88");
 }
 
+// Runs of plain characters are converted many at a time: every byte at every place
+// of a long line comes out as it does alone.
+TEST(Cp437, EveryByteAtEveryPlaceOfALine) {
+  for (int b = 0; b < 256; ++b) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string line(20, 'x');
+      line[at] = static_cast<char>(b);
+      line[19 - at] = static_cast<char>(b == 0xFF ? 0x7E : 0xFF);
+      std::string expected;
+      for (char c : line) expected += Cp437ToUtf8(std::string(1, c));
+      std::string out = "<";
+      AppendCp437AsUtf8(out, line);
+      ASSERT_EQ(out, "<" + expected) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(Cp437, UnmappableAndMalformedBecomeQuestionMarks) {
   EXPECT_EQ(Utf8ToCp437("a€b"), "a?b");
   EXPECT_EQ(Utf8ToCp437("a\xE2\x94"), "a??");
