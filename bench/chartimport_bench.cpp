@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,6 +94,85 @@ void BM_OneDayIntoFullDatabase(benchmark::State& state) {
   state.counters["file_KB"] = static_cast<double>(fs::file_size(chart)) / 1024.0;
 }
 BENCHMARK(BM_OneDayIntoFullDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A past-performance file of a 10-race card at CD the day after the sample's last day:
+// ten entrants a race, each with 51 record splits, 12 workouts and 10 running lines at
+// ten tracks over the months before (about 3 MB).
+std::string PastPerformanceText() {
+  std::string s = "<?xml version=\"1.0\"?>\n<data>\n";
+  const char* tracks[] = {"CD", "KEE", "GP", "SA", "AQU", "BEL", "SAR", "TP", "FG", "BAQ"};
+  for (int r = 1; r <= kRacesPerDay; ++r) {
+    s += "<racedata><race>" + std::to_string(r) + "</race><todays_cls>85</todays_cls><distance>" +
+         std::to_string(600 + 50 * (r % 4)) + "</distance><dist_unit>F</dist_unit><course_id>D</course_id>"
+         "<surface>D</surface><stkorclm>CL</stkorclm><purse>40000</purse><claimamt>25000</claimamt>"
+         "<age_restr>3U</age_restr><track>CD</track><partim>70.50</partim><dist_disp>6F</dist_disp>"
+         "<post_time>1:00PM</post_time><race_date>20261202</race_date><race_text><![CDATA[" +
+         std::string(500, 'c') + "]]></race_text><stk_clm_md>CLM</stk_clm_md>\n";
+    for (int e = 1; e <= kStartersPerRace; ++e) {
+      const int horse = r * kStartersPerRace + e;
+      s += "<horsedata><horse_name>PP BENCH " + Letters(horse, 4) + "</horse_name><owner_name>Owner</owner_name><program>" +
+           std::to_string(e) + "</program><pp>" + std::to_string(e) + "</pp><weight>120</weight><sex>G</sex>"
+           "<med>N</med><equip/><morn_odds>5/1</morn_odds><breeder>Breeder</breeder><color>B</color><claimprice>25000</claimprice>"
+           "<stats_data>\n";
+      for (int k = 0; k < 51; ++k)
+        s += "<stat type=\"SPLIT" + std::to_string(k) + "\"><starts>9</starts><wins>2</wins><places>1</places>"
+             "<shows>1</shows><earnings>45000.00</earnings><paid>2.10</paid><roi>-20</roi></stat>" +
+             std::string(60, ' ') + "\n";
+      s += "</stats_data><sire><sirename>Sire</sirename></sire><dam><damname>Dam</damname><damsire>DAMSIRE</damsire></dam>"
+           "<jockey><jock_disp>Rider A</jock_disp></jockey><trainer><tran_disp>Trainer B</tran_disp></trainer>\n";
+      for (int w = 1; w <= 12; ++w)
+        s += "<workoutdata><days_back>" + std::to_string(7 * w) + "</days_back><worktext>4D(FT)CD : 48.0B</worktext>"
+             "<ranking>3</ranking><rank_group>20</rank_group></workoutdata>\n";
+      for (int l = 1; l <= 10; ++l) {
+        const CalendarDate d = DayToDate(static_cast<DayNumber>(DateToDay(2026, 12, 1) - 21 * l - e));
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d%02d%02d", d.year, d.month, d.day);
+        s += std::string("<ppdata><racedate>") + date + "</racedate><trackcode>" + tracks[(horse + l) % 10] +
+             "</trackcode><trackname>Track</trackname><racenumber>" + std::to_string(1 + (horse + l) % 9) +
+             "</racenumber><country>USA</country><racetype>CLM</racetype><claimprice>25000</claimprice>"
+             "<classratin>80</classratin><trackcondi>FT</trackcondi><distance>600</distance><disttype>F</disttype>"
+             "<courseid>D</courseid><surface>D</surface><trackvaria>5</trackvaria><fieldsize>9</fieldsize>"
+             "<jockfirst>A</jockfirst><jocklast>Rider</jocklast><position1>2</position1><lenback1>100.00</lenback1>"
+             "<pacefigure>85</pacefigure><position2>2</position2><lenback2>100.00</lenback2><pacefigur2>80</pacefigur2>"
+             "<lenbackfin>250.00</lenbackfin><leadertim4>71.10</leadertim4><speedfigur>84</speedfigur>"
+             "<winnersspe>90</winnersspe><complineho>Other " + Letters(horse + l, 3) + "</complineho>"
+             "<complinele>100.00</complinele><complineh2>Second " + Letters(horse * l, 3) + "</complineh2>"
+             "<complinel2>50.00</complinel2><complineh3>Third " + Letters(horse + 7 * l, 3) + "</complineh3>"
+             "<complinel3>25.00</complinel3><shortcomme>" + std::string(40, 'x') + "</shortcomme><longcommen>" +
+             std::string(120, 'y') + "</longcommen><oflfinish>4</oflfinish></ppdata>\n";
+      }
+      s += "</horsedata>\n";
+    }
+    s += "</racedata>\n";
+  }
+  return s + "</data>\n";
+}
+
+// One past-performance file into a copy of the full-scale sample database: the real
+// file named by TURFBOOK_BENCH_PP when it is set and present, else the generated one.
+void BM_PastPerformanceFileIntoFullDatabase(benchmark::State& state) {
+  const fs::path full = FullDatabase(SAMPLEDB_PATH);
+  const fs::path base = BenchDataFolder() / "chartimport-pp";
+  fs::create_directories(base);
+  fs::path pp = base / "pp.xml";
+  const char* real = std::getenv("TURFBOOK_BENCH_PP");
+  if (real && *real && fs::exists(real)) pp = real;
+  else WriteText(pp, PastPerformanceText());
+  setenv("TURFBOOK_TODAY", "2026-12-01", 1);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path data = base / "Data";
+    fs::remove_all(data);
+    fs::copy(full, data);
+    state.ResumeTiming();
+    if (RunImport({CHARTIMPORT_PATH, "--data", data.string(), pp.string()}, peak) != 0)
+      state.SkipWithError("chartimport failed");
+  }
+  state.counters["peak_MB"] = peak;
+  state.counters["file_KB"] = static_cast<double>(fs::file_size(pp)) / 1024.0;
+}
+BENCHMARK(BM_PastPerformanceFileIntoFullDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_ThousandFilesIntoEmptyDatabase(benchmark::State& state) {
   const fs::path base = BenchDataFolder() / "chartimport-1000";

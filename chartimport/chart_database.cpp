@@ -7,15 +7,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 #include "chartimport/input_file.h"
 #include "chartimport/person_keys.h"
+#include "store/card_file.h"
 #include "store/db_writer.h"
 #include "store/charts.h"
 #include "store/store_error.h"
 #include "store/text.h"
+#include "store/tracks.h"
+#include "platform/files.h"
 
 namespace turfbook::chartimport {
 
@@ -49,6 +53,20 @@ std::vector<int32_t> OrderedList(const std::unordered_map<uint32_t, ChartKey>& s
   for (int32_t h : older)
     if (h > 0 && !seeds.count(static_cast<uint32_t>(h))) list.push_back(h);
   if (list.size() > kMaxListHorses) list.resize(kMaxListHorses);
+  return list;
+}
+
+// The horses of a person's starts, given as (horse, key) in key order: each by its
+// latest start with the person, newest first (the same order as OrderedList, as no
+// two starts share a key). `seen` is indexed by horse and holds no `stamp` before.
+std::vector<int32_t> NewestFirst(const std::vector<std::pair<uint32_t, ChartKey>>& starts,
+                                 std::vector<uint32_t>& seen, uint32_t stamp) {
+  std::vector<int32_t> list;
+  for (auto it = starts.rbegin(); it != starts.rend() && list.size() < kMaxListHorses; ++it) {
+    if (seen[it->first] == stamp) continue;
+    seen[it->first] = stamp;
+    list.push_back(static_cast<int32_t>(it->first));
+  }
   return list;
 }
 
@@ -93,6 +111,7 @@ ChartDatabase::ChartDatabase(const std::string& folder) : folder_(folder) {
   ReadPeople(trainers_);
   ReadPeople(jockeys_);
   ReadPersonKeys();
+  ReadAddedTracks();
   old_details_.Open(folder);
 }
 
@@ -130,29 +149,44 @@ std::vector<uint8_t> ChartDatabase::PersonKeysFile() const {
   return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-uint32_t ChartDatabase::HorseNumber(const ChartStarter& s, std::vector<std::string>& notes) {
-  auto met = horse_by_name_.find(s.horse);
+// A foaling byte whose year bits are 0 holds no year (a past-performance file gives
+// none): any other byte for the horse replaces it, whichever comes first.
+static bool KnowsYear(uint8_t foaling) { return (foaling & 0x7F) != 0; }
+
+uint32_t ChartDatabase::HorseNumberOf(const std::string& horse, const std::string& chart_name, uint8_t foaling,
+                                      std::vector<std::string>& notes) {
+  auto met = horse_by_name_.find(horse);
   if (met != horse_by_name_.end()) {
     std::string& first = chart_name_[met->second];
-    if (!first.empty() && PackableName(first, 255) != PackableName(s.chart_name, 255)) {
-      notes.push_back("two horses would both be " + s.horse + ": \"" + first + "\" and \"" + s.chart_name +
+    if (!first.empty() && PackableName(first, 255) != PackableName(chart_name, 255)) {
+      notes.push_back("two horses would both be " + horse + ": \"" + first + "\" and \"" + chart_name +
                       "\"; their starts are kept as one horse's");
       first.clear();  // reported once
+    }
+    if (KnowsYear(foaling)) {
+      for (NewHorse& h : new_horses_)
+        if (h.number == met->second && !KnowsYear(h.foaling)) h.foaling = foaling;
+      auto known = foaling_known_.find(met->second);
+      if (known != foaling_known_.end() && !KnowsYear(known->second)) known->second = foaling;
     }
     return met->second;
   }
   uint32_t number = 0;
   if (existing_) {
     HorseRecord record;
-    if (stores_.horses.FindHorseName(PadText(s.horse, kHorseNameChars), record) > 0) number = record.number;
+    if (stores_.horses.FindHorseName(PadText(horse, kHorseNameChars), record) > 0) {
+      number = record.number & kHorseNumberMax;
+      if (!KnowsYear(record.foaling) && KnowsYear(foaling)) foaling_known_[number] = foaling;
+    }
   }
   if (number == 0) {
     if (next_horse_ >= kHorseNumberLimit) TooLarge("more than " + std::to_string(kHorseNumberLimit - 1) + " horses");
     number = next_horse_++;
-    new_horses_.push_back({number, s.horse, s.foaling});
+    new_horses_.push_back({number, horse, foaling});
   }
-  horse_by_name_.emplace(s.horse, number);
-  chart_name_[number] = s.chart_name;
+  horse_by_name_.emplace(horse, number);
+  name_of_.emplace(number, horse);
+  chart_name_[number] = chart_name;
   return number;
 }
 
@@ -191,10 +225,22 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
   for (const ChartRace& race : day.races) {
     const ChartKey key = MakeChartKey(day.day, day.track, race.number, 0);
     Record32 record;
-    if (added_keys_.count(key) ||
-        (existing_ && stores_.charts.FindChartKey(key, kMatchRace, record) > 0)) {
+    if (added_keys_.count(key)) {
       ++outcome.known_races;
       continue;
+    }
+    if (existing_) {
+      const int32_t at = stores_.charts.FindChartKey(key, kMatchRace, record);
+      if (at > 0) {
+        // A race known from past-performance lines gives way to its chart.
+        const RaceHeader h = DecodeRaceHeader(record);
+        const RaceTrailer t = DecodeRaceTrailer(stores_.charts.ReadChartRecord(at + h.starters + 1));
+        if (!(t.class_byte & kPartialRace)) {
+          ++outcome.known_races;
+          continue;
+        }
+        replaces_partial_ = true;
+      }
     }
     added_keys_[key] = true;
     NewRace added{key, race, {}};
@@ -212,11 +258,36 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
     ++outcome.races;
     outcome.starters += race.starters.size();
   }
+  // The last start a chart names of each starter (LAST_PP): a race known only so is
+  // kept as a partial race holding the horse at its finish, so that the horse's chain
+  // runs through its own start there.
+  for (const NewRace& n : races_) {
+    if (KeyDay(n.key) != day.day || SplitKeyWord(KeyLowWord(n.key)).track != day.track) continue;
+    for (const NewStarter& s : n.starters) {
+      const ChartKey last = s.chart->last_start;
+      if (IsNoKey(last)) continue;
+      const ChartKey key = last & ~ChartKey{0x1F};
+      if (added_keys_.count(key)) continue;
+      if (existing_) {
+        Record32 record;
+        const int32_t at = stores_.charts.FindChartKey(key, kMatchRace, record);
+        if (at > 0 && !(DecodeRaceTrailer(stores_.charts.ReadChartRecord(at + DecodeRaceHeader(record).starters + 1)).class_byte &
+                        kPartialRace))
+          continue;
+      }
+      Partial p;
+      Claim c;
+      c.known = kKnownFromLastStart;
+      c.finish = static_cast<uint8_t>(KeyLineIndex(last));
+      p.claims[s.horse] = c;
+      Merge(partials_[key], p);
+    }
+  }
   return outcome;
 }
 
 bool ChartDatabase::NeedsRebuild() const {
-  if (!existing_) return true;
+  if (!existing_ || past_lines_ || held_partials_ > 0 || replaces_partial_ || !partials_.empty()) return true;
   for (const NewRace& r : races_)
     if (r.key <= highest_key_) return true;
   const RunCounts charts = stores_.charts.Runs();
@@ -232,10 +303,40 @@ bool ChartDatabase::NeedsRebuild() const {
 
 DatabaseFiles ChartDatabase::Build(bool rebuild) {
   std::sort(races_.begin(), races_.end(), [](const NewRace& a, const NewRace& b) { return a.key < b.key; });
+  Canonical();
   DatabaseFiles files = rebuild || NeedsRebuild() ? Rebuild() : Update();
   files.files[kPersonKeysFile] = PersonKeysFile();
+  for (const auto& [name, bytes] : cards_) files.files[name] = bytes;
+  if (!added_tracks_.empty()) {
+    std::vector<std::pair<int, std::string>> rows;
+    for (const auto& [code, row] : added_tracks_) rows.emplace_back(row, code);
+    std::sort(rows.begin(), rows.end());
+    std::string text;
+    for (const auto& [row, code] : rows) text += std::to_string(row) + " " + code + " " + added_track_names_[code] + "\n";
+    files.files[kAddedTracksFile] = std::vector<uint8_t>(text.begin(), text.end());
+  }
   files.files[kDetailsFile] = DetailsFile();
+  files.unchanged = existing_ && SameAsFolder(files);
   return files;
+}
+
+bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
+  if (!files.chart_base.empty()) return false;
+  // Sizes first: a database that changed mostly changed its sizes.
+  for (const auto& [name, bytes] : files.files) {
+    std::error_code ec;
+    if (std::filesystem::file_size(folder_ + name, ec) != bytes.size() || ec) return false;
+  }
+  for (const auto& [name, bytes] : files.files) {
+    std::string now;
+    std::string reason;
+    if (platform::ReadFileStart(folder_ + name, bytes.size() + 1, &now, &reason) != platform::ReadResult::kRead)
+      return false;
+    if (now.size() != bytes.size() || !std::equal(bytes.begin(), bytes.end(), now.begin(),
+                                                  [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
+      return false;
+  }
+  return true;
 }
 
 // The races the old file holds, carried over as they are stored, and the new ones.
@@ -290,10 +391,353 @@ RaceDraft ChartDatabase::DraftOf(const NewRace& n) {
     d.margin = s.chart->margin;
     d.partial = s.chart->partial;
     d.final_figure = s.chart->final_figure;
-    d.previous_elsewhere = s.chart->last_start;
+    // The chart's last start is a start of the horse's own (a partial race where the
+    // database holds no chart of it), which the chain reaches.
+    d.previous_elsewhere = kNoStart;
     r.starters.push_back(d);
   }
   return r;
+}
+
+// ---- races known from past-performance lines ----
+
+namespace {
+
+bool IsNorthAmerican(const std::string& country) {
+  return country == "USA" || country == "CAN" || country == "MEX" || country == "PR" || country == "PUR" ||
+         country == "PRI";
+}
+
+// The rows of the track table that hold no track.
+std::vector<int> FreeTrackRows() {
+  std::vector<int> rows;
+  for (int t = 1; t <= kMaxTrackNumber; ++t)
+    if (std::isdigit(static_cast<unsigned char>(TrackCode(t)[0]))) rows.push_back(t);
+  return rows;
+}
+
+// A claim's facts in the order that makes one claim better than another: how it is
+// known (the horse's own line first), then its finish and the rest of its bytes.
+auto ClaimOrder(const auto& c) {
+  return std::make_tuple(c.known, c.finish == 0 ? 99 : c.finish, c.margin, c.partial, c.final_figure);
+}
+
+}  // namespace
+
+void ChartDatabase::ReadAddedTracks() {
+  std::ifstream in(folder_ + kAddedTracksFile);
+  std::string line;
+  const std::vector<int> free = FreeTrackRows();
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    int row = 0;
+    std::string code;
+    if (!(fields >> row >> code)) continue;
+    std::string name;
+    std::getline(fields, name);
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    if (!std::binary_search(free.begin(), free.end(), row) || TrackNumberOfCode(code) >= 0) continue;
+    added_tracks_[code] = row;
+    added_track_names_[code] = name;
+  }
+}
+
+int ChartDatabase::TrackOfLine(const PastRace& race) {
+  const int t = TrackNumberOfCode(race.track_code);
+  if (t >= 0) return t;
+  auto it = added_tracks_.find(race.track_code);
+  if (it != added_tracks_.end()) return it->second;
+  if (!IsNorthAmerican(race.country) || race.track_code.empty() || race.track_code.size() > 8 ||
+      !std::all_of(race.track_code.begin(), race.track_code.end(),
+                   [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    return -1;
+  for (int row : FreeTrackRows()) {
+    const bool used = std::any_of(added_tracks_.begin(), added_tracks_.end(), [&](const auto& a) { return a.second == row; });
+    if (used) continue;
+    added_tracks_[race.track_code] = row;
+    // The name as the line gives it, in plain characters (the pages show 15).
+    std::string name;
+    for (char c : race.track_name)
+      if (c >= ' ' && c < 127 && name.size() < 40) name += c;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+    added_track_names_[race.track_code] = name.empty() ? race.track_code : name;
+    return row;
+  }
+  return -1;
+}
+
+bool ChartDatabase::Canonical() {
+  if (past_lines_) return true;
+  if (held_partials_ < 0) {
+    held_partials_ = 0;
+    if (existing_) {
+      const Charts& charts = stores_.charts;
+      const RunCounts runs = charts.Runs();
+      for (int64_t pos = 1; pos <= runs.first + runs.second && held_partials_ == 0; ++pos) {
+        const ChartMapEntry e = charts.ReadChartMapEntry(pos);
+        const RaceHeader h = DecodeRaceHeader(charts.ReadChartRecord(e.record));
+        // A race that past-performance lines named (its header known); a race known
+        // only as a chart's last start does not make the layout canonical.
+        const uint8_t flags = DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1)).class_byte;
+        if ((flags & kPartialRace) && !(flags & kHeaderUnknown)) held_partials_ = 1;
+      }
+    }
+  }
+  return held_partials_ > 0;
+}
+
+void ChartDatabase::Merge(Partial& into, const Partial& from) {
+  into.field = std::max(into.field, from.field);
+  if (from.header_known && (!into.header_known || from.header.Tuple() < into.header.Tuple())) {
+    into.header_known = true;
+    into.header = from.header;
+  }
+  for (const auto& [horse, claim] : from.claims) {
+    auto it = into.claims.find(horse);
+    if (it == into.claims.end()) into.claims.emplace(horse, claim);
+    else if (ClaimOrder(claim) < ClaimOrder(it->second)) it->second = claim;
+  }
+}
+
+std::string ChartDatabase::HorseNameOf(uint32_t number) const {
+  auto met = name_of_.find(number);
+  if (met != name_of_.end()) return met->second;
+  if (existing_ && number < stores_.horses.MapEntryCount()) {
+    const int32_t at = stores_.horses.ReadHorseMapEntry(number);
+    if (at > 0) return TrimmedName(UnpackName(stores_.horses.ReadHorseRecord(at).packed_name, kHorseNameChars));
+  }
+  return "";
+}
+
+PastOutcome ChartDatabase::AddPast(const PastFile& file, std::vector<std::string>& notes) {
+  past_lines_ = true;
+  PastOutcome outcome;
+  cards_[CardFileName(file.card.track_code, file.card.day)] = EncodeCard(file.card);
+  std::set<ChartKey> races;
+  for (const PastRace& race : file.races) {
+    const int track = TrackOfLine(race);
+    if (track < 0) {
+      ++outcome.dropped[race.track_code];
+      continue;
+    }
+    const ChartKey key = MakeChartKey(race.day, track, race.number, 0);
+    bool held = false;
+    if (added_keys_.count(key)) {
+      ++outcome.charted;
+      continue;
+    }
+    if (existing_) {
+      Record32 record;
+      const int32_t at = stores_.charts.FindChartKey(key, kMatchRace, record);
+      if (at > 0) {
+        const RaceHeader h = DecodeRaceHeader(record);
+        if (!(DecodeRaceTrailer(stores_.charts.ReadChartRecord(at + h.starters + 1)).class_byte & kPartialRace)) {
+          ++outcome.charted;
+          continue;
+        }
+        held = true;
+      }
+    }
+    Partial p;
+    p.header_known = true;
+    p.header = {race.distance, race.surface, race.variant, race.final_time, race.par, race.class_flags, race.price};
+    p.field = race.field;
+    for (const PastStarter& s : race.starters) {
+      Claim c;
+      c.known = s.known;
+      c.finish = s.finish;
+      c.margin = s.margin;
+      c.partial = s.partial;
+      c.final_figure = s.final_figure;
+      if (!s.jockey.name.empty()) c.jockey = PersonNumber(jockeys_, s.jockey, file.path, notes);
+      const uint32_t horse = HorseNumberOf(s.horse, s.chart_name, s.foaling, notes);
+      auto it = p.claims.find(horse);
+      if (it == p.claims.end() || ClaimOrder(c) < ClaimOrder(it->second)) p.claims[horse] = c;
+    }
+    auto [at, fresh] = partials_.try_emplace(key);
+    if (fresh && !held && races.count(key) == 0) ++outcome.new_races;
+    Merge(at->second, p);
+    races.insert(key);
+    ++outcome.lines;
+  }
+  outcome.races = races.size();
+  return outcome;
+}
+
+// The race block of a partial race: the known starters at their official finishes
+// (the horse's own line first where two claim one place, a company line only on a
+// free place), fillers on the places nothing names, as many places as the field.
+RaceDraft ChartDatabase::LayOut(ChartKey key, const Partial& p) const {
+  struct Placed {
+    uint32_t horse;
+    std::string name;
+    const Claim* claim;
+  };
+  std::vector<Placed> all;
+  for (const auto& [horse, claim] : p.claims) all.push_back({horse, HorseNameOf(horse), &claim});
+  std::sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) {
+    return std::tie(a.claim->known, a.claim->finish, a.name) < std::tie(b.claim->known, b.claim->finish, b.name);
+  });
+  std::vector<bool> taken(kMaxStarters + 1, false);
+  std::vector<Placed> placed;
+  for (const Placed& c : all) {
+    if (c.claim->known == kKnownFromCompanyLine && c.claim->finish > 0 && taken[c.claim->finish]) continue;
+    if (c.claim->finish > 0) taken[c.claim->finish] = true;
+    placed.push_back(c);
+  }
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    const int fa = a.claim->finish == 0 ? 99 : a.claim->finish, fb = b.claim->finish == 0 ? 99 : b.claim->finish;
+    return std::tie(fa, a.name) < std::tie(fb, b.name);
+  });
+  RaceDraft r;
+  r.day = KeyDay(key);
+  const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
+  r.track = parts.track;
+  r.race = parts.race;
+  r.class_byte = static_cast<uint8_t>(kPartialRace | (p.header_known ? 0 : kHeaderUnknown));
+  if (p.header_known) {
+    r.distance = p.header.distance;
+    r.surface = p.header.surface;
+    r.variant = p.header.variant;
+    r.final_time = p.header.final_time;
+    r.par = {p.header.par, p.header.par, p.header.par};
+    r.class_flags = p.header.class_flags;
+    r.price = p.header.price;
+  } else {
+    r.distance = 0;
+    r.surface = 0;
+    r.variant = 255;
+    r.final_time = 0;
+    r.par = {255, 255, 255};
+  }
+  auto starter_of = [](const Placed& c) {
+    StarterDraft d;
+    d.horse = c.horse;
+    d.trainer = c.claim->trainer;
+    d.jockey = c.claim->jockey;
+    d.finish = c.claim->finish;
+    d.margin = c.claim->margin;
+    d.partial = c.claim->partial;
+    d.final_figure = c.claim->final_figure;
+    d.known = c.claim->known;
+    return d;
+  };
+  auto filler = [](int place) {
+    StarterDraft d;
+    d.finish = static_cast<uint8_t>(place);
+    d.margin = 255;
+    d.partial = {255, 255, 255};
+    d.final_figure = 255;
+    return d;
+  };
+  size_t finished = 0;
+  int highest = 0;
+  for (const Placed& c : placed)
+    if (c.claim->finish > 0) {
+      ++finished;
+      highest = std::max<int>(highest, c.claim->finish);
+    }
+  const size_t dnf = placed.size() - finished;
+  const size_t field = std::min<size_t>(kMaxStarters, std::max<size_t>({static_cast<size_t>(std::max(p.field, 0)),
+                                                                         static_cast<size_t>(highest) + dnf,
+                                                                         placed.size()}));
+  size_t next = 0;
+  for (int place = 1; place <= highest; ++place) {
+    bool any = false;
+    while (next < finished && placed[next].claim->finish == place) {
+      r.starters.push_back(starter_of(placed[next++]));
+      any = true;
+    }
+    if (!any && r.starters.size() < static_cast<size_t>(place)) r.starters.push_back(filler(place));
+  }
+  while (r.starters.size() + dnf < field) r.starters.push_back(filler(static_cast<int>(r.starters.size() + 1)));
+  for (; next < placed.size(); ++next) r.starters.push_back(starter_of(placed[next]));
+  if (r.starters.size() > static_cast<size_t>(kMaxStarters)) r.starters.resize(kMaxStarters);
+  return r;
+}
+
+// Numbers and rows as a function of the races alone: horses, trainers and jockeys
+// numbered from 1 in the order they first start (races in key order, starters in
+// finish order), those without a start left out; the added tracks' rows given to
+// their codes in code order.
+void ChartDatabase::Canonicalize(DatabaseDraft& draft) {
+  // Added tracks: old rows to codes, then codes in order to the free rows.
+  std::map<int, std::string> code_of_row;
+  for (const auto& [code, row] : added_tracks_) code_of_row[row] = code;
+  std::set<std::string> used;
+  for (const RaceDraft& r : draft.races) {
+    auto c = code_of_row.find(r.track);
+    if (c != code_of_row.end()) used.insert(c->second);
+  }
+  const std::vector<int> free = FreeTrackRows();
+  std::map<std::string, int> rows;
+  size_t k = 0;
+  for (const std::string& code : used) rows[code] = free[k++];
+  for (RaceDraft& r : draft.races) {
+    auto c = code_of_row.find(r.track);
+    if (c != code_of_row.end()) r.track = rows[c->second];
+  }
+  std::map<std::string, std::string> names;
+  for (const auto& [code, row] : rows) names[code] = added_track_names_[code];
+  added_tracks_ = rows;
+  added_track_names_ = names;
+
+  std::vector<uint32_t> order(draft.races.size());
+  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  auto key_of = [&](uint32_t i) { return MakeChartKey(draft.races[i].day, draft.races[i].track, draft.races[i].race, 0); };
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
+  // Old number to new, 0 for none: dense tables.
+  std::vector<uint32_t> horse_map(size_t{kHorseNumberMax} + 1, 0);
+  std::vector<uint16_t> trainer_map(size_t{kTrainerNumberMask} + 1, 0), jockey_map(size_t{kJockeyNumberMask} + 1, 0);
+  uint32_t horses_numbered = 0;
+  uint16_t trainers_numbered = 0, jockeys_numbered = 0;
+  for (uint32_t i : order)
+    for (StarterDraft& st : draft.races[i].starters) {
+      if (st.horse != 0) {
+        uint32_t& to = horse_map[st.horse & kHorseNumberMax];
+        if (to == 0) to = ++horses_numbered;
+        st.horse = to;
+      }
+      if (st.trainer != 0) {
+        uint16_t& to = trainer_map[st.trainer & kTrainerNumberMask];
+        if (to == 0) to = ++trainers_numbered;
+        st.trainer = to;
+      }
+      if (st.jockey != 0) {
+        uint16_t& to = jockey_map[st.jockey & kJockeyNumberMask];
+        if (to == 0) to = ++jockeys_numbered;
+        st.jockey = to;
+      }
+    }
+  auto mapped16 = [](const std::vector<uint16_t>& m, uint16_t n) -> uint16_t { return n < m.size() ? m[n] : 0; };
+  std::vector<HorseDraft> horses;
+  for (HorseDraft& h : draft.horses) {
+    const uint32_t to = h.number <= kHorseNumberMax ? horse_map[h.number] : 0;
+    if (to == 0) continue;
+    h.number = to;
+    h.trainer = mapped16(trainer_map, h.trainer);
+    h.jockey = mapped16(jockey_map, h.jockey);
+    horses.push_back(std::move(h));
+  }
+  std::sort(horses.begin(), horses.end(), [](const HorseDraft& a, const HorseDraft& b) { return a.number < b.number; });
+  draft.horses = std::move(horses);
+  for (auto [people, map, registry] : {std::tuple{&draft.trainers, &trainer_map, &trainers_},
+                                       std::tuple{&draft.jockeys, &jockey_map, &jockeys_}}) {
+    std::vector<PersonDraft> kept;
+    for (PersonDraft& d : *people) {
+      const uint16_t n = mapped16(*map, d.number);
+      if (n == 0) continue;
+      d.number = n;
+      kept.push_back(std::move(d));
+    }
+    std::sort(kept.begin(), kept.end(), [](const PersonDraft& a, const PersonDraft& b) { return a.number < b.number; });
+    *people = std::move(kept);
+    std::unordered_map<std::string, uint16_t> keys;
+    for (const auto& [key, number] : registry->by_key)
+      if (const uint16_t n = mapped16(*map, number)) keys.emplace(key, n);
+    registry->by_key = std::move(keys);
+  }
 }
 
 // ---- the update: the writer appends second runs to the files as they are ----
@@ -336,6 +780,8 @@ DatabaseFiles ChartDatabase::Update() {
 DatabaseFiles ChartDatabase::Rebuild() {
   DatabaseDraft draft;
   std::unordered_map<uint32_t, ChartKey> old_latest;
+  const bool canonical = Canonical();
+  std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
 
   if (existing_) {
     const Charts& charts = stores_.charts;
@@ -371,6 +817,22 @@ DatabaseFiles ChartDatabase::Rebuild() {
       r.class_flags = t.class_flags;
       r.class_byte = t.class_byte;
       r.price = t.price;
+      if (t.class_byte & kPartialRace) {
+        // What the lines of earlier imports said, merged with this run's.
+        Partial held;
+        held.header_known = !(t.class_byte & kHeaderUnknown);
+        held.header = {h.distance, h.surface, h.variant, h.final_time, h.par[0], t.class_flags, t.price};
+        held.field = h.starters;
+        for (int i = 1; i <= h.starters; ++i) {
+          const StarterRecord st = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
+          if (st.IsFiller()) continue;
+          held.claims[st.horse] = {st.known, static_cast<uint8_t>(st.FinishPosition()), st.margin, st.partial,
+                                   st.final_figure, st.trainer, st.jockey};
+        }
+        Merge(partials_[e.key & ~ChartKey{0x1F}], held);
+        continue;
+      }
+      full_keys.push_back(e.key & ~ChartKey{0x1F});
       draft.races.push_back(std::move(r));
     }
     const Horses& horses = stores_.horses;
@@ -382,6 +844,8 @@ DatabaseFiles ChartDatabase::Rebuild() {
       d.trainer = h.trainer;
       d.jockey = h.jockey & kJockeyNumberMask;
       d.foaling = h.foaling;
+      auto known = foaling_known_.find(d.number);
+      if (known != foaling_known_.end()) d.foaling = known->second;
       old_latest[d.number] = h.latest_start;
       draft.horses.push_back(std::move(d));
     }
@@ -400,7 +864,24 @@ DatabaseFiles ChartDatabase::Rebuild() {
 
   AddNewHorsesAndPeople(draft);
   const size_t old_races = draft.races.size();
-  for (const NewRace& n : races_) draft.races.push_back(DraftOf(n));
+  for (const NewRace& n : races_) {
+    draft.races.push_back(DraftOf(n));
+    full_keys.push_back(n.key);
+  }
+  std::sort(full_keys.begin(), full_keys.end());
+  // A race's chart replaces what past-performance lines said of it.
+  for (const auto& [key, partial] : partials_)
+    if (!std::binary_search(full_keys.begin(), full_keys.end(), key)) draft.races.push_back(LayOut(key, partial));
+  if (canonical) {
+    Canonicalize(draft);
+    old_latest.clear();
+    // A previous start elsewhere stays only where it lies before every race held.
+    DayNumber first = kNoDay;
+    for (const RaceDraft& r : draft.races) first = std::min(first, r.day);
+    for (RaceDraft& r : draft.races)
+      for (StarterDraft& st : r.starters)
+        if (!IsNoKey(st.previous_elsewhere) && KeyDay(st.previous_elsewhere) >= first) st.previous_elsewhere = kNoStart;
+  }
   if (draft.races.size() >= static_cast<size_t>(kChartMapLimit))
     TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
 
@@ -413,9 +894,26 @@ DatabaseFiles ChartDatabase::Rebuild() {
     uint16_t trainer = 0;
     uint16_t jockey = 0;
     bool new_start = false;
+    bool ran = false;
   };
-  std::unordered_map<uint32_t, Latest> latest;
-  ListSeeds trainer_seeds, jockey_seeds;
+  // By horse and person number: the tables are dense, so vectors (a full database
+  // has millions of starts).
+  uint32_t highest = 0;
+  for (const HorseDraft& h : draft.horses) highest = std::max(highest, h.number);
+  std::vector<Latest> latest(size_t{highest} + 1);
+  // Each person's starts as (horse, key) in key order: the last of a horse is its latest.
+  std::vector<std::vector<std::pair<uint32_t, ChartKey>>> trainer_starts(size_t{kTrainerNumberMask} + 1),
+      jockey_starts(size_t{kJockeyNumberMask} + 1);
+  {
+    std::vector<uint32_t> trainer_count(trainer_starts.size(), 0), jockey_count(jockey_starts.size(), 0);
+    for (const RaceDraft& r : draft.races)
+      for (const StarterDraft& st : r.starters) {
+        ++trainer_count[st.trainer & kTrainerNumberMask];
+        ++jockey_count[st.jockey & kJockeyNumberMask];
+      }
+    for (size_t n = 0; n < trainer_starts.size(); ++n) trainer_starts[n].reserve(trainer_count[n]);
+    for (size_t n = 0; n < jockey_starts.size(); ++n) jockey_starts[n].reserve(jockey_count[n]);
+  }
   int64_t records = 1;
   for (uint32_t i : order) {
     const RaceDraft& r = draft.races[i];
@@ -423,29 +921,35 @@ DatabaseFiles ChartDatabase::Rebuild() {
     for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
       const ChartKey own = WithLineIndex(key_of(i), static_cast<int>(s + 1));
-      latest[st.horse] = {st.trainer, st.jockey, i >= old_races};
-      trainer_seeds[st.trainer][st.horse] = own;
-      jockey_seeds[st.jockey][st.horse] = own;
+      if (st.horse == 0 || st.horse > highest) continue;
+      // A start whose trainer or jockey is not known keeps the one known before it.
+      Latest& l = latest[st.horse];
+      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, i >= old_races || canonical,
+           true};
+      trainer_starts[st.trainer & kTrainerNumberMask].emplace_back(st.horse, own);
+      jockey_starts[st.jockey & kJockeyNumberMask].emplace_back(st.horse, own);
     }
   }
   if (records > kChartRecordLimit)
     TooLarge("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
              std::to_string(kChartRecordLimit - 1));
   for (HorseDraft& h : draft.horses) {
-    auto l = latest.find(h.number);
-    if (l == latest.end()) {
+    const Latest& l = latest[h.number];
+    if (!l.ran) {
       auto old = old_latest.find(h.number);
       if (old != old_latest.end()) h.latest_start = old->second;
-    } else if (l->second.new_start) {
-      h.trainer = l->second.trainer;
-      h.jockey = l->second.jockey;
+    } else if (l.new_start) {
+      h.trainer = l.trainer;
+      h.jockey = l.jockey;
     }
   }
-  for (auto [people, seeds] : {std::pair{&draft.trainers, &trainer_seeds}, std::pair{&draft.jockeys, &jockey_seeds}}) {
+  std::vector<uint32_t> seen(size_t{highest} + 1, 0);
+  uint32_t stamp = 0;
+  for (auto [people, starts] : {std::pair{&draft.trainers, &trainer_starts}, std::pair{&draft.jockeys, &jockey_starts}}) {
     std::vector<std::vector<int32_t>*> all;
     for (PersonDraft& p : *people) {
-      auto s = seeds->find(p.number);
-      if (s != seeds->end()) p.horses = OrderedList(s->second, {});
+      const std::vector<std::pair<uint32_t, ChartKey>>& mine = (*starts)[p.number];
+      if (!mine.empty()) p.horses = NewestFirst(mine, seen, ++stamp);
       all.push_back(&p.horses);
     }
     FitLists(all);

@@ -11,7 +11,10 @@
 // first run, or when the horse lists no longer fit beside the old ones.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <tuple>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,7 +23,9 @@
 #include <vector>
 
 #include "chartimport/chart_file.h"
+#include "chartimport/pp_file.h"
 #include "store/data_folder.h"
+#include "store/tracks.h"
 #include "store/db_writer.h"
 #include "store/stores.h"
 
@@ -38,12 +43,22 @@ struct DayOutcome {
   std::vector<std::string> warnings;
 };
 
+struct PastOutcome {
+  size_t lines = 0;      // running lines kept as starts
+  size_t races = 0;      // the past races they name
+  size_t new_races = 0;  // of those, races the database did not hold
+  size_t charted = 0;    // lines of races whose result chart the database holds
+  std::map<std::string, size_t> dropped;  // lines not kept, by track code
+};
+
 // The files an import writes. For an update, CHART.IDX is the old file (at
 // chart_base) with files["CHART.IDX"] appended to it; otherwise files holds every file.
 struct DatabaseFiles {
   std::map<std::string, std::vector<uint8_t>> files;
   std::string chart_base;
   bool rebuilt = false;
+  // The files whose bytes are the same as the data folder's: nothing would change.
+  bool unchanged = false;
 };
 
 class ChartDatabase {
@@ -64,6 +79,14 @@ class ChartDatabase {
   // What is wrong with the database's DETAILS.DAT, empty when nothing is: a damaged
   // file's readable races are carried over, the rest are lost.
   const std::string& DetailsProblem() const { return old_details_.Problem(); }
+
+  // Adds the past races of a past-performance file's running lines (a race whose
+  // result chart the database holds keeps what its chart says) and keeps its card.
+  // From then on the database is written in its canonical layout.
+  PastOutcome AddPast(const PastFile& file, std::vector<std::string>& notes);
+  // Whether anything of a past-performance file or a partial race is involved: the
+  // files are then written as a function of the set of races alone.
+  bool Canonical();
 
   // The files of the database with everything added. Throws std::runtime_error when
   // the result would not fit the format (naming the limit).
@@ -102,10 +125,47 @@ class ChartDatabase {
     std::unordered_map<uint16_t, std::string> name_of;  // each number's name, to tell a KEY's person
   };
 
+  // A starter of a race known from past-performance lines, and the race.
+  struct Claim {
+    uint8_t known = 0;
+    uint8_t finish = 0;
+    uint8_t margin = 255;
+    std::array<uint8_t, 3> partial{255, 255, 255};
+    uint8_t final_figure = 255;
+    uint16_t trainer = 0;
+    uint16_t jockey = 0;
+  };
+  struct PartialHeader {
+    uint16_t distance = 0;
+    uint8_t surface = 0;
+    uint8_t variant = 255;
+    uint16_t final_time = 0;
+    uint8_t par = 255;
+    uint8_t class_flags = 0;
+    uint16_t price = 0;
+    auto Tuple() const { return std::tie(distance, surface, variant, final_time, par, class_flags, price); }
+  };
+  struct Partial {
+    bool header_known = false;
+    PartialHeader header;
+    int field = 0;
+    std::map<uint32_t, Claim> claims;  // by horse number
+  };
+
   static RaceDraft DraftOf(const NewRace& race);
+  static void Merge(Partial& into, const Partial& from);
+  RaceDraft LayOut(ChartKey key, const Partial& p) const;
+  std::string HorseNameOf(uint32_t number) const;
+  uint32_t HorseNumberOf(const std::string& horse, const std::string& chart_name, uint8_t foaling,
+                         std::vector<std::string>& notes);
+  int TrackOfLine(const PastRace& race);
+  void ReadAddedTracks();
+  void Canonicalize(DatabaseDraft& draft);
   template <typename Draft>
   void AddNewHorsesAndPeople(Draft& draft) const;
-  uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes);
+  uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes) {
+    return HorseNumberOf(s.horse, s.chart_name, s.foaling, notes);
+  }
   uint16_t PersonNumber(People& people, const ChartPerson& p, const std::string& path,
                         std::vector<std::string>& warnings);
   void ReadPeople(People& people);
@@ -114,6 +174,8 @@ class ChartDatabase {
   bool NeedsRebuild() const;
   DatabaseFiles Update();
   DatabaseFiles Rebuild();
+  // The bytes of the files the data folder holds now are `files`'.
+  bool SameAsFolder(const DatabaseFiles& files) const;
   std::vector<uint8_t> DetailsFile() const;
 
   std::string folder_;
@@ -125,9 +187,18 @@ class ChartDatabase {
   std::unordered_map<ChartKey, bool> added_keys_;
   std::unordered_map<std::string, uint32_t> horse_by_name_;  // horses met in this run
   std::unordered_map<uint32_t, std::string> chart_name_;     // as first met, by number
+  std::unordered_map<uint32_t, std::string> name_of_;        // horses met in this run, by number
   std::vector<NewHorse> new_horses_;
   uint32_t next_horse_ = 1;
   People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}, {}};
+  std::map<ChartKey, Partial> partials_;  // what this run's lines say, by race key
+  bool past_lines_ = false;
+  bool replaces_partial_ = false;  // a chart of a race held as a partial race
+  int held_partials_ = -1;  // whether the database holds partial races; -1 not looked at
+  std::map<std::string, std::vector<uint8_t>> cards_;  // card file name to its bytes
+  std::map<std::string, int> added_tracks_;            // code to row
+  std::map<std::string, std::string> added_track_names_;
+  std::unordered_map<uint32_t, uint8_t> foaling_known_;  // a foaling year found for a horse held without one
   People jockeys_{"jockey", 'J', kJockeyNumberMask, nullptr, 1, {}, {}, {}, {}};
   std::set<std::string> reported_keys_;  // keys met with another person's name
 };

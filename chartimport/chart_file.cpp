@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "chartimport/chart_file.h"
+#include "chartimport/pp_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -169,8 +170,8 @@ class Reader {
   std::vector<std::string>& notes_;
 };
 
-// Surface byte bits 0..1 from SURFACE (or COURSE_ID): dirt, turf, inner turf (turf on
-// the second surface), all-weather (the second surface).
+}  // namespace
+
 int SurfaceBits(const std::string& code) {
   static const std::map<std::string, int> kSurfaces = {
       {"D", 0}, {"T", 1}, {"O", 1}, {"I", 3}, {"A", 2}};
@@ -194,6 +195,40 @@ int ConditionCode(const std::string& code, bool turf) {
   if (it == kConditions.end()) return -1;
   return turf ? it->second.turf : it->second.dirt;
 }
+
+uint16_t DistanceYards(int distance, bool yards) {
+  // Hundredths of a furlong: 650 is 6 1/2 furlongs, 1430 yards.
+  return static_cast<uint16_t>(yards ? distance : std::lround(distance * 2.2));
+}
+
+uint8_t ParByte(int class_rating) { return class_rating > 0 ? Excess(class_rating - kRatingBase) : 255; }
+
+uint8_t VariantByte(int dtv) { return Excess(dtv * 4); }
+
+uint8_t FinalFigureByte(int speed_rating, int class_rating) {
+  return Excess(speed_rating - (class_rating > 0 ? class_rating : kRatingBase));
+}
+
+uint8_t PaceFigureByte(int pace, double lengths, double furlongs, int class_rating) {
+  const double points = lengths * kPointsPerLengthFurlongs / furlongs;
+  return Excess(pace - static_cast<int>(std::lround(points)) - (class_rating > 0 ? class_rating : kRatingBase));
+}
+
+uint8_t FoalingByte(int foaled, const std::string& sex) {
+  uint8_t b = static_cast<uint8_t>(foaled - kFirstYear);
+  // The mark "+" of the pages: a colt, horse, gelding or ridgling.
+  const std::string s = Upper(sex);
+  if (s == "C" || s == "H" || s == "G" || s == "R") b |= 0x80;
+  return b;
+}
+
+uint8_t Excess(int v) { return static_cast<uint8_t>(std::clamp(v, -120, 120) + 120); }
+
+uint8_t Quarters(double lengths) {
+  return static_cast<uint8_t>(std::clamp<long>(std::lround(lengths * 4.0), 0, 240));
+}
+
+namespace {
 
 // The grade of a graded stake from the conditions ("Grade1", "Grade 2", "Grade III").
 int GradeOf(const std::string& race_text) {
@@ -222,12 +257,6 @@ std::optional<RaceClass> ClassOf(const std::string& type) {
     return RaceClass::kAllowance;
   if (claiming) return RaceClass::kClaiming;
   return std::nullopt;
-}
-
-uint8_t Excess(int v) { return static_cast<uint8_t>(std::clamp(v, -120, 120) + 120); }
-
-uint8_t Quarters(double lengths) {
-  return static_cast<uint8_t>(std::clamp<long>(std::lround(lengths * 4.0), 0, 240));
 }
 
 struct Call {
@@ -393,10 +422,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   const int foaled = DayToDate(day.day).year - age;
   if (foaled < kFirstYear || foaled > kFirstYear + 127)
     r.Refuse(e.child("AGE"), who + " was foaled in " + std::to_string(foaled) + ", before 1980");
-  s.foaling = static_cast<uint8_t>(foaled - kFirstYear);
-  // The mark "+" of the pages: a colt, horse, gelding or ridgling.
-  const std::string sex = Upper(Reader::Text(e.child("SEX"), "CODE"));
-  if (sex == "C" || sex == "H" || sex == "G" || sex == "R") s.foaling |= 0x80;
+  s.foaling = FoalingByte(foaled, Reader::Text(e.child("SEX"), "CODE"));
 
   s.finish = static_cast<uint8_t>(r.OptionalInteger(e, "OFFICIAL_FIN", 0, kMaxStarters, who, 0));
   s.placing = s.finish;
@@ -430,7 +456,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   }
 
   const int speed = r.OptionalInteger(e, "SPEED_RATING", 0, kRatingMax, who, 0);
-  if (speed > 0) s.final_figure = Excess(speed - base);
+  if (speed > 0) s.final_figure = FinalFigureByte(speed, base);
 
   // The partial figures: the race's pace figures less the lengths the horse was
   // behind at those calls. The first two pace calls fall at 2 and 4 furlongs in a
@@ -445,8 +471,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   for (size_t k = 0; k < 3; ++k) {
     auto c = calls.find(at[k].first);
     if (pace[k] <= 0 || c == calls.end() || !c->second.used || s.finish == 0) continue;
-    const double points = c->second.lengths * kPointsPerLengthFurlongs / at[k].second;
-    s.partial[k] = Excess(pace[k] - static_cast<int>(std::lround(points)) - base);
+    s.partial[k] = PaceFigureByte(pace[k], c->second.lengths, at[k].second, base);
   }
 
   s.trainer = r.Person(e, "TRAINER", who);
@@ -483,9 +508,8 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   const std::string unit = Upper(r.NeedText(node, "DIST_UNIT", where));
   const std::string dist = r.NeedText(node, "DISTANCE", where);
   if (unit == "F") {
-    // Hundredths of a furlong: 650 is 6 1/2 furlongs, 1430 yards.
     const int hundredths = r.Integer(node.child("DISTANCE"), dist, 1, 29788, where + " DISTANCE");
-    race.distance = static_cast<uint16_t>(std::lround(hundredths * 2.2));
+    race.distance = DistanceYards(hundredths, false);
   } else if (unit == "Y") {
     race.distance = static_cast<uint16_t>(r.Integer(node.child("DISTANCE"), dist, 1, 65535, where + " DISTANCE"));
   } else {
@@ -508,9 +532,9 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
     race.final_time = static_cast<uint16_t>(std::lround(r.Number(node.child("WIN_TIME"), time, 0, 655.35, where + " WIN_TIME") * 100));
   const int dtv = r.OptionalInteger(node, "DTV", -120, 120, where, 1000);
   // The pages show the variant byte divided by 4.
-  if (dtv != 1000) race.variant = Excess(dtv * 4);
+  if (dtv != 1000) race.variant = VariantByte(dtv);
   const int rating = r.OptionalInteger(node, "CLASS_RATING", 0, kRatingMax, where, 0);
-  if (rating > 0) race.par = Excess(rating - kRatingBase);
+  race.par = ParByte(rating);
   const int base = rating > 0 ? rating : kRatingBase;
   const std::array<int, 3> pace = {r.OptionalInteger(node, "PACE_CALL1", 0, kRatingMax, where, 0),
                                    r.OptionalInteger(node, "PACE_CALL2", 0, kRatingMax, where, 0),
@@ -688,7 +712,8 @@ ChartReading ReadChartText(const std::string& path, const std::string& text, Day
   return reading;
 }
 
-std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names) {
+std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names,
+                                        std::vector<PastReading>* past) {
   std::vector<ChartReading> readings;
   const auto refused = [&](std::string error) {
     ChartReading reading;
@@ -704,11 +729,13 @@ std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today
     const std::string inner = CompressionOf(part.bytes);
     if (input.compression == "zip" && !inner.empty())
       refused(part.name + ": is compressed with " + inner + " inside the zip file, which is not read");
+    else if (past && IsPastPerformanceText(part.bytes))
+      past->push_back(ReadPastPerformanceText(part.name, part.bytes, today, names));
     else
       readings.push_back(ReadChartText(part.name, part.bytes, today, names));
     part.bytes = std::string();  // each part's memory goes once it is read
   }
-  if (readings.empty()) return refused(path + ": the zip file holds no .xml chart files");
+  if (readings.empty() && (!past || past->empty())) return refused(path + ": the zip file holds no .xml chart files");
   return readings;
 }
 

@@ -18,6 +18,8 @@
 
 namespace turfbook::chartimport {
 
+struct PastReading;
+
 struct ChartPerson {
   std::string key;   // the chart's KEY, empty when it has none; no control characters
   std::string name;  // "LAST FIRST MIDDLE SUFFIX", upper case
@@ -77,10 +79,35 @@ struct ChartReading {
 // Reads a chart file (through ReadInputFile: compressed with gzip or xz, or a zip of
 // charts). `today` bounds the race date (1980-01-01 .. today). One reading for each
 // chart of the file (a zip's ".xml" files), or one that refuses the whole file.
-std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names);
+// With `past`, a file (or a zip's file) whose root element is a past-performance
+// file's is read as one into it (pp_file.h) instead.
+std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today, NameReport& names,
+                                        std::vector<PastReading>* past = nullptr);
 // The same from bytes in memory; `path` names them in messages.
 ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
                            NameReport& names);
+
+// The scales of the database's bytes, one piece for every reader of race files (the
+// result charts and the past-performance lines).
+// Surface bits 0..1 of a surface or course code (D, T, O, I, A); -1 for another.
+int SurfaceBits(const std::string& code);
+// The condition code 0..7 of a track condition on dirt or turf; -1 for another.
+int ConditionCode(const std::string& code, bool turf);
+// Yards of a distance in hundredths of a furlong, or in yards.
+uint16_t DistanceYards(int distance, bool yards);
+// The par byte of a class rating (0: none), the variant byte of a track variant.
+uint8_t ParByte(int class_rating);
+uint8_t VariantByte(int dtv);
+// The final figure byte of a speed rating in a race of that class rating (0: none).
+uint8_t FinalFigureByte(int speed_rating, int class_rating);
+// A partial figure: a pace figure, less the lengths the horse was behind at a call so
+// many furlongs out, on the same base.
+uint8_t PaceFigureByte(int pace, double lengths, double furlongs, int class_rating);
+// The foaling byte of a foaling year and a sex code.
+uint8_t FoalingByte(int foaled, const std::string& sex);
+// v as an excess-120 byte, held within -120..120; lengths as quarter lengths, 0..240.
+uint8_t Excess(int v);
+uint8_t Quarters(double lengths);
 
 // Whether a file's name is a chart file's: "*.xml", "*.xml.gz", "*.xml.xz" or "*.zip",
 // any case. A folder's charts are its files so named.

@@ -9,6 +9,10 @@
 
 #include "chartimport/chart_database.h"
 #include "chartimport/chart_file.h"
+#include "chartimport/input_file.h"
+#include "chartimport/pp_file.h"
+#include "platform/files.h"
+#include "store/card_file.h"
 #include "store/data_folder.h"
 #include "store/store_error.h"
 #include "store/text.h"
@@ -114,10 +118,12 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   const DayNumber today = TodayDayNumber();
   NameReport names;
   std::vector<ChartDay> days;
+  std::vector<PastFile> past;
   size_t charts = 0;
   for (size_t i = 0; i < files.size(); ++i) {
     bar.Show(0.5 * static_cast<double>(i) / static_cast<double>(files.size()), "reading");
-    for (ChartReading& reading : ReadChartFile(files[i], today, names)) {
+    std::vector<PastReading> past_readings;
+    for (ChartReading& reading : ReadChartFile(files[i], today, names, &past_readings)) {
       ++charts;
       const std::string& name = reading.day ? reading.day->path : files[i];
       for (const std::string& note : reading.notes) Say(bar.Line(), name + ": " + note);
@@ -128,6 +134,17 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
         continue;
       }
       days.push_back(std::move(*reading.day));
+    }
+    for (PastReading& reading : past_readings) {
+      ++charts;
+      for (const std::string& note : reading.notes) Say(bar.Line(), (reading.file ? reading.file->path : files[i]) + ": " + note);
+      if (!reading.file) {
+        bar.Line();
+        Say(err, "chartimport: " + reading.error + " (the file adds nothing)");
+        ++refused;
+        continue;
+      }
+      past.push_back(std::move(*reading.file));
     }
   }
   std::stable_sort(days.begin(), days.end(), [](const ChartDay& a, const ChartDay& b) {
@@ -141,6 +158,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     DayOutcome outcome;
   };
   std::vector<DayReport> reports;
+  std::vector<std::string> past_reports;  // a line for each past-performance file
   const auto say_days = [&](bool done) {
     for (const DayReport& d : reports) {
       const DayOutcome& o = d.outcome;
@@ -154,8 +172,10 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       }
       Say(out, line);
     }
+    for (const std::string& line : past_reports) Say(out, (done ? "" : "would add: ") + line);
   };
-  size_t races = 0, starters = 0, imported = 0;
+  size_t races = 0, starters = 0, imported = 0, past_starts = 0;
+  bool unchanged = false;
   try {
     DataFolderWriter folder(options.data_folder);
     bar.Line();
@@ -178,10 +198,49 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       starters += reports.back().outcome.starters;
       ++imported;
     }
-    if (races > 0 || (options.rebuild && db.HasDatabase())) {
+    // Past-performance files by their day, a later file of a track and day last, so
+    // that its card is the one kept.
+    std::stable_sort(past.begin(), past.end(), [](const PastFile& a, const PastFile& b) { return a.card.day < b.card.day; });
+    for (const PastFile& file : past) {
+      std::vector<std::string> notes;
+      const std::string card_name = CardFileName(file.card.track_code, file.card.day);
+      // The card the data folder holds for the track and day: the same, or another.
+      std::string held, reason;
+      const bool had_card = db.HasDatabase() && platform::ReadFileStart(options.data_folder + card_name, kMaxInputBytes,
+                                                                        &held, &reason) == platform::ReadResult::kRead;
+      const std::vector<uint8_t> bytes = EncodeCard(file.card);
+      const bool same_card = had_card && held.size() == bytes.size() &&
+                             std::equal(bytes.begin(), bytes.end(), held.begin(),
+                                        [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+      const PastOutcome o = db.AddPast(file, notes);
+      for (const std::string& n : notes) Say(bar.Line(), file.path + ": " + n);
+      size_t entrants = 0;
+      for (const CardRace& r : file.card.races) entrants += r.entrants.size();
+      std::string line = file.path + ": card " + file.card.track_code + " " + IsoDate(file.card.day) + " (" +
+                         Plural(file.card.races.size(), "race", "races") + ", " + Plural(entrants, "entrant", "entrants") +
+                         (same_card ? ", kept already" : had_card ? ", in place of the card kept before" : "") + "); " +
+                         Plural(o.lines, "past start", "past starts") + " in " +
+                         Plural(o.races, "past race", "past races") + " (" + std::to_string(o.new_races) + " new)";
+      if (o.charted > 0) line += ", " + Plural(o.charted, "line", "lines") + " of races charted already";
+      line += ", " + Plural(file.scratches, "scratch", "scratches") + "; " + Plural(file.workouts, "workout", "workouts");
+      if (!o.dropped.empty()) {
+        size_t n = 0;
+        std::string tracks;
+        for (const auto& [code, count] : o.dropped) {
+          n += count;
+          tracks += (tracks.empty() ? "" : ", ") + code + " " + std::to_string(count);
+        }
+        line += "; " + Plural(n, "line", "lines") + " at tracks the track table lacks not kept (" + tracks + ")";
+      }
+      past_reports.push_back(std::move(line));
+      past_starts += o.lines;
+      ++imported;
+    }
+    if (races > 0 || !past.empty() || (options.rebuild && db.HasDatabase())) {
       bar.Show(0.8, "writing");
       DatabaseFiles built = db.Build(options.rebuild);
-      folder.Install(ChangeOf(std::move(built)));
+      if (built.unchanged) unchanged = true;
+      else folder.Install(ChangeOf(std::move(built)));
     }
   } catch (const StoreError& e) {
     bar.Done();
@@ -208,10 +267,13 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   bar.Done();
   say_days(true);
   out << "In all: " << Plural(races, "race", "races") << " and " << Plural(starters, "starter", "starters")
-      << " added from ";
+      << " added";
+  if (!past.empty()) out << ", " << Plural(past.size(), "card", "cards") << " and " << Plural(past_starts, "past start", "past starts") << " read";
+  out << " from ";
   // A zip file holds many charts.
   if (charts == files.size()) out << Plural(imported, "file", "files");
   else out << Plural(imported, "chart", "charts") << " of " << Plural(files.size(), "file", "files");
+  if (unchanged) out << "; the database was up to date, nothing changed";
   if (refused > 0) out << "; " << refused << " refused";
   out << "; data folder " << EscapeControls(options.data_folder) << "\n";
   return refused > 0 ? 1 : 0;

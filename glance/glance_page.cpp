@@ -217,7 +217,9 @@ void PageWriter::PutHeader(const HorseRecord& horse, std::string_view shown_name
   line_.Add(shown_name);
   line_.Fill(static_cast<size_t>(9 - indent), ' ');
   line_.Add(TopEdge());
-  AddPerson(line_, stores_.trainers, horse.trainer);
+  // A horse known only from past-performance lines has no trainer known (0).
+  if (horse.trainer == 0) line_.Fill(kPersonChars, ' ');
+  else AddPerson(line_, stores_.trainers, horse.trainer);
   // The header line does not count towards the line limit.
   line_.AppendTo(out_);
 }
@@ -239,11 +241,17 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
   AddRight(line_, parts.race, 2);
   fields_.track.AddTo(line_, static_cast<size_t>(parts.track) & 127);
   line_.Add(' ');
-  // Columns 19-28: condition, furlongs, surface.
-  fields_.condition.AddTo(line_, (race.Turf() ? 8u : 0u) + static_cast<size_t>(race.Condition()));
-  line_.Add(' ');
-  AddFurlongs(line_, race.distance);
-  fields_.surface.AddTo(line_, race.surface);
+  // Columns 19-28: condition, furlongs, surface; none for a race known only as a
+  // chart's last start.
+  const bool header_unknown = entry.race[9] & kHeaderUnknown;
+  if (header_unknown) {
+    line_.Fill(10, ' ');
+  } else {
+    fields_.condition.AddTo(line_, (race.Turf() ? 8u : 0u) + static_cast<size_t>(race.Condition()));
+    line_.Add(' ');
+    AddFurlongs(line_, race.distance);
+    fields_.surface.AddTo(line_, race.surface);
+  }
   // Columns 29-32: the order of finish that the key's line index carries.
   if (parts.line == 0 || parts.line > 30) {
     line_.Add("   -");
@@ -269,9 +277,11 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
   if (OtherSideOfMile(race.distance, ref.typical_distance)) cell[3] = '~';
 
   // Columns 61-90: jockey, class code.
-  AddPerson(line_, stores_.jockeys, starter.jockey);
+  // A start in a race known from past-performance lines may have no jockey known.
+  if ((entry.race[9] & kPartialRace) && starter.jockey == 0) line_.Fill(kPersonChars, ' ');
+  else AddPerson(line_, stores_.jockeys, starter.jockey);
   line_.Add("  ");
-  const std::string code = ClassCode(entry.race[8], DecodeLittle16(&entry.race[10]));
+  const std::string code = header_unknown ? std::string() : ClassCode(entry.race[8], DecodeLittle16(&entry.race[10]));
   const size_t n = std::min<size_t>(code.size(), 4);
   line_.Add(code.data(), n);
   line_.Fill(4 - n, ' ');
@@ -284,7 +294,7 @@ void PageWriter::PutBody(const HorseRecord& horse, std::span<const StartEntry> e
   const size_t count = std::min(entries.size(), static_cast<size_t>(kMaxStarts));
   for (size_t i = 0; i < count; ++i) {
     const StarterRecord starter = DecodeStarterRecord(entries[i].starter);
-    if (starter.trainer != previous_trainer) {
+    if (starter.trainer != 0 && starter.trainer != previous_trainer) {
       previous_trainer = starter.trainer;
       line_.Fill(37, ' ');
       line_.Add(TrainerChangeBox());

@@ -55,7 +55,7 @@ std::string PreviousRaceText(ChartKey previous) {
 }
 
 void WriteStarterRow(RacingStores& stores, int current_year, const RaceHeader& header,
-                     const StarterRecord& s, int row, Page& page) {
+                     const StarterRecord& s, bool partial, int row, Page& page) {
   page.PutAt(row, 1, PreviousRaceText(s.previous));
 
   // The starter's 20-bit horse number goes to HORSE.MAP directly; a number without a
@@ -67,8 +67,9 @@ void WriteStarterRow(RacingStores& stores, int current_year, const RaceHeader& h
                RightAligned(horse.AgeIn(current_year), 2) + horse.MarkChar() +
                    UnpackName(horse.packed_name, 20));
   }
-  page.PutAt(row, 51, ShownPersonName(stores.trainers.PersonNameByNumber(s.trainer)));
-  page.PutAt(row, 67, ShownPersonName(stores.jockeys.PersonNameByNumber(s.jockey)));
+  // A race known from past-performance lines leaves the people it does not know blank.
+  if (!partial || s.trainer != 0) page.PutAt(row, 51, ShownPersonName(stores.trainers.PersonNameByNumber(s.trainer)));
+  if (!partial || s.jockey != 0) page.PutAt(row, 67, ShownPersonName(stores.jockeys.PersonNameByNumber(s.jockey)));
 
   std::string figure = "      ";
   WriteFigureDigits(Figure60(s.final_figure, header.par[0]), &figure[2]);
@@ -121,10 +122,15 @@ RaceChartResult BuildRaceChartPage(ChartKey key, int32_t record, const StartupVa
   page.PutAt(2, 9, LongDateText(day));
   page.PutAt(3, 9, TrackName(parts.track));
   page.PutAt(4, 9, RightAligned(parts.race, 2));
-  page.PutAt(2, 49, ClassCode(trailer.class_flags, trailer.price));
-  page.PutAt(3, 49, FurlongsText(header.distance) + "f" + SurfaceTag(header.surface));
-  page.PutAt(4, 49, VariantText(header));
-  page.PutAt(5, 49, FinalTimeText(header.final_time));
+  if (trailer.class_byte & kHeaderUnknown) {
+    // A race known only as a chart's last start: its track, date and number.
+    page.PutAt(2, 49, "not known");
+  } else {
+    page.PutAt(2, 49, ClassCode(trailer.class_flags, trailer.price));
+    page.PutAt(3, 49, FurlongsText(header.distance) + "f" + SurfaceTag(header.surface));
+    page.PutAt(4, 49, VariantText(header));
+    page.PutAt(5, 49, FinalTimeText(header.final_time));
+  }
 
   // Rows after the screen's last belong to this race alone: a race shown before may
   // have left starters there.
@@ -135,12 +141,19 @@ RaceChartResult BuildRaceChartPage(ChartKey key, int32_t record, const StartupVa
 
   for (int i = 1; i <= listed; ++i) {
     const StarterRecord s = DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + i));
-    WriteStarterRow(stores, days.current_year, header, s, StarterRow(i), page);
+    WriteStarterRow(stores, days.current_year, header, s, trailer.class_byte & kPartialRace, StarterRow(i), page);
     // The winner's row carries the runner-up's beaten margin as its winning margin.
     if (i == 2) page.PutAt(10, 40, "+" + MarginAmount(s.margin));
   }
   if (header.starters > kChartStarterRows)
     page.PutAt(24, 37, "(" + RightAligned(header.starters, 2) + ")");
+  if (trailer.class_byte & kPartialRace) {
+    // How many of the field the past-performance lines name.
+    int known = 0;
+    for (int i = 1; i <= header.starters; ++i)
+      if (!DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + i)).IsFiller()) ++known;
+    page.PutAt(5, 1, "  " + std::to_string(known) + " of " + std::to_string(header.starters) + " starters known");
+  }
   result.starters = header.starters;
   return result;
 }

@@ -105,9 +105,12 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
   PlaceText(line, kRaceColumn,
             ShortDateText(KeyDay(f.key)) + "-" + RaceLabel(KeyLowWord(f.key)).substr(0, 5));
 
-  PlaceText(line, kConditionColumn,
-            ConditionText(f.header.Turf() ? 1 : 0, f.header.Condition()) + " " +
-                FurlongsText(f.header.distance) + SurfaceChar(f.header.surface));
+  // A race known only as a chart's last start has no condition, distance or class.
+  const bool header_unknown = f.trailer.class_byte & kHeaderUnknown;
+  if (!header_unknown)
+    PlaceText(line, kConditionColumn,
+              ConditionText(f.header.Turf() ? 1 : 0, f.header.Condition()) + " " +
+                  FurlongsText(f.header.distance) + SurfaceChar(f.header.surface));
 
   PlaceText(line, kFinishColumn, FinishField(f.starter.FinishPosition()));
   PlaceText(line, kMarginColumn, MarginField(f));
@@ -146,8 +149,10 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
   }
   PlaceText(line, kBoxLeftColumn, std::string(1, kBoxVertical) + inside + kBoxVertical);
 
-  PlaceText(line, kJockeyColumn, ShownPersonName(f.jockey_name));
-  PlaceText(line, kClassColumn, ClassCode(f.trailer.class_flags, f.trailer.price));
+  // A start in a race known from past-performance lines may have no jockey known.
+  const bool unknown = (f.trailer.class_byte & kPartialRace) && f.starter.jockey == 0;
+  PlaceText(line, kJockeyColumn, unknown ? std::string(14, ' ') : ShownPersonName(f.jockey_name));
+  if (!header_unknown) PlaceText(line, kClassColumn, ClassCode(f.trailer.class_flags, f.trailer.price));
   return line;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "store/card_file.h"
+#include "store/tracks.h"
 #include "store/details.h"
 #include "store/records.h"
 
@@ -68,6 +69,7 @@ bool IsDatabaseFileName(std::string_view name) {
   for (const char* file : kDatabaseFiles)
     if (name == file) return true;
   if (IsCardFileName(std::string(name))) return true;
+  if (name == kAddedTracksFile) return true;
   return name == kDetailsFile;
 }
 

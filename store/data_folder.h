@@ -33,7 +33,7 @@ namespace turfbook {
 inline constexpr char kPersonKeysFile[] = "chartimport.keys";
 
 // Whether `name` is a file of a database folder: the twelve database files, the chart
-// import's person keys, the card files and the details store. Only such files may be in
+// import's person keys, the card files, the added tracks and the details store. Only such files may be in
 // a data folder; only they are written, carried over and removed.
 bool IsDatabaseFileName(std::string_view name);
 

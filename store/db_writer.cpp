@@ -112,6 +112,7 @@ void PutRaceBlock(std::vector<uint8_t>& file, int64_t& rec, const RaceDraft& r, 
     starter.margin = st.margin;
     starter.partial = st.partial;
     starter.final_figure = st.final_figure;
+    starter.known = st.known;
     record = {};
     EncodeStarterRecord(starter, record);
     PutRecord(file, rec++, record);
@@ -307,7 +308,7 @@ RaceLayout CheckRaces(const DatabaseDraft& draft, const DraftHorses& horses) {
               std::to_string(kMaxStarters) + " fit");
     for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
-      if (st.horse > horses.highest || horses.slot[st.horse] < 0)
+      if (st.horse != 0 && (st.horse > horses.highest || horses.slot[st.horse] < 0))
         Invalid("starter " + std::to_string(s + 1) + " of " + who + " is horse " +
                 std::to_string(st.horse) + ", which is not among the horses");
       const std::string starter = "starter " + std::to_string(s + 1) + " of " + who;
@@ -363,6 +364,7 @@ ChartFiles WriteCharts(const DatabaseDraft& draft, const RaceLayout& layout, uin
     EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &charts.map[(pos + 1) * kChartMapEntrySize]);
 
     PutRaceBlock(charts.idx, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
+      if (st.horse == 0) return kNoStart;
       const ChartKey previous =
           latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
       latest[st.horse] = own;
@@ -702,6 +704,7 @@ void AppendCharts(const Charts& charts, const std::string& folder, const UpdateD
     map.resize(map.size() + kChartMapEntrySize);
     EncodeChartMapEntry({key, static_cast<int32_t>(first_record + rec)}, &map[map.size() - kChartMapEntrySize]);
     PutRaceBlock(tail, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
+      if (st.horse == 0) return kNoStart;
       LatestStarts::Latest& l = latest.Of(st.horse);
       const ChartKey previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
       l = {own, st.trainer, st.jockey, true};

@@ -25,7 +25,9 @@
 namespace turfbook {
 
 struct StarterDraft {
-  uint32_t horse = 0;  // a horse number of DatabaseDraft::horses
+  // A horse number of DatabaseDraft::horses; 0 a filler, a place held for a starter
+  // nothing names (no chain, no horse list).
+  uint32_t horse = 0;
   uint16_t trainer = 0;
   uint16_t jockey = 0;
   // Raw finish byte; nullopt gives the line index (the place in finish order).
@@ -36,6 +38,7 @@ struct StarterDraft {
   // The previous-start key when the horse has no earlier start among the races
   // written (one before the data, or in a race the database does not hold).
   ChartKey previous_elsewhere = kNoStart;
+  uint8_t known = 0;  // starter byte 16
 };
 
 struct RaceDraft {

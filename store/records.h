@@ -161,8 +161,13 @@ struct StarterRecord {
   uint8_t margin = 0;     // quarter lengths behind the winner; 241..255 none
   std::array<uint8_t, 3> partial{};  // excess-120
   uint8_t final_figure = 0;          // excess-120
+  // Byte 16: how a starter of a race known from past-performance lines is known (see
+  // kKnownFrom...); 0 for a chart's starter.
+  uint8_t known = 0;
 
   int FinishPosition() const { return finish & 0x1F; }
+  // A place held for a starter that nothing names (horse 0).
+  bool IsFiller() const { return horse == 0; }
 };
 inline StarterRecord DecodeStarterRecord(const Record32& r) {
   StarterRecord s;
@@ -175,6 +180,7 @@ inline StarterRecord DecodeStarterRecord(const Record32& r) {
   s.margin = r[27];
   s.partial = {r[28], r[29], r[30]};
   s.final_figure = r[31];
+  s.known = r[16];
   return s;
 }
 // The numbers are written whole: the decoder's masks keep their low bits.
@@ -190,7 +196,19 @@ inline void EncodeStarterRecord(const StarterRecord& s, Record32& r) {
   r[29] = s.partial[1];
   r[30] = s.partial[2];
   r[31] = s.final_figure;
+  r[16] = s.known;
 }
+
+// Starter byte 16 in a race known from past-performance lines: the horse's own line
+// (or a chart), the last start a result chart names, a company line of another horse.
+inline constexpr uint8_t kKnownFromOwnLine = 0;
+inline constexpr uint8_t kKnownFromLastStart = 1;
+inline constexpr uint8_t kKnownFromCompanyLine = 2;
+// Trailer byte 9: bit 0 the race is known from past-performance lines (or a chart's
+// last start) and not from its own chart; bit 1 nothing but a last start names it (its
+// header holds no distance, surface or time).
+inline constexpr uint8_t kPartialRace = 0x01;
+inline constexpr uint8_t kHeaderUnknown = 0x02;
 
 struct RaceTrailer {
   uint8_t class_flags = 0;  // byte 8

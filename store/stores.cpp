@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "stores.h"
 
+#include "tracks.h"
 #include "store_error.h"
 
 namespace turfbook {
@@ -34,6 +35,7 @@ void RacingStores::OpenForTurfbook(const std::string& data_folder) {
     trainers.OpenTrainerRegistry(folder);
     jockeys.OpenJockeyRegistry(folder);
   });
+  ReadAddedTracks(data_folder);
   details.Open(data_folder);
 }
 
@@ -57,6 +59,7 @@ void RacingStores::OpenForGlance(const std::string& data_folder,
     jockeys.OpenJockeyRegistry(folder, RegistryFiles::kNamesOnly);
     trainers.OpenTrainerRegistry(folder, RegistryFiles::kNamesOnly);
   });
+  ReadAddedTracks(data_folder);
 }
 
 void RacingStores::CloseForGlance() {

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tracks.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+
+#include "platform/files.h"
 
 namespace turfbook {
 
@@ -147,11 +151,62 @@ struct GlanceCodeChange {
 };
 constexpr std::array<GlanceCodeChange, 3> kGlanceCodeChanges = {{{3, "HPx"}, {20, "Fai"}, {40, "FPk"}}};
 
+// The rows the data folder's tracks.added names: code and name, or empty.
+std::array<std::string, 128>& AddedCodes() {
+  static std::array<std::string, 128> codes;
+  return codes;
+}
+std::array<std::string, 128>& AddedNames() {
+  static std::array<std::string, 128> names;
+  return names;
+}
+
 }  // namespace
 
-std::string TrackCode(int track) { return std::string(kTracks[track & 127], 3); }
+std::string TrackCode(int track) {
+  const std::string& added = AddedCodes()[track & 127];
+  if (!added.empty()) return (added + "   ").substr(0, 3);
+  return std::string(kTracks[track & 127], 3);
+}
 
-std::string TrackName(int track) { return std::string(kTracks[track & 127] + 4, 15); }
+std::string TrackName(int track) {
+  const std::string& added = AddedNames()[track & 127];
+  if (!added.empty()) return (added + std::string(15, ' ')).substr(0, 15);
+  return std::string(kTracks[track & 127] + 4, 15);
+}
+
+void ReadAddedTracks(const std::string& data_folder) {
+  for (std::string& c : AddedCodes()) c.clear();
+  for (std::string& n : AddedNames()) n.clear();
+  std::string text, reason;
+  if (platform::ReadFileStart(data_folder + kAddedTracksFile, 1 << 16, &text, &reason) != platform::ReadResult::kRead) return;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    // "ROW CODE NAME": a free row, a code of letters and digits, a name of plain characters.
+    const size_t first = line.find(' ');
+    const size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
+    if (second == std::string::npos || first == 0 || first > 3) continue;
+    int row = 0;
+    bool digits = true;
+    for (size_t i = 0; i < first; ++i) {
+      digits = digits && line[i] >= '0' && line[i] <= '9';
+      row = row * 10 + (line[i] - '0');
+    }
+    if (!digits || row < 1 || row > 127 || !std::isdigit(static_cast<unsigned char>(kTracks[row][0]))) continue;
+    const std::string code = line.substr(first + 1, second - first - 1);
+    std::string name = line.substr(second + 1);
+    const auto plain = [](const std::string& t) {
+      return std::all_of(t.begin(), t.end(), [](char c) { return c >= ' ' && c < 127; });
+    };
+    if (code.empty() || !plain(code) || !plain(name) || code.find(' ') != std::string::npos) continue;
+    AddedCodes()[row] = code;
+    AddedNames()[row] = name.empty() ? code : name;
+  }
+}
 
 std::string GlanceTrackCode(int track) {
   track &= 63;

@@ -15,4 +15,14 @@ std::string TrackName(int track);
 // three rows that an older table held otherwise.
 std::string GlanceTrackCode(int track);
 
+// The data folder's file of the North American tracks the table lacks and the free
+// rows the import gave them: lines "ROW CODE NAME".
+inline constexpr char kAddedTracksFile[] = "tracks.added";
+
+// Names the free rows of the table (those without a track) as the data folder's
+// "tracks.added" does ("ROW CODE NAME" lines, written by the import for tracks the
+// table lacks), for this process; a folder without the file names none. The
+// codes and names above read them.
+void ReadAddedTracks(const std::string& data_folder);
+
 }  // namespace turfbook

@@ -18,7 +18,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${FUZZ_BUILD:-build-fuzz}
-targets_all=(store_fuzz pages_fuzz glance_fuzz history_fuzz sidewindows_fuzz details_fuzz card_fuzz chart_fuzz)
+targets_all=(store_fuzz pages_fuzz glance_fuzz history_fuzz sidewindows_fuzz details_fuzz card_fuzz chart_fuzz pp_fuzz)
 
 usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 2; }
 

@@ -250,15 +250,18 @@ TEST(ChartImport, PagesOfTwoDays) {
 
   // The horse page (rows 1..12), then the race chart page of each start (16 rows
   // each): the dead heat for second, the horse that did not finish last with no
-  // position, the chart's last start of a horse new to the database.
+  // position, the chart's last start of a horse new to the database as a start.
   const std::vector<std::string> rows = Pages(data + "/", "QUICK SILVER");
-  ASSERT_EQ(rows.size(), 12u + 2 * 16);
+  ASSERT_EQ(rows.size(), 12u + 3 * 16);
   const std::vector<std::pair<size_t, std::string>> want = {
       {2, " 21       3^QUICK SILVER             ┌────────┬───────brown chad c"},
       {3, "  1 05Jan20- 1CDx yldg  8.0t  1+ 3.0 │        -29          │saez luis       C16"},
       {4, "       -                             │        |       pletcher todd"},
       {5, " 20 04Jan20- 1CDx slop  6.5   2- 1.2 │        .29~         │castellano jav  M25"},
-      {6, "                                     └────────┴────────────┘"},
+      // The chart's last start of a horse new to the database: a race known only so,
+      // with the horse at its finish and the places before it not known.
+      {6, "  - 15Dec19- 4Aqu             5-  -  │        --~          │"},
+      {7, "                                     └────────┴────────────┘"},
       {13, "  Date: Sun 05-Jan-2020        Race Conditions: C16"},
       {14, " Track: Churchill Downs       Distance-Surface:  8.0f (t)"},
       {15, " Race#:  1                     Track Condition:  0+yldg"},
@@ -275,6 +278,12 @@ TEST(ChartImport, PagesOfTwoDays) {
       {39, "       -        3+HONG KONG HARRY     2- 1.2  29  brown chad c    ortiz irad jr"},
       {40, "       -        5^SLOW POKE            -  -   --  brown chad c    rosario joel"},
       {41, ""},
+      {45, "  Date: Sun 15-Dec-2019        Race Conditions: not known"},
+      {46, " Track: Aqueduct              Distance-Surface:"},
+      {48, "  1 of 5 starters known             Final Time:"},
+      {53, "       -                              1+  -   --"},
+      {57, "       -        3^QUICK SILVER        5-  -   --"},
+      {58, ""},
   };
   for (const auto& [row, text] : want)
     EXPECT_EQ(rows.at(row), Cp437ToUtf8(PadText(Utf8ToCp437(text), 80))) << "row " << row;
@@ -290,7 +299,7 @@ TEST(ChartImport, ADeadHeatForTheWinAtParx) {
   EXPECT_NE(r.out.find("PRX Parx Racing, 2020-01-11: 1 race and 3 starters added"), std::string::npos) << r.out;
   const std::vector<std::string> strava = Pages(data + "/", "STRAVA");
   const std::vector<std::string> classic = Pages(data + "/", "RUN CLASSIC");
-  ASSERT_EQ(strava.size(), 12u + 16);
+  ASSERT_EQ(strava.size(), 12u + 2 * 16);  // with its last start at Parx, a race known only so
   ASSERT_EQ(classic.size(), 12u + 16);
   auto starts_with = [](const std::string& row, const std::string& text) { return row.rfind(text, 0) == 0; };
   // 22 days since the last start at Parx.
@@ -440,9 +449,10 @@ TEST(ChartImport, UpdateIntoTheSecondRunsReadsAsARebuild) {
   const ProcessResult r = Import({"--data", rebuilt.string(), "--rebuild"});
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
-  EXPECT_EQ(MapRuns(updated).first, 2);
+  // The first day's two races and the race known only as its last start of a horse.
+  EXPECT_EQ(MapRuns(updated).first, 3);
   EXPECT_EQ(MapRuns(updated).second, 2);
-  EXPECT_EQ(MapRuns(rebuilt).first, 4);
+  EXPECT_EQ(MapRuns(rebuilt).first, 5);
   EXPECT_EQ(MapRuns(rebuilt).second, 0);
   Horses horses;
   horses.OpenHorseIndex(updated.string() + "/");
@@ -487,7 +497,7 @@ TEST(ChartImport, RefusedFileAddsNothingAndTheOthersImport) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("b_bad.xml:3: malformed XML"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("2 races and 6 starters added from 1 file; 1 refused"), std::string::npos) << r.out;
-  EXPECT_EQ(MapRuns(data).first, 2);
+  EXPECT_EQ(MapRuns(data).first, 3);  // with the race of a last start
 
   // Nothing importable: the data folder is not made.
   const ProcessResult none = Import({"--data", (dir.path() / "Other").string(), (charts / "b_bad.xml").string()});

@@ -60,6 +60,7 @@ TEST(Encoders, EachRecordKindRoundTripsAndLeavesOtherBytesAlone) {
   starter.margin = 17;
   starter.partial = {1, 2, 3};
   starter.final_figure = 240;
+  starter.known = kKnownFromCompanyLine;
   r = Background();
   EncodeStarterRecord(starter, r);
   const StarterRecord s = DecodeStarterRecord(r);
@@ -72,7 +73,8 @@ TEST(Encoders, EachRecordKindRoundTripsAndLeavesOtherBytesAlone) {
   EXPECT_EQ(s.margin, starter.margin);
   EXPECT_EQ(s.partial, starter.partial);
   EXPECT_EQ(s.final_figure, starter.final_figure);
-  ExpectUntouchedOutside(r, {{0, 15}, {26, 31}});
+  EXPECT_EQ(s.known, starter.known);
+  ExpectUntouchedOutside(r, {{0, 16}, {26, 31}});
 
   r = Background();
   EncodeRaceTrailer({0x41, 0x07, 0x1234}, r);
