@@ -243,7 +243,13 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
       }
     }
     added_keys_[key] = true;
-    NewRace added{key, race, {}};
+    // The details go into their block at once; the race's copy keeps none.
+    RaceDetails details = race.details;
+    details.key = key;
+    for (const ChartStarter& s : race.starters) details.starters.push_back(s.details);
+    NewRace added{key, race, {}, EncodeDetailsBlock(details)};
+    added.race.details = {};
+    for (ChartStarter& s : added.race.starters) s.details = {};
     for (const ChartStarter& s : race.starters) {
       NewStarter n;
       n.horse = HorseNumber(s, notes);
@@ -315,7 +321,7 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     for (const auto& [row, code] : rows) text += std::to_string(row) + " " + code + " " + added_track_names_[code] + "\n";
     files.files[kAddedTracksFile] = std::vector<uint8_t>(text.begin(), text.end());
   }
-  files.files[kDetailsFile] = DetailsFile();
+  for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
   files.unchanged = existing_ && SameAsFolder(files);
   return files;
 }
@@ -339,19 +345,13 @@ bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
   return true;
 }
 
-// The races the old file holds, carried over as they are stored, and the new ones.
-std::vector<uint8_t> ChartDatabase::DetailsFile() const {
-  std::vector<DetailsBlock> blocks = old_details_.AllBlocks();
+// The races the old files hold, carried over as they are stored, and the new ones.
+std::map<std::string, std::vector<uint8_t>> ChartDatabase::DetailsFiles(bool whole) const {
+  std::vector<DetailsBlock> added;
+  added.reserve(races_.size());
+  for (const NewRace& n : races_) added.push_back(n.details);
   // A new race's chart replaces what the file held for its key.
-  std::erase_if(blocks, [&](const DetailsBlock& b) { return added_keys_.count(b.key) > 0; });
-  blocks.reserve(blocks.size() + races_.size());
-  for (const NewRace& n : races_) {
-    RaceDetails d = n.race.details;
-    d.key = n.key;
-    for (const ChartStarter& s : n.race.starters) d.starters.push_back(s.details);
-    blocks.push_back(EncodeDetailsBlock(d));
-  }
-  return EncodeDetailsFile(std::move(blocks));
+  return DetailsFilesAfter(old_details_, std::move(added), true, whole);
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an

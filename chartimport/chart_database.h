@@ -101,8 +101,9 @@ class ChartDatabase {
   };
   struct NewRace {
     ChartKey key = 0;
-    ChartRace race;
+    ChartRace race;  // without its details, which are in `details`
     std::vector<NewStarter> starters;
+    DetailsBlock details;
   };
   struct NewHorse {
     uint32_t number = 0;
@@ -176,7 +177,8 @@ class ChartDatabase {
   DatabaseFiles Rebuild();
   // The bytes of the files the data folder holds now are `files`'.
   bool SameAsFolder(const DatabaseFiles& files) const;
-  std::vector<uint8_t> DetailsFile() const;
+  // DETAILS.UPD, or both details files when `whole`.
+  std::map<std::string, std::vector<uint8_t>> DetailsFiles(bool whole) const;
 
   std::string folder_;
   bool existing_ = false;

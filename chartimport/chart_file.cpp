@@ -25,10 +25,9 @@ namespace {
 constexpr int kFirstYear = 1980;
 constexpr int kMileYards = 1760;
 constexpr int kRatingMax = 200;
-// Raw par = CLASS_RATING - 40, raw final figure = SPEED_RATING - CLASS_RATING: their
-// sum, the figure the pages put on the 0-60 scale, is SPEED_RATING - 40 whatever the
-// par, and a missing par (which the pages count as 0) leaves it the same.
-constexpr int kRatingBase = 40;
+// A rating r is the raw adjusted figure 2r - kRatingBase: the 0-60 scale's (x + 80) / 4
+// then shows (r - 10) / 2.
+constexpr int kRatingBase = 100;
 // Speed-rating points a length is worth at d furlongs: 13 / d. Read off the ratings
 // of beaten horses against their final-call lengths (6, 7 and 8.5 furlongs).
 constexpr double kPointsPerLengthFurlongs = 13.0;
@@ -201,17 +200,20 @@ uint16_t DistanceYards(int distance, bool yards) {
   return static_cast<uint16_t>(yards ? distance : std::lround(distance * 2.2));
 }
 
-uint8_t ParByte(int class_rating) { return class_rating > 0 ? Excess(class_rating - kRatingBase) : 255; }
+uint8_t ParByte(int class_rating) { return class_rating > 0 ? Excess(2 * class_rating - kRatingBase) : 255; }
 
 uint8_t VariantByte(int dtv) { return Excess(dtv * 4); }
 
 uint8_t FinalFigureByte(int speed_rating, int class_rating) {
-  return Excess(speed_rating - (class_rating > 0 ? class_rating : kRatingBase));
+  if (speed_rating <= 0) return 255;
+  // The race's raw par as its byte holds it; none counts as 0.
+  const int par = class_rating > 0 ? DecodeExcess120(ParByte(class_rating)) : 0;
+  return Excess(2 * speed_rating - kRatingBase - par);
 }
 
 uint8_t PaceFigureByte(int pace, double lengths, double furlongs, int class_rating) {
   const double points = lengths * kPointsPerLengthFurlongs / furlongs;
-  return Excess(pace - static_cast<int>(std::lround(points)) - (class_rating > 0 ? class_rating : kRatingBase));
+  return FinalFigureByte(std::max(1, pace - static_cast<int>(std::lround(points))), class_rating);
 }
 
 uint8_t FoalingByte(int foaled, const std::string& sex) {
@@ -289,10 +291,14 @@ int16_t RatingOf(const std::string& text) {
   return v > 999 ? kNoRating : static_cast<int16_t>(v);
 }
 
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Runs of blanks as one space, none at the ends.
 std::string Collapsed(const std::string& text) {
   std::string out;
+  out.reserve(text.size());
   for (char c : text) {
-    if (std::isspace(static_cast<unsigned char>(c))) {
+    if (IsBlank(c)) {
       if (!out.empty() && out.back() != ' ') out += ' ';
     } else {
       out += c;
@@ -395,6 +401,11 @@ void ReadRaceDetails(const pugi::xml_node& node, ChartRace& race) {
                         Hundredths(Reader::Text(w, "PAYOFF"), true), WholeOr(Reader::Text(w, "POOL_TOTAL"), kNoAmount)});
   }
   d.footnotes = Collapsed(Reader::Text(node, "FOOTNOTES"));
+  // A dead heat takes two: a horse the chart marks shares it with those of its place.
+  for (ChartStarter& a : race.starters)
+    for (const ChartStarter& b : race.starters)
+      if (b.details.dead_heat && a.details.official_finish > 0 && a.details.official_finish == b.details.official_finish)
+        a.details.dead_heat = true;
   // The favourite: the lowest odds of the race (each of them when two share it).
   uint32_t lowest = kNoAmount;
   for (const ChartStarter& s : race.starters) lowest = std::min(lowest, s.details.odds);
@@ -535,7 +546,7 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
   if (dtv != 1000) race.variant = VariantByte(dtv);
   const int rating = r.OptionalInteger(node, "CLASS_RATING", 0, kRatingMax, where, 0);
   race.par = ParByte(rating);
-  const int base = rating > 0 ? rating : kRatingBase;
+  const int base = rating;  // 0: the race has no class rating
   const std::array<int, 3> pace = {r.OptionalInteger(node, "PACE_CALL1", 0, kRatingMax, where, 0),
                                    r.OptionalInteger(node, "PACE_CALL2", 0, kRatingMax, where, 0),
                                    r.OptionalInteger(node, "PACE_FINAL", 0, kRatingMax, where, 0)};

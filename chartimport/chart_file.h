@@ -95,6 +95,13 @@ int SurfaceBits(const std::string& code);
 int ConditionCode(const std::string& code, bool turf);
 // Yards of a distance in hundredths of a furlong, or in yards.
 uint16_t DistanceYards(int distance, bool yards);
+// The figures of the ratings: two rating points make one point of the pages' 0-60
+// scale, and ratings 10..130 fill it (the page shows (rating - 10) / 2, a higher rating
+// never less). The par byte of a class rating c is 2c - 100 (held within the byte's
+// -120..120, so exact up to a rating of 110); a figure byte holds 2r - 100 less the
+// race's raw par, so that figure + par, what the pages scale, is 2r - 100 whatever the
+// par, and the box floats a figure by (r - c) / 2 columns from the latest race's par.
+// A rating of 0 is none (255).
 // The par byte of a class rating (0: none), the variant byte of a track variant.
 uint8_t ParByte(int class_rating);
 uint8_t VariantByte(int dtv);

@@ -187,7 +187,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       err << "chartimport: " << db.DetailsProblem() << "; the details of the races it cannot give are lost\n";
     for (size_t i = 0; i < days.size(); ++i) {
       bar.Show(0.5 + 0.3 * static_cast<double>(i) / static_cast<double>(days.size()), "adding");
-      const ChartDay& day = days[i];
+      ChartDay& day = days[i];
       std::vector<std::string> notes;
       DayOutcome o = db.Add(day, notes);
       for (const std::string& n : notes) Say(bar.Line(), day.path + ": " + n);
@@ -197,6 +197,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       races += reports.back().outcome.races;
       starters += reports.back().outcome.starters;
       ++imported;
+      days[i].races = {};  // the database holds what it needs of them now
     }
     // Past-performance files by their day, a later file of a track and day last, so
     // that its card is the one kept.

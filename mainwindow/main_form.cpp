@@ -19,6 +19,7 @@
 #include "platform/shell.h"
 #include "platform/windows.h"
 #include "reports/cp437.h"
+#include "reports/details_pages.h"
 #include "reports/form_chart.h"
 #include "reports/race_chart_page.h"
 #include "logic/history_file.h"
@@ -191,6 +192,7 @@ void MainForm::BuildControls() {
 
   ApplyLayout(layout_mode_);
   platform::InstallCopyShortcut(this, [this] {
+    if (details_shown_) return QString::fromUtf8(DetailsText(details_rows_));
     return QString::fromUtf8(glass_->Lines().Utf8Text());
   });
 }
@@ -347,16 +349,22 @@ bool MainForm::NameEditKeyDown(int key) {
       if (MoveDown(state_.start_list)) ChartButtonClick();
       break;
     case Qt::Key_PageDown:
-      ShowChartPart(chart_part_ + 1);
+      if (details_shown_) ShowDetailsPart(details_part_ + 1);
+      else ShowChartPart(chart_part_ + 1);
       break;
     case Qt::Key_PageUp:
-      ShowChartPart(chart_part_ - 1);
+      if (details_shown_) ShowDetailsPart(details_part_ - 1);
+      else ShowChartPart(chart_part_ - 1);
+      break;
+    case Qt::Key_F7:
+      ToggleDetails();
       break;
     case Qt::Key_F1:
       printer_->PrinterSetup();
       break;
     case Qt::Key_F2:
-      printer_->HardCopy(page_, state_.print_title);
+      if (details_shown_) printer_->PrintRows(details_rows_, state_.print_title);
+      else printer_->HardCopy(page_, state_.print_title);
       break;
     case Qt::Key_F3:
       FindHorseByPart();
@@ -464,6 +472,7 @@ void MainForm::ShowPageRows() {
   chart_starters_ = 0;
   chart_part_ = 0;
   horse_page_shown_ = false;
+  details_shown_ = false;
 }
 
 void MainForm::LookUpHistoryItem(int index) {
@@ -525,6 +534,41 @@ void MainForm::ShowChartPart(int part) {
   chart_part_ = part;
   glass_->ClearLines();
   glass_->AppendLines(RaceChartPartRows(page_, chart_starters_, part));
+}
+
+void MainForm::ToggleDetails() {
+  if (closed_) return;
+  const int starters = chart_starters_;
+  const bool horse_page = horse_page_shown_;
+  if (details_shown_) {
+    glass_->ClearLines();
+    ShowPageRows();
+    chart_starters_ = starters;
+    horse_page_shown_ = horse_page;
+    return;
+  }
+  try {
+    stores_.Revalidate();
+    if (starters > 0)
+      details_rows_ = FullChartRows(stores_, state_.start_list, page_);
+    else if (horse_page)
+      details_rows_ = HorseDetailsRows(stores_, state_.start_list, page_);
+    else
+      return;
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return;
+  }
+  details_shown_ = true;
+  details_part_ = -1;
+  ShowDetailsPart(0);
+}
+
+void MainForm::ShowDetailsPart(int part) {
+  if (!details_shown_ || part < 0 || part >= DetailsParts(details_rows_) || part == details_part_) return;
+  details_part_ = part;
+  glass_->ClearLines();
+  glass_->AppendLines(DetailsPartRows(details_rows_, part));
 }
 
 void MainForm::ShowCardNeighbour(CardSide side) {

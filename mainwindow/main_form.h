@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "mainwindow/hard_copy.h"
 #include "mainwindow/name_field.h"
@@ -113,6 +114,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   std::vector<std::string> PageRowsShown() const;
   // Page Down and Page Up on a race chart: part `part` of its field (0: rows 1 to 24).
   void ShowChartPart(int part);
+  // F7: the details of the race chart or horse page shown, and back.
+  void ToggleDetails();
+  void ShowDetailsPart(int part);
   // The field's text := a history item; then Enter, which shows that horse.
   void LookUpHistoryItem(int index);
   // Puts an Enter into the input for the name field. After a side window the main
@@ -168,6 +172,10 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   // The card's angles, made at the first entrant line that asks for them.
   std::unique_ptr<CardAngles> card_angles_;
   bool entrant_shown_ = false;  // the next page is the walk's entrant
+  // The F7 view: its rows (all of them print and copy) and the screen of them shown.
+  bool details_shown_ = false;
+  std::vector<std::string> details_rows_;
+  int details_part_ = 0;
 };
 
 }  // namespace turfbook

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "reports/horse_page.h"
 
+#include "reports/details_pages.h"
+
 #include <algorithm>
 
 #include "reports/start_line.h"
@@ -159,7 +161,17 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
         starts.keys[i + 1] = DecodeStarterRecord(start.record).previous;
         starts.count = i;
         if (i == 1 && facts) result.latest_start_jockey = facts->starter.jockey;
+        // Its start line is the next one put.
+        if (facts) starts.page_rows[i] = page.CursorRow();
       });
+  // A dead heat or a disqualification marks the finish (column 29).
+  for (int i = 1; i <= starts.count && i <= kWrittenStarts; ++i) {
+    if (starts.page_rows[i] <= 0) continue;
+    if (const std::optional<RaceDetails> race = stores.details.Race(starts.keys[i])) {
+      const char mark = FinishMark(race->Start(KeyLineIndex(starts.keys[i])));
+      if (mark != ' ') page.PutAt(starts.page_rows[i], 29, std::string(1, mark));
+    }
+  }
   page.PutLine(ClosingLine());
   starts.selected = 0;
   result.written = true;

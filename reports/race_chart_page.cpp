@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "reports/details_pages.h"
 #include "reports/figures.h"
 #include "reports/start_line.h"
 #include "store/coding.h"
@@ -55,7 +56,7 @@ std::string PreviousRaceText(ChartKey previous) {
 }
 
 void WriteStarterRow(RacingStores& stores, int current_year, const RaceHeader& header,
-                     const StarterRecord& s, bool partial, int row, Page& page) {
+                     const StarterRecord& s, bool partial, const StartDetails* details, int row, Page& page) {
   page.PutAt(row, 1, PreviousRaceText(s.previous));
 
   // The starter's 20-bit horse number goes to HORSE.MAP directly; a number without a
@@ -78,6 +79,8 @@ void WriteStarterRow(RacingStores& stores, int current_year, const RaceHeader& h
   const int position = s.FinishPosition();
   // Covers the last two characters of the name.
   page.PutAt(row, 37, position >= 1 && position <= 30 ? RightAligned(position, 3) + "-" : "   -");
+  // A dead heat or a disqualification marks the finish.
+  if (const char mark = FinishMark(details); mark != ' ') page.PutAt(row, 37, std::string(1, mark));
   page.PutAt(row, 41, MarginAmount(s.margin));
 }
 
@@ -139,9 +142,11 @@ RaceChartResult BuildRaceChartPage(ChartKey key, int32_t record, const StartupVa
   for (int row = kStartedRows + 1; row <= StarterRow(listed); ++row)
     page.SetRow(row, std::string(kPageWidth, ' '));
 
+  const std::optional<RaceDetails> details = stores.details.Race(key);
   for (int i = 1; i <= listed; ++i) {
     const StarterRecord s = DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + i));
-    WriteStarterRow(stores, days.current_year, header, s, trailer.class_byte & kPartialRace, StarterRow(i), page);
+    WriteStarterRow(stores, days.current_year, header, s, trailer.class_byte & kPartialRace,
+                    details ? details->Start(i) : nullptr, StarterRow(i), page);
     // The winner's row carries the runner-up's beaten margin as its winning margin.
     if (i == 2) page.PutAt(10, 40, "+" + MarginAmount(s.margin));
   }

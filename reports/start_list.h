@@ -21,11 +21,14 @@ struct StartList {
   std::array<int32_t, kStartListEntries> records{};
   int count = 0;     // starts found, 0..30
   int selected = 0;  // the entry last shown (0 = the horse page)
+  // The horse page's row of each start's line (0: not on the page).
+  std::array<int, kStartListEntries> page_rows{};
 
-  // Every key the end marker, every record number 0.
+  // Every key the end marker, every record number and row 0.
   void Reset() {
     keys = FilledKeys();
     records.fill(0);
+    page_rows.fill(0);
   }
 
  private:

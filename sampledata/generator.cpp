@@ -7,6 +7,7 @@
 
 #include "sampledata/names.h"
 #include "sampledata/prng.h"
+#include "sampledata/sample_details.h"
 #include "store/charts.h"
 #include "store/horses.h"
 #include "store/text.h"
@@ -376,6 +377,8 @@ class Simulation {
     // first race, its starts, and whether it was claimed in its latest start.
     std::vector<uint32_t> latest_race, starts, first_race;
     std::vector<uint8_t> first_line, claimed_last;
+    // The claims, by race and line, with the claiming trainer's number.
+    std::vector<SampleClaim> claims;
   };
   // Numbers the races' starters in place.
   Numbering NumberInKeyOrder();
@@ -1435,6 +1438,7 @@ void Simulation::Finish(SampleDatabase& out) {
   Summarise(numbers, records, out);
   PickHorsesToTry(numbers, out);
   contents.races = std::move(races_);
+  AddSampleDetails(contents, numbers.claims, seed_);
 }
 
 size_t Simulation::DropOldestDays() {
@@ -1503,7 +1507,7 @@ Simulation::Numbering Simulation::NumberInKeyOrder() {
              (claims_[claim_at].race < ri || (claims_[claim_at].race == ri && claims_[claim_at].line <= li + 1))) {
         const Claim& c = claims_[claim_at++];
         if (c.race == ri && c.line == li + 1) {
-          number_trainer(c.trainer, second);
+          n.claims.push_back({ri, static_cast<int>(li + 1), number_trainer(c.trainer, second)});
           n.claimed_last[h] = 1;
         }
       }

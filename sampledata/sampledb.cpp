@@ -34,7 +34,8 @@ constexpr const char* kUsage =
 constexpr const char* kHelp =
     "Writes a sample racing database (the twelve files CHART.MAP, CHART.IDX, HORSE.IDX,\n"
     "HORSE.MAP, jockey.IDX, jockey.MAP, Jock.IDX, Jock.MAP, trainer.IDX, trainer.MAP,\n"
-    "Barn.IDX and Barn.MAP) into OUTDIR, which is created when missing. OUTDIR must be\n"
+    "Barn.IDX and Barn.MAP, and DETAILS.DAT with every race's details) into OUTDIR,\n"
+    "which is created when missing. OUTDIR must be\n"
     "missing, empty or hold a database only; the new files replace the old in one step.\n"
     "\n"
     "  --scale tiny   two tracks over the last month (for tests)\n"

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "store/data_folder.h"
 
+#include "store/details.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
@@ -70,7 +72,7 @@ bool IsDatabaseFileName(std::string_view name) {
     if (name == file) return true;
   if (IsCardFileName(std::string(name))) return true;
   if (name == kAddedTracksFile) return true;
-  return name == kDetailsFile;
+  return name == kDetailsFile || name == kDetailsUpdateFile;
 }
 
 DataFolderWriter::DataFolderWriter(const std::string& path) {

@@ -277,9 +277,10 @@ DetailsBlock EncodeDetailsBlock(const RaceDetails& race) {
   block.length = static_cast<uint32_t>(raw.size());
   uLongf size = compressBound(raw.size());
   block.stored.resize(size);
-  if (compress2(block.stored.data(), &size, raw.data(), raw.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+  if (compress2(block.stored.data(), &size, raw.data(), raw.size(), Z_BEST_SPEED) != Z_OK)
     throw std::runtime_error("a race's details could not be compressed");
   block.stored.resize(size);
+  block.stored.shrink_to_fit();
   return block;
 }
 
@@ -333,18 +334,18 @@ std::optional<RaceDetails> DecodeDetailsBlock(const DetailsBlock& block, std::st
   }
 }
 
-Details::Details() = default;
-Details::~Details() = default;
-Details::Details(Details&&) noexcept = default;
-Details& Details::operator=(Details&&) noexcept = default;
+DetailsRun::DetailsRun() = default;
+DetailsRun::~DetailsRun() = default;
+DetailsRun::DetailsRun(DetailsRun&&) noexcept = default;
+DetailsRun& DetailsRun::operator=(DetailsRun&&) noexcept = default;
 
-void Details::Damaged(const std::string& what) const {
+void DetailsRun::Damaged(const std::string& what) const {
   if (problem_.empty()) problem_ = path_ + ": " + what;
 }
 
-void Details::Open(const std::string& folder) {
+void DetailsRun::Open(const std::string& path) {
   Close();
-  path_ = folder + kDetailsFile;
+  path_ = path;
   std::unique_ptr<ByteSource> source;
   try {
     source = OpenFileSource(path_);
@@ -360,14 +361,31 @@ void Details::Open(const std::string& folder) {
   Check();
 }
 
-void Details::OpenBytes(std::vector<uint8_t> bytes, const std::string& path) {
+void DetailsRun::Open(const StoreFolder& folder, const std::string& name) {
+  Close();
+  path_ = folder.PathOf(name);
+  std::unique_ptr<ByteSource> source;
+  try {
+    source = folder.OpenFile(name);
+  } catch (const StoreError&) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path_, ec))) return;
+    state_ = State::kDamaged;
+    Damaged("cannot be opened");
+    return;
+  }
+  file_.Open(std::move(source), path_, kRecord);
+  Check();
+}
+
+void DetailsRun::OpenBytes(std::vector<uint8_t> bytes, const std::string& path) {
   Close();
   path_ = path;
   file_.Open(MemorySource(std::move(bytes)), path_, kRecord);
   Check();
 }
 
-void Details::Check() {
+void DetailsRun::Check() {
   state_ = State::kDamaged;
   try {
     if (file_.RecordCount() < 1) return Damaged("is too short to be a details file");
@@ -390,18 +408,18 @@ void Details::Check() {
   state_ = State::kOpen;
 }
 
-void Details::Close() {
+void DetailsRun::Close() {
   file_.Close();
   state_ = State::kNone;
   count_ = 0;
   problem_.clear();
 }
 
-void Details::Revalidate() {
+void DetailsRun::Revalidate() {
   if (file_.IsOpen()) file_.Revalidate();
 }
 
-bool Details::ReadEntry(int64_t position, Entry& out) const {
+bool DetailsRun::ReadEntry(int64_t position, Entry& out) const {
   uint8_t p[kRecord];
   file_.Read(position, p);
   out.key = DecodeBig32(p);
@@ -411,7 +429,7 @@ bool Details::ReadEntry(int64_t position, Entry& out) const {
   return true;
 }
 
-bool Details::Find(ChartKey key, Entry& out) const {
+bool DetailsRun::Find(ChartKey key, Entry& out) const {
   if (state_ != State::kOpen) return false;
   key &= ~ChartKey{0x1F};
   int64_t lo = 1, hi = count_;
@@ -429,7 +447,7 @@ bool Details::Find(ChartKey key, Entry& out) const {
   return false;
 }
 
-std::optional<DetailsBlock> Details::ReadBlock(const Entry& e) const {
+std::optional<DetailsBlock> DetailsRun::ReadBlock(const Entry& e) const {
   const int64_t records = static_cast<int64_t>(RecordsOf(e.stored));
   if (e.first <= count_ || e.stored == 0 || static_cast<int64_t>(e.first) + records > file_.RecordCount()) {
     Damaged("the details of race key " + std::to_string(e.key) + " lie outside the file");
@@ -450,22 +468,13 @@ std::optional<DetailsBlock> Details::ReadBlock(const Entry& e) const {
   return b;
 }
 
-std::optional<DetailsBlock> Details::Block(ChartKey key) const {
+std::optional<DetailsBlock> DetailsRun::Block(ChartKey key) const {
   Entry e;
   if (!Find(key, e)) return std::nullopt;
   return ReadBlock(e);
 }
 
-std::optional<RaceDetails> Details::Race(ChartKey key) const {
-  const std::optional<DetailsBlock> b = Block(key);
-  if (!b) return std::nullopt;
-  std::string problem;
-  std::optional<RaceDetails> d = DecodeDetailsBlock(*b, &problem);
-  if (!d) Damaged(problem);
-  return d;
-}
-
-std::vector<DetailsBlock> Details::AllBlocks() const {
+std::vector<DetailsBlock> DetailsRun::AllBlocks() const {
   std::vector<DetailsBlock> all;
   if (state_ != State::kOpen) return all;
   all.reserve(static_cast<size_t>(count_));
@@ -481,6 +490,107 @@ std::vector<DetailsBlock> Details::AllBlocks() const {
     Damaged(err.what());
   }
   return all;
+}
+
+uint64_t DetailsRun::FileBytes() const {
+  return file_.IsOpen() ? static_cast<uint64_t>(file_.RecordCount()) * kRecord : 0;
+}
+
+void Details::Open(const std::string& folder) {
+  main_.Open(folder + kDetailsFile);
+  update_.Open(folder + kDetailsUpdateFile);
+}
+
+void Details::Open(const StoreFolder& folder) {
+  main_.Open(folder, kDetailsFile);
+  update_.Open(folder, kDetailsUpdateFile);
+}
+
+void Details::OpenBytes(std::vector<uint8_t> bytes, const std::string& path) {
+  main_.OpenBytes(std::move(bytes), path);
+  update_.Close();
+}
+
+void Details::Close() {
+  main_.Close();
+  update_.Close();
+}
+
+Details::State Details::state() const {
+  if (main_.state() == State::kDamaged || update_.state() == State::kDamaged) return State::kDamaged;
+  return HasDetails() ? State::kOpen : State::kNone;
+}
+
+const std::string& Details::Problem() const {
+  return main_.Problem().empty() ? update_.Problem() : main_.Problem();
+}
+
+std::optional<DetailsBlock> Details::Block(ChartKey key) const {
+  if (std::optional<DetailsBlock> b = update_.Block(key)) return b;
+  return main_.Block(key);
+}
+
+std::optional<RaceDetails> Details::Race(ChartKey key) const {
+  const std::optional<DetailsBlock> b = Block(key);
+  if (!b) return std::nullopt;
+  std::string problem;
+  std::optional<RaceDetails> d = DecodeDetailsBlock(*b, &problem);
+  // The block's own file is the one to name; a damaged block is met rarely enough
+  // that looking again is cheap.
+  if (!d) (update_.Block(key) ? update_ : main_).Damaged(problem);
+  return d;
+}
+
+std::optional<StartDetails> Details::Start(ChartKey start_key) const {
+  const std::optional<RaceDetails> race = Race(start_key);
+  const StartDetails* s = race ? race->Start(KeyLineIndex(start_key)) : nullptr;
+  if (!s) return std::nullopt;
+  return *s;
+}
+
+namespace {
+
+// Blocks of a and b in key order, b's where both have a key.
+std::vector<DetailsBlock> Merged(std::vector<DetailsBlock> a, std::vector<DetailsBlock> b) {
+  auto by_key = [](const DetailsBlock& x, const DetailsBlock& y) { return x.key < y.key; };
+  std::stable_sort(a.begin(), a.end(), by_key);
+  std::stable_sort(b.begin(), b.end(), by_key);
+  std::vector<DetailsBlock> out;
+  out.reserve(a.size() + b.size());
+  size_t i = 0, j = 0;
+  while (i < a.size() || j < b.size()) {
+    if (j == b.size() || (i < a.size() && a[i].key < b[j].key)) {
+      out.push_back(std::move(a[i++]));
+    } else {
+      if (i < a.size() && a[i].key == b[j].key) ++i;
+      out.push_back(std::move(b[j++]));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<DetailsBlock> Details::AllBlocks() const { return Merged(main_.AllBlocks(), update_.AllBlocks()); }
+
+void Details::Revalidate() {
+  main_.Revalidate();
+  update_.Revalidate();
+}
+
+std::map<std::string, std::vector<uint8_t>> DetailsFilesAfter(const Details& old, std::vector<DetailsBlock> added,
+                                                              bool added_wins, bool whole) {
+  if (!added_wins) std::erase_if(added, [&](const DetailsBlock& b) { return old.Block(b.key).has_value(); });
+  uint64_t added_bytes = old.Update().FileBytes();
+  for (const DetailsBlock& b : added) added_bytes += b.stored.size() + kRecord;
+  std::map<std::string, std::vector<uint8_t>> files;
+  if (whole || !old.Main().HasDetails() || !old.Main().Problem().empty() || added_bytes > old.Main().FileBytes() / 8) {
+    files[kDetailsFile] = EncodeDetailsFile(Merged(old.AllBlocks(), std::move(added)));
+    files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
+  } else {
+    files[kDetailsUpdateFile] = EncodeDetailsFile(Merged(old.Update().AllBlocks(), std::move(added)));
+  }
+  return files;
 }
 
 }  // namespace turfbook

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 namespace turfbook {
 
 inline constexpr const char* kDetailsFile = "DETAILS.DAT";
+inline constexpr const char* kDetailsUpdateFile = "DETAILS.UPD";
 inline constexpr uint16_t kDetailsVersion = 1;
 // Money and times are kept in hundredths (cents, hundredths of a second); this is
 // "none" for any of them.
@@ -134,37 +136,33 @@ struct DetailsBlock {
 std::vector<uint8_t> EncodeDetailsFile(std::vector<DetailsBlock> blocks);
 DetailsBlock EncodeDetailsBlock(const RaceDetails& race);
 
-class Details {
+// One details file (DETAILS.DAT or DETAILS.UPD), read with care: nothing here throws.
+class DetailsRun {
  public:
   enum class State { kNone, kOpen, kDamaged };
 
-  Details();
-  ~Details();
-  Details(Details&&) noexcept;
-  Details& operator=(Details&&) noexcept;
+  DetailsRun();
+  ~DetailsRun();
+  DetailsRun(DetailsRun&&) noexcept;
+  DetailsRun& operator=(DetailsRun&&) noexcept;
 
-  // Opens folder + "DETAILS.DAT" (folder ends with "/"). A missing file leaves the
-  // store without details; a damaged one too, with Problem naming the file.
-  void Open(const std::string& folder);
+  // Opens the file at path, or the file `name` of an open folder. A missing file
+  // leaves the run without details; a damaged one too, with Problem naming the file.
+  void Open(const std::string& path);
+  void Open(const StoreFolder& folder, const std::string& name);
   // The same over bytes in memory (tests, fuzzing); path names them in messages.
   void OpenBytes(std::vector<uint8_t> bytes, const std::string& path);
   void Close();
 
   State state() const { return state_; }
   bool HasDetails() const { return state_ == State::kOpen; }
-  // "PATH: what is wrong" once a damage was met (at open or in a race's block).
   const std::string& Problem() const { return problem_; }
   int64_t RaceCount() const { return count_; }
+  // The file's size in bytes (0 when it is not open).
+  uint64_t FileBytes() const;
 
-  // The details of the race of `key` (its line index ignored); nothing when the
-  // store holds none for it. A damaged block gives nothing and sets Problem.
-  std::optional<RaceDetails> Race(ChartKey key) const;
-  // The race's block as stored, for an import that carries it over; nothing as above.
   std::optional<DetailsBlock> Block(ChartKey key) const;
-  // Every block in key order (an import's carry-over). Stops at a damaged entry.
   std::vector<DetailsBlock> AllBlocks() const;
-
-  // Drops cached blocks when the file changed while open.
   void Revalidate();
 
  private:
@@ -179,6 +177,7 @@ class Details {
   bool Find(ChartKey key, Entry& out) const;
   std::optional<DetailsBlock> ReadBlock(const Entry& e) const;
   void Damaged(const std::string& what) const;
+  friend class Details;
 
   RecordFile file_;
   std::string path_;
@@ -186,6 +185,61 @@ class Details {
   int64_t count_ = 0;
   mutable std::string problem_;
 };
+
+// The details of a database: DETAILS.DAT and the races added since it was last
+// written whole, DETAILS.UPD, which is searched first (as a second run is).
+class Details {
+ public:
+  using State = DetailsRun::State;
+
+  // Opens folder + "DETAILS.DAT" and folder + "DETAILS.UPD" (folder ends with "/").
+  // A missing file leaves the store without its details; a damaged one too, with
+  // Problem naming the file.
+  void Open(const std::string& folder);
+  // The same in a folder the other stores opened.
+  void Open(const StoreFolder& folder);
+  // DETAILS.DAT's bytes in memory (tests, fuzzing); path names them in messages.
+  void OpenBytes(std::vector<uint8_t> bytes, const std::string& path);
+  void Close();
+
+  // Damaged when either file is, open when either is, else none.
+  State state() const;
+  bool HasDetails() const { return main_.HasDetails() || update_.HasDetails(); }
+  // "PATH: what is wrong" once a damage was met (at open or in a race's block).
+  const std::string& Problem() const;
+  int64_t RaceCount() const { return main_.RaceCount() + update_.RaceCount(); }
+
+  // The details of the race of `key` (its line index ignored); nothing when the
+  // store holds none for it. A damaged block gives nothing and sets Problem.
+  std::optional<RaceDetails> Race(ChartKey key) const;
+  // The details of one start, by its own key (the race's key with its line index).
+  std::optional<StartDetails> Start(ChartKey start_key) const;
+  // The race's block as stored, for an import that carries it over; nothing as above.
+  std::optional<DetailsBlock> Block(ChartKey key) const;
+  // Every block in key order, DETAILS.UPD's where both files have a race (an
+  // import's carry-over). Each file's walk stops at a damaged entry.
+  std::vector<DetailsBlock> AllBlocks() const;
+
+  const DetailsRun& Main() const { return main_; }
+  const DetailsRun& Update() const { return update_; }
+
+  // Drops cached blocks when a file changed while open.
+  void Revalidate();
+
+ private:
+  DetailsRun main_;
+  DetailsRun update_;
+};
+
+// The details files an import writes (name to bytes): the races `old` holds with
+// `added` put in. Where both have a race, the added one wins when `added_wins` (a
+// chart replaces what a past-performance line said), else the old one stays. Only
+// DETAILS.UPD is written, with the races added since DETAILS.DAT was written whole,
+// until it would grow beyond an eighth of DETAILS.DAT, or `whole` is asked (a
+// rebuild), or there is no good DETAILS.DAT: then DETAILS.DAT holds everything and
+// DETAILS.UPD none.
+std::map<std::string, std::vector<uint8_t>> DetailsFilesAfter(const Details& old, std::vector<DetailsBlock> added,
+                                                              bool added_wins, bool whole);
 
 // The decoded race of a stored block; nothing for a block that does not decode, with
 // what is wrong in *problem.

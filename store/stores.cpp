@@ -34,9 +34,9 @@ void RacingStores::OpenForTurfbook(const std::string& data_folder) {
     horses.OpenHorseIndex(folder);
     trainers.OpenTrainerRegistry(folder);
     jockeys.OpenJockeyRegistry(folder);
+    details.Open(folder);
   });
   ReadAddedTracks(data_folder);
-  details.Open(data_folder);
 }
 
 void RacingStores::CloseForTurfbook() {

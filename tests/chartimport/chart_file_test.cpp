@@ -45,7 +45,7 @@ TEST(ChartFile, RaceFields) {
   EXPECT_EQ(sprint.surface, 2 << 2);        // dirt, sloppy
   EXPECT_EQ(sprint.variant, 120 + 12 * 4);  // DTV 12 in quarter points
   EXPECT_EQ(sprint.final_time, 7845);
-  EXPECT_EQ(sprint.par, 120 + 80 - 40);      // CLASS_RATING 80
+  EXPECT_EQ(sprint.par, 120 + 2 * 80 - 100);  // CLASS_RATING 80
   EXPECT_EQ(sprint.class_flags, 0x01);       // maiden claimer ...
   EXPECT_EQ(sprint.price, 25000 / 250);      // ... for $25,000: M25
 
@@ -72,11 +72,11 @@ TEST(ChartFile, StartersInOfficialOrderWithTheirFigures) {
   EXPECT_EQ((std::vector<int>{s[0].margin, s[1].margin, s[2].margin, s[3].margin}),
             (std::vector<int>{0, 6, 6, 255}));  // 1.6 lengths to the nearest quarter
 
-  // Figures: the speed rating less the class rating; partials from the pace figures
-  // less 13/furlongs points a length at 2 and 4 furlongs.
-  EXPECT_EQ(s[0].final_figure, 120 + 82 - 80);
-  EXPECT_EQ(s[0].partial, (std::array<uint8_t, 3>{120 + 90 - 3 - 80, 120 + 85 - 5 - 80, 120 + 82 - 80}));
-  EXPECT_EQ(s[1].final_figure, 120 + 78 - 80);
+  // Figures: twice the speed rating less the class rating; partials from the pace
+  // figures less 13/furlongs points a length at 2 and 4 furlongs.
+  EXPECT_EQ(s[0].final_figure, 120 + 2 * (82 - 80));
+  EXPECT_EQ(s[0].partial, (std::array<uint8_t, 3>{120 + 2 * (90 - 3 - 80), 120 + 2 * (85 - 5 - 80), 120 + 2 * (82 - 80)}));
+  EXPECT_EQ(s[1].final_figure, 120 + 2 * (78 - 80));
   EXPECT_EQ(s[3].final_figure, 255);  // a rating of 0 is no figure
   EXPECT_EQ(s[3].partial, (std::array<uint8_t, 3>{255, 255, 255}));
 
@@ -101,7 +101,7 @@ TEST(ChartFile, StartersInOfficialOrderWithTheirFigures) {
   const ChartStarter& beaten = day.races.at(1).starters.at(1);
   EXPECT_EQ(beaten.horse, "ANOTHER HORSE");
   EXPECT_EQ(beaten.margin, 9);
-  EXPECT_EQ(beaten.partial, (std::array<uint8_t, 3>{120 + 98 - 3 - 100, 120 + 96 - 4 - 100, 120 + 101 - 3 - 100}));
+  EXPECT_EQ(beaten.partial, (std::array<uint8_t, 3>{120 + 2 * (98 - 3 - 100), 120 + 2 * (96 - 4 - 100), 120 + 2 * (101 - 3 - 100)}));
 }
 
 TEST(ChartFile, ChangedCharactersAreReportedOnce) {
@@ -330,8 +330,46 @@ TEST(ChartFileDetails, TheDeadHeatMarkOfTheName) {
   const ChartDay day = ReadDay1();
   const std::vector<ChartStarter>& s = day.races.at(0).starters;
   EXPECT_TRUE(s[2].details.dead_heat);  // "dh-Hong Kong Harry (IRE)"
-  EXPECT_FALSE(s[1].details.dead_heat);
+  EXPECT_TRUE(s[1].details.dead_heat);  // shares its second place
+  EXPECT_FALSE(s[0].details.dead_heat);
   EXPECT_EQ(s[2].details.horse, "Hong Kong Harry (IRE)");
+}
+
+}  // namespace
+}  // namespace turfbook::chartimport
+
+#include "reports/figures.h"
+
+namespace turfbook::chartimport {
+namespace {
+
+// Two rating points make one figure point, ratings 10..130 fill the 0-60 scale, a
+// higher rating never shows lower, and the par a figure floats against is the class
+// rating on the same scale.
+TEST(ChartFigures, TwoRatingPointsMakeOneFigurePoint) {
+  for (int class_rating : {56, 80, 108, 110}) {
+    SCOPED_TRACE(class_rating);
+    const uint8_t par = ParByte(class_rating);
+    EXPECT_EQ(Scale60(RawPar(par)), (class_rating - 10) / 2);
+    std::optional<int> before;
+    for (int rating = 1; rating <= 140; ++rating) {
+      if (std::abs(rating - class_rating) > 60) continue;  // beyond any chart's spread
+      const std::optional<int> shown = Figure60(FinalFigureByte(rating, class_rating), par);
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(*shown, std::clamp((rating - 10) / 2, 0, 60)) << rating;
+      if (before) {
+        EXPECT_GE(*shown, *before);
+      }
+      before = shown;
+    }
+  }
+  // Two horses two rating points apart show two figures.
+  const uint8_t par = ParByte(77);
+  EXPECT_EQ(*Figure60(FinalFigureByte(73, 77), par) + 1, *Figure60(FinalFigureByte(75, 77), par));
+  // No rating, no figure; no class rating, no par, the figure the same.
+  EXPECT_EQ(FinalFigureByte(0, 77), 255);
+  EXPECT_EQ(ParByte(0), 255);
+  EXPECT_EQ(Figure60(FinalFigureByte(90, 0), 255), Figure60(FinalFigureByte(90, 77), par));
 }
 
 }  // namespace

@@ -249,15 +249,15 @@ TEST(ChartImport, PagesOfTwoDays) {
             std::string::npos) << r.out;
 
   // The horse page (rows 1..12), then the race chart page of each start (16 rows
-  // each): the dead heat for second, the horse that did not finish last with no
+  // each): the dead heat for second (marked "="), the horse that did not finish last with no
   // position, the chart's last start of a horse new to the database as a start.
   const std::vector<std::string> rows = Pages(data + "/", "QUICK SILVER");
   ASSERT_EQ(rows.size(), 12u + 3 * 16);
   const std::vector<std::pair<size_t, std::string>> want = {
       {2, " 21       3^QUICK SILVER             ┌────────┬───────brown chad c"},
-      {3, "  1 05Jan20- 1CDx yldg  8.0t  1+ 3.0 │        -29          │saez luis       C16"},
+      {3, "  1 05Jan20- 1CDx yldg  8.0t  1+ 3.0 │        -33          │saez luis       C16"},
       {4, "       -                             │        |       pletcher todd"},
-      {5, " 20 04Jan20- 1CDx slop  6.5   2- 1.2 │        .29~         │castellano jav  M25"},
+      {5, " 20 04Jan20- 1CDx slop  6.5 = 2- 1.2 │        |.34~        │castellano jav  M25"},
       // The chart's last start of a horse new to the database: a race known only so,
       // with the horse at its finish and the places before it not known.
       {6, "  - 15Dec19- 4Aqu             5-  -  │        --~          │"},
@@ -266,16 +266,16 @@ TEST(ChartImport, PagesOfTwoDays) {
       {14, " Track: Churchill Downs       Distance-Surface:  8.0f (t)"},
       {15, " Race#:  1                     Track Condition:  0+yldg"},
       {16, "                                    Final Time: 1:36.03"},
-      {21, "04Jan20- 1CDx2  3^QUICK SILVER        1+ 3.0  29  brown chad c    saez luis"},
-      {22, "04Jan20- 1CDx1  4+ELAN VITAL          2- 3.0  27  pletcher todd   castellano jav"},
+      {21, "04Jan20- 1CDx2  3^QUICK SILVER        1+ 3.0  33  brown chad c    saez luis"},
+      {22, "04Jan20- 1CDx1  4+ELAN VITAL          2- 3.0  30  pletcher todd   castellano jav"},
       {23, ""},
       {29, "  Date: Sat 04-Jan-2020        Race Conditions: M25"},
       {30, " Track: Churchill Downs       Distance-Surface:  6.5f"},
       {31, " Race#:  1                     Track Condition: 12+slop"},
       {32, "                                    Final Time: 1:18.45"},
-      {37, "       -        4+ELAN VITAL          1+ 1.2  30  pletcher todd   saez luis"},
-      {38, "15Dec19- 4Aqu5  3^QUICK SILVER        2- 1.2  29  pletcher todd   castellano jav"},
-      {39, "       -        3+HONG KONG HARRY     2- 1.2  29  brown chad c    ortiz irad jr"},
+      {37, "       -        4+ELAN VITAL          1+ 1.2  36  pletcher todd   saez luis"},
+      {38, "15Dec19- 4Aqu5  3^QUICK SILVER      = 2- 1.2  34  pletcher todd   castellano jav"},
+      {39, "       -        3+HONG KONG HARRY   = 2- 1.2  34  brown chad c    ortiz irad jr"},
       {40, "       -        5^SLOW POKE            -  -   --  brown chad c    rosario joel"},
       {41, ""},
       {45, "  Date: Sun 15-Dec-2019        Race Conditions: not known"},
@@ -302,14 +302,14 @@ TEST(ChartImport, ADeadHeatForTheWinAtParx) {
   ASSERT_EQ(strava.size(), 12u + 2 * 16);  // with its last start at Parx, a race known only so
   ASSERT_EQ(classic.size(), 12u + 16);
   auto starts_with = [](const std::string& row, const std::string& text) { return row.rfind(text, 0) == 0; };
-  // 22 days since the last start at Parx.
-  EXPECT_PRED2(starts_with, strava[3], " 22 11Jan20- 3Prx fast  6.0   1+ 4.3 ");
-  EXPECT_PRED2(starts_with, classic[3], "  - 11Jan20- 3Prx fast  6.0   1+ 4.3 ");
+  // 22 days since the last start at Parx; the dead heat marked "=".
+  EXPECT_PRED2(starts_with, strava[3], " 22 11Jan20- 3Prx fast  6.0 = 1+ 4.3 ");
+  EXPECT_PRED2(starts_with, classic[3], "  - 11Jan20- 3Prx fast  6.0 = 1+ 4.3 ");
   // The race chart: the last start at Parx, the filly without the mark, the ridgling
   // and the colt with it.
-  EXPECT_PRED2(starts_with, strava[12 + 9], "20Dec19- 2Prx4  4^STRAVA              1+ 4.3  28");
-  EXPECT_PRED2(starts_with, strava[12 + 10], "       -        5+RUN CLASSIC         1- 4.3  28");
-  EXPECT_PRED2(starts_with, strava[12 + 11], "       -        3+THIRD HOME          3- 4.3  26");
+  EXPECT_PRED2(starts_with, strava[12 + 9], "20Dec19- 2Prx4  4^STRAVA            = 1+ 4.3  32");
+  EXPECT_PRED2(starts_with, strava[12 + 10], "       -        5+RUN CLASSIC       = 1- 4.3  32");
+  EXPECT_PRED2(starts_with, strava[12 + 11], "       -        3+THIRD HOME          3- 4.3  28");
 }
 
 // A zip of charts (a data service's daily download) and a chart compressed with xz
@@ -736,6 +736,15 @@ std::optional<RaceDetails> StoredRace(const fs::path& data, ChartKey key) {
   return d.Race(key);
 }
 
+// Every race's stored block, in key order, whichever details file holds it.
+std::vector<std::pair<ChartKey, std::vector<uint8_t>>> Blocks(const fs::path& data) {
+  Details d;
+  d.Open(data.string() + "/");
+  std::vector<std::pair<ChartKey, std::vector<uint8_t>>> blocks;
+  for (const DetailsBlock& b : d.AllBlocks()) blocks.emplace_back(b.key, b.stored);
+  return blocks;
+}
+
 // The details the chart file gives reach DETAILS.DAT whole, and stay there through an
 // update and a rebuild in any order of the files.
 TEST(ChartImportDetails, EveryFieldReachesTheDetailsFileInEveryImportOrder) {
@@ -763,7 +772,7 @@ TEST(ChartImportDetails, EveryFieldReachesTheDetailsFileInEveryImportOrder) {
     const std::optional<RaceDetails> got = StoredRace(db, key);
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, expected);
-    EXPECT_EQ(FileText(db / kDetailsFile), FileText(together / kDetailsFile));
+    EXPECT_EQ(Blocks(db), Blocks(together));
   }
   // The races of the older charts have their details too.
   const std::optional<RaceDetails> day1 = StoredRace(together, MakeChartKey(DateToDay(2020, 1, 4), 7, 1, 0));

@@ -269,7 +269,7 @@ TEST(PastPerformanceImport, TheCardAndTheRunningLinesWithEveryMappedField) {
   EXPECT_EQ(past.header.surface, 0 | (1 << 2));  // dirt, good
   EXPECT_EQ(past.header.variant, 120 + 20);
   EXPECT_EQ(past.header.final_time, 7123);
-  EXPECT_EQ(past.header.par[0], 120 + 40);
+  EXPECT_EQ(past.header.par[0], 120 + 2 * 80 - 100);
   EXPECT_EQ(past.trailer.class_flags, 0x00);
   EXPECT_EQ(past.trailer.price, 100);
   EXPECT_EQ(past.trailer.class_byte, kPartialRace);
@@ -280,14 +280,14 @@ TEST(PastPerformanceImport, TheCardAndTheRunningLinesWithEveryMappedField) {
   const StarterRecord& own = past.starters[3];
   EXPECT_EQ(own.known, kKnownFromOwnLine);
   EXPECT_EQ(own.margin, 13);
-  EXPECT_EQ(own.final_figure, 120 + 88 - 80);
-  EXPECT_EQ(own.partial[0], 120 + 90 - 13 - 80);  // 2 lengths at 2 furlongs: 13 points
-  EXPECT_EQ(own.partial[1], 120 + 85 - 3 - 80);   // 1 length at 4 furlongs: 3 points
+  EXPECT_EQ(own.final_figure, 120 + 2 * (88 - 80));
+  EXPECT_EQ(own.partial[0], 120 + 2 * (90 - 13 - 80));  // 2 lengths at 2 furlongs: 13 points
+  EXPECT_EQ(own.partial[1], 120 + 2 * (85 - 3 - 80));  // 1 length at 4 furlongs: 3 points
   EXPECT_EQ(own.partial[2], 255);
   EXPECT_EQ(stores.jockeys.PersonNameByNumber(own.jockey).substr(0, 13), "ORTIZ IRAD JR");
   EXPECT_EQ(past.starters[0].known, kKnownFromCompanyLine);
   EXPECT_EQ(past.starters[0].margin, 0);
-  EXPECT_EQ(past.starters[0].final_figure, 120 + 95 - 80);
+  EXPECT_EQ(past.starters[0].final_figure, 120 + 2 * (95 - 80));
   EXPECT_EQ(past.starters[1].margin, 6);
   EXPECT_EQ(past.starters[2].margin, 8);
   EXPECT_TRUE(past.starters[5].IsFiller());

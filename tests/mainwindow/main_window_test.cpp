@@ -1055,3 +1055,107 @@ TEST_F(MainWindowTest, PagesFitTheDisplayWithoutAHorizontalScrollBarInBothLayout
 
 }  // namespace
 }  // namespace turfbook
+
+namespace turfbook::testing {
+namespace {
+
+// ---- F7: the details ----
+
+// The card of CardDraft with race 7 run by 18 that all have details.
+class DetailsTest : public Printing {
+ protected:
+  void SetUp() override {
+    DatabaseDraft draft = CardDraft();
+    for (RaceDraft& race : draft.races) {
+      if (race.day != k05Jan20 || race.track != kAqu || race.race != 7) continue;
+      for (uint32_t n = 20; n < 35; ++n) {
+        draft.horses.push_back({n, "BACKMARKER " + Letters(n), 3, 3, 35, {}});
+        race.starters.push_back(Starter(n, 3, 3));
+      }
+      RaceDetails d;
+      d.race_type = "Allowance";
+      d.footnotes = "THE FOOTNOTES of the race.";
+      for (size_t i = 0; i < race.starters.size(); ++i) {
+        StartDetails s;
+        s.line = static_cast<uint8_t>(i + 1);
+        s.program = std::to_string(i + 1);
+        s.odds = static_cast<uint32_t>(150 + 100 * i);
+        s.favourite = i == 0;
+        s.medication = "L";
+        s.comment = "trip of starter " + std::to_string(i + 1);
+        d.starters.push_back(s);
+      }
+      race.details = d;
+    }
+    Start(draft);
+  }
+  bool ShowsText(const std::string& text) {
+    for (const std::string& line : Shown())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(DetailsTest, F7ShowsTheFullChartPagedPrintedAndCopiedAndF7GoesBack) {
+  Type("sample name");
+  Enter();
+  Key(Qt::Key_Down);
+  ASSERT_TRUE(ShowsRace(7));
+  const std::vector<std::string> chart = Shown();
+  Key(Qt::Key_F7);
+  const std::vector<std::string> first = Shown();
+  ASSERT_EQ(first.size(), 24u);
+  EXPECT_EQ(first[3], chart[3]) << "the chart's header stays on top";
+  EXPECT_TRUE(ShowsText("  Allowance"));
+  EXPECT_TRUE(ShowsText("trip of starter 1"));
+  EXPECT_FALSE(ShowsText("trip of starter 18"));
+  // Page Down to the end, Page Up back to the start.
+  std::vector<std::string> last = first;
+  for (int i = 0; i < 10; ++i) {
+    Key(Qt::Key_PageDown);
+    if (Shown() == last) break;
+    last = Shown();
+  }
+  EXPECT_TRUE(ShowsText("THE FOOTNOTES of the race.")) << "the last part";
+  EXPECT_NE(last, first);
+  for (int i = 0; i < 10; ++i) Key(Qt::Key_PageUp);
+  EXPECT_EQ(Shown(), first);
+
+  // The copy holds every starter whatever part is shown.
+  QTest::keyClick(Field(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+  const std::string copied = QApplication::clipboard()->text().toStdString();
+  for (int n = 1; n <= 18; ++n)
+    EXPECT_NE(copied.find("trip of starter " + std::to_string(n) + "\n"), std::string::npos) << n;
+  EXPECT_NE(copied.find("THE FOOTNOTES"), std::string::npos);
+
+  // F2 prints all of it: every starter reaches the PDF.
+  HardCopyPrinter::SetPrinterCheckHook([] { return false; });
+  Key(Qt::Key_F2);
+  ASSERT_EQ(Prints().size(), 1u);
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"), {"-layout", QString::fromStdString(Prints()[0].string()), "-"});
+  ASSERT_TRUE(pdftotext.waitForFinished(30000));
+  const std::string printed = pdftotext.readAllStandardOutput().toStdString();
+  EXPECT_NE(printed.find("trip of starter 18"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("THE FOOTNOTES"), std::string::npos);
+
+  Key(Qt::Key_F7);
+  EXPECT_EQ(Shown(), chart) << "F7 again: the chart as it was";
+  Key(Qt::Key_PageDown);
+  EXPECT_TRUE(ShowsText("(15-18 of 18)")) << "its own paging again";
+}
+
+TEST_F(DetailsTest, F7OnAHorsePagePutsTheDetailsUnderItsStartsAndGoesBack) {
+  Type("backmarker bb");  // number 27, the 11th of race 7: its one start
+  Enter();
+  const std::vector<std::string> page = LastPage();
+  Key(Qt::Key_F7);
+  EXPECT_TRUE(ShowsText("       odds 11.50  Lasix"));
+  EXPECT_TRUE(ShowsText("       trip: trip of starter 11"));
+  Key(Qt::Key_F7);
+  EXPECT_EQ(LastPage(), page);
+  EXPECT_EQ(Shown().size(), 24u);
+}
+
+}  // namespace
+}  // namespace turfbook::testing

@@ -73,10 +73,12 @@ void Install(const fs::path& data, const FolderChange& change) {
   writer.Install(change);
 }
 
-TEST(DatabaseFileNames, AreTheTwelveTheKeysAndTheCards) {
+TEST(DatabaseFileNames, AreTheTwelveTheKeysTheCardsAndTheDetails) {
   for (const char* name : kDatabaseFiles) EXPECT_TRUE(IsDatabaseFileName(name)) << name;
   EXPECT_TRUE(IsDatabaseFileName("chartimport.keys"));
   EXPECT_TRUE(IsDatabaseFileName("CD-20250426.card"));
+  EXPECT_TRUE(IsDatabaseFileName("DETAILS.DAT"));
+  EXPECT_TRUE(IsDatabaseFileName("DETAILS.UPD"));
   for (const char* name : {"notes.txt", "chart.map", "CHART.MAP.bak", "CD-20250231.card", "", ".", "..", "a/CHART.MAP"})
     EXPECT_FALSE(IsDatabaseFileName(name)) << name;
 }

@@ -98,6 +98,9 @@ TEST(Details, EveryFieldComesBackByRaceKeyWhateverTheLineIndex) {
     EXPECT_EQ(r->Start(3), nullptr);
   }
   EXPECT_EQ(*d.Race(kKeyB), Bare(kKeyB));
+  ASSERT_TRUE(d.Start(WithLineIndex(kKeyC, 1)));
+  EXPECT_EQ(*d.Start(WithLineIndex(kKeyC, 1)), FullRace(kKeyC).starters[0]);
+  EXPECT_FALSE(d.Start(WithLineIndex(kKeyC, 3)));
   EXPECT_FALSE(d.Race(MakeChartKey(17000, 7, 5, 0)));
   EXPECT_FALSE(d.Race(MakeChartKey(16999, 7, 3, 0)));
   EXPECT_TRUE(d.Problem().empty());
@@ -183,6 +186,45 @@ TEST(Details, TheMainProgramsStoresOpenWithoutDetailsAndPastDamagedOnes) {
   EXPECT_EQ(stores.details.state(), Details::State::kDamaged);
   EXPECT_EQ(stores.charts.Runs().first, 1);
   stores.CloseForTurfbook();
+}
+
+// An import writes the new races into DETAILS.UPD, searched first, and DETAILS.DAT
+// whole only now and then; either way the old races stay and the new ones are put in.
+TEST(Details, AnImportAddsToTheUpdateFileAndNowAndThenWritesBothWhole) {
+  testing::TempDir dir;
+  std::vector<RaceDetails> many;
+  for (int r = 1; r <= 15; ++r) many.push_back(FullRace(MakeChartKey(16000, 3, r, 0)));
+  many.push_back(FullRace(kKeyA));
+  many.push_back(FullRace(kKeyB));
+  WriteFile(dir.path() / kDetailsFile, EncodeDetailsFile(many));
+  Details old;
+  old.Open(dir.prefix());
+  RaceDetails newer = Bare(kKeyB);
+  newer.footnotes = "newer";
+  const std::vector<DetailsBlock> added = {EncodeDetailsBlock(newer), EncodeDetailsBlock(FullRace(kKeyC))};
+  for (bool whole : {false, true}) {
+    for (bool added_wins : {true, false}) {
+      SCOPED_TRACE(std::to_string(whole) + std::to_string(added_wins));
+      const auto files = DetailsFilesAfter(old, added, added_wins, whole);
+      EXPECT_EQ(files.count(kDetailsFile), whole ? 1u : 0u);
+      testing::TempDir next;
+      std::filesystem::copy_file(dir.path() / kDetailsFile, next.path() / kDetailsFile);
+      for (const auto& [name, bytes] : files) WriteFile(next.path() / name, bytes);
+      Details merged;
+      merged.Open(next.prefix());
+      ASSERT_TRUE(merged.HasDetails());
+      EXPECT_EQ(merged.AllBlocks().size(), 18u);
+      EXPECT_EQ(*merged.Race(kKeyA), FullRace(kKeyA));
+      EXPECT_EQ(*merged.Race(kKeyC), FullRace(kKeyC));
+      EXPECT_EQ(merged.Race(kKeyB)->footnotes, added_wins ? "newer" : FullRace(kKeyB).footnotes);
+    }
+  }
+  // An update file beyond an eighth of the main one: both are written whole.
+  std::vector<DetailsBlock> lots;
+  for (int r = 1; r <= 15; ++r) lots.push_back(EncodeDetailsBlock(FullRace(MakeChartKey(18000, 3, r, 0))));
+  const auto files = DetailsFilesAfter(old, lots, true, false);
+  ASSERT_EQ(files.count(kDetailsFile), 1u);
+  EXPECT_EQ(files.at(kDetailsUpdateFile).size(), 16u);
 }
 
 TEST(Details, TwoRacesOfOneKeyAreRefused) {
