@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "store/start_walk.h"
 #include "store/text.h"
 #include "store/tracks.h"

@@ -442,7 +442,7 @@ void MainForm::NameEditExit() {
   entrant_shown_ = false;
   bool horse = false;
   const bool built =
-      OnStores([&] { horse = BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this); });
+      OnStores([&] { horse = ShowHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, History(), page_, *this); });
   state_.pending_name_set = false;
   if (built) {
     glass_->SetColours(kGlassBackground, kGlassText);
@@ -513,7 +513,7 @@ void MainForm::CycleHistory(bool forward) {
 void MainForm::ChartButtonClick() {
   if (closed_) return;
   OnStores([&] {
-    const RaceChartResult result = BuildRaceChartPage(stores_, state_, page_);
+    const RaceChartResult result = ShowRaceChartPage(stores_, state_, page_);
     if (!result.redrawn) return;
     glass_->SetColours(result.background, result.text);
     glass_->ClearLines();
@@ -544,9 +544,9 @@ void MainForm::ToggleDetails() {
   try {
     stores_.Revalidate();
     if (starters > 0)
-      details_rows_ = FullChartRows(stores_, state_, page_);
+      details_rows_ = FullChartRows(stores_, state_.start_list, page_);
     else if (horse_page)
-      details_rows_ = HorseDetailsRows(stores_, state_, page_);
+      details_rows_ = HorseDetailsRows(stores_, state_.start_list, page_);
     else
       return;
   } catch (const StoreError& e) {
@@ -608,7 +608,7 @@ void MainForm::AlternateViewClick() {
   // The horse page shown takes the new view at once.
   if (!horse_page_shown_ || closed_) return;
   bool rebuilt = false;
-  if (!OnStores([&] { rebuilt = RebuildHorsePage(stores_, state_, page_); }) || !rebuilt) return;
+  if (!OnStores([&] { rebuilt = ShowHorsePageInView(stores_, state_, page_); }) || !rebuilt) return;
   glass_->ReplaceNewestLines(PageRowsShown());
 }
 
@@ -723,7 +723,11 @@ void MainForm::ShowPickedHorse(const std::string& name) {
 void MainForm::ShowFormChart() {
   if (closed_ || !side_) return;
   std::optional<FormChart> chart;
-  if (!OnStores([&] { chart = FormChart::Collect(stores_, state_); })) return;
+  if (!OnStores([&] {
+        chart = FormChart::Collect(stores_, state_.start_list, state_.first_chart_date, state_.print_title,
+                                   state_.view_mode);
+      }))
+    return;
   if (chart->Empty()) {
     platform::ShowMessage(this, kNoStartsToChart);
     return;

@@ -9,8 +9,10 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/program_options.h"
 #include "platform/console.h"
@@ -79,15 +81,21 @@ std::string Thousands(size_t n) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Arguments {
   GeneratorOptions options;
   bool force = false;
-  bool today_given = false;
   std::string outdir;
+};
+
+// The options and OUTDIR; nothing when the program is to end now with `status` (after
+// --help, --version or a wrong command line).
+std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
+  Arguments a;
+  GeneratorOptions& options = a.options;
+  bool today_given = false;
   platform::ProgramOptions command(argc, argv, kUsage, kHelp, "sampledb");
-  command.Flag("--force", force)
+  command.Flag("--force", a.force)
       .Value("--scale", "a value",
              [&](const std::string& value) {
                if (value == "tiny") options.scale = Scale::kTiny;
@@ -110,19 +118,32 @@ int main(int argc, char** argv) {
                return std::string();
              })
       .Arguments([&](const std::string& arg) {
-        if (!outdir.empty()) return std::string("only one OUTDIR may be given");
-        outdir = arg;
+        if (!a.outdir.empty()) return std::string("only one OUTDIR may be given");
+        a.outdir = arg;
         return std::string();
       });
-  if (const auto status = command.Parse()) return *status;
-  if (outdir.empty()) return command.UsageError("OUTDIR is missing");
+  if (const auto end = command.Parse()) {
+    status = *end;
+    return std::nullopt;
+  }
+  status = 2;
+  if (a.outdir.empty()) {
+    command.UsageError("OUTDIR is missing");
+    return std::nullopt;
+  }
   if (!today_given) options.today = turfbook::TodayDayNumber();
   const int year = turfbook::DayToDate(options.today).year;
   // Foaling years are stored as years since 1980 in seven bits.
-  if (year < 2000 || year > 2099) return command.UsageError("--today must lie in the years 2000 to 2099");
+  if (year < 2000 || year > 2099) {
+    command.UsageError("--today must lie in the years 2000 to 2099");
+    return std::nullopt;
+  }
+  return a;
+}
 
-  // The folder is locked before anything is made, so that no other writer replaces it
-  // meanwhile; a database in it stays unless --force.
+// The folder is locked before anything is made, so that no other writer replaces it
+// meanwhile; a database in it stays unless `force`.
+std::unique_ptr<turfbook::DataFolderWriter> LockOutputFolder(const std::string& outdir, bool force) {
   std::unique_ptr<turfbook::DataFolderWriter> folder;
   try {
     folder = std::make_unique<turfbook::DataFolderWriter>(outdir);
@@ -133,8 +154,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     Fail(e.what());
   }
+  return folder;
+}
 
-  const auto started = std::chrono::steady_clock::now();
+// Generates the database, indexes it and puts its files into the locked folder in
+// one step, with a progress bar for the full scale.
+SampleDatabase WriteDatabase(GeneratorOptions options, turfbook::DataFolderWriter& folder) {
   platform::ProgressBar bar(std::cerr, platform::kStandardError, options.scale == Scale::kFull);
   options.progress = [&bar](double f) { bar.Show(f, "racing"); };
   SampleDatabase db;
@@ -146,19 +171,20 @@ int main(int argc, char** argv) {
     turfbook::FolderChange change;
     change.whole_database = true;
     for (auto& [name, bytes] : image.files) change.Write(name, std::move(bytes));
-    folder->Install(change);
+    folder.Install(change);
     bar.Show(1.0, "done");
     bar.Done();
   } catch (const std::exception& e) {
     bar.Done();
     Fail(e.what());
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return db;
+}
 
+void PrintSummary(const SampleDatabase& db, const Arguments& a, double seconds) {
   const SampleSummary& s = db.summary;
-  std::printf("Wrote the %s database (seed %llu) into %s in %.1f s:\n", ScaleName(options.scale),
-              static_cast<unsigned long long>(options.seed), outdir.c_str(), seconds);
+  std::printf("Wrote the %s database (seed %llu) into %s in %.1f s:\n", ScaleName(a.options.scale),
+              static_cast<unsigned long long>(a.options.seed), a.outdir.c_str(), seconds);
   std::printf("  %-9s %s to %s\n", "dates", turfbook::LongDateText(s.first_day).c_str(),
               turfbook::LongDateText(s.last_day).c_str());
   std::printf("  %-9s %10s\n", "tracks", Thousands(s.tracks).c_str());
@@ -176,5 +202,19 @@ int main(int argc, char** argv) {
     std::printf("Horses to try:\n");
     for (const auto& h : s.horses_to_try) std::printf("  %-18s  %s\n", h.name.c_str(), h.why.c_str());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int status = 0;
+  const std::optional<Arguments> arguments = ParseArguments(argc, argv, status);
+  if (!arguments) return status;
+  const std::unique_ptr<turfbook::DataFolderWriter> folder = LockOutputFolder(arguments->outdir, arguments->force);
+  const auto started = std::chrono::steady_clock::now();
+  const SampleDatabase db = WriteDatabase(arguments->options, *folder);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  PrintSummary(db, *arguments, seconds);
   return 0;
 }
