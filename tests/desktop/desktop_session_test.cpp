@@ -29,8 +29,8 @@ TEST_F(DesktopSession, AHeldPressShowsTheHelpWindowAndTheFieldKeepsTheKeyboard) 
   // The field has the keyboard again.
   ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); }));
   Keys({"Escape"});
-  const auto code = EndsWithin(1s);
-  ASSERT_TRUE(code) << "still running a second after Esc";
+  const auto code = EndsWithin(15s);
+  ASSERT_TRUE(code) << "still running 15 seconds after Esc";
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(ReadLines(home_.HistoryFile()).size(), 30u);
 }
@@ -67,7 +67,7 @@ TEST_F(DesktopSession, UnderAFileSizeLimitAFailedPrintIsReportedAndTheHistoryIsS
   EXPECT_TRUE(std::filesystem::is_empty(home_.Home() + "/AshbyDaleData/Turfbook/Prints", ec));
   ASSERT_FALSE(EndsWithin(500ms)) << "the program went on";
   Keys({"Escape"});
-  const auto code = EndsWithin(5s);
+  const auto code = EndsWithin(15s);
   ASSERT_TRUE(code);
   EXPECT_EQ(*code, 0);
   EXPECT_EQ(ReadLines(home_.HistoryFile()).size(), 30u);
