@@ -516,7 +516,9 @@ class PastReader {
     d.favourite = Reader::Text(pp, "favorite") == "1";
     d.weight = static_cast<uint16_t>(std::min<uint32_t>(999, WholeOr(Reader::Text(pp, "weightcarr"))));
     d.medication = Collapsed(Reader::Text(pp, "medication"));
-    d.equipment = Collapsed(Reader::Text(pp, "equipment"));
+    // Equipment in the chart's letters: "b" blinkers, "f" front bandages.
+    for (char c : Collapsed(Reader::Text(pp, "equipment")))
+      d.equipment += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     d.claiming_price = WholeOr(Reader::Text(pp, "claimprice"));
     // horseclaim 1: claimed in this race (-1 and 0 are not).
     const bool claimed = Reader::Text(pp, "horseclaim") == "1";

@@ -16,11 +16,15 @@
 #include <sstream>
 
 #include "glance/glance_process.h"
+#include "reports/details_pages.h"
+#include "reports/race_chart_page.h"
 #include "store/card_file.h"
+#include "store/details.h"
 #include "store/stores.h"
 #include "store/text.h"
 #include "store/tracks.h"
 #include "support/temp_dir.h"
+#include "no_windows.h"
 
 namespace turfbook::testing {
 namespace {
@@ -303,6 +307,115 @@ TEST(PastPerformanceImport, TheCardAndTheRunningLinesWithEveryMappedField) {
   EXPECT_NE(page.out.find("ortiz irad jr"), std::string::npos) << page.out;
   EXPECT_EQ(page.out.find("\x7f"), std::string::npos) << page.out;
   EXPECT_EQ(page.out.find("\u2302"), std::string::npos) << page.out;
+}
+
+// The details a running line gives, beyond the start's records.
+const std::string kLineDetails =
+    "<racename>Some Cup</racename><agerestric>3U</agerestric><postpositi>2</postpositi><favorite>1</favorite>"
+    "<weightcarr>121</weightcarr><medication>L</medication><equipment>BF</equipment><posttimeod>3.40</posttimeod>"
+    "<shortcomme>bumped start, rallied</shortcomme><longcommen>bumped at the start, rallied wide</longcommen>"
+    "<gatebreak>2</gatebreak><positionst>2</positionst><lenbackstr>-50.00</lenbackstr><positionfi>2</positionfi>"
+    "<horseclaim>1</horseclaim><dqindicato>DQ</dqindicato><leadertime>22.10</leadertime>"
+    "<leadertim2>45.30</leadertim2>";
+
+std::optional<RaceDetails> StoredDetails(const fs::path& data, ChartKey key) {
+  Details d;
+  d.Open(data.string() + "/");
+  EXPECT_TRUE(d.Problem().empty()) << d.Problem();
+  return d.Race(key);
+}
+
+// The horse page of `horse` and the chart page of its newest start, each with its F7
+// view, as UTF-8 text.
+std::pair<std::string, std::string> DetailsViews(const fs::path& data, const std::string& horse) {
+  RacingStores stores;
+  stores.OpenForTurfbook(data.string() + "/");
+  ProgramState state;
+  state.first_chart_date = stores.dates.first;
+  state.startup_day = DateToDay(2020, 1, 26);
+  state.current_year = 2020;
+  NoWindows windows;
+  Page page;
+  BuildHorsePage(horse, stores, state, page, windows);
+  const std::string horse_view = DetailsText(HorseDetailsRows(stores, state, page));
+  state.start_list.selected = 1;
+  BuildRaceChartPage(stores, state, page);
+  const std::string chart_view = DetailsText(FullChartRows(stores, state, page));
+  stores.CloseForTurfbook();
+  return {horse_view, chart_view};
+}
+
+TEST(PastPerformanceImport, EveryDetailOfALineReachesTheStoreAndBothViews) {
+  TempDir dir;
+  Line line;
+  line.number = "5";
+  line.finish = "3";  // crossed second, placed third
+  line.extra = kLineDetails;
+  const fs::path pp = dir.path() / "pp.xml";
+  WriteText(pp, CardXml({{"Dotted Line", "1", "2/1", {line}}}));
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), pp.string()}).exit_code, 0);
+
+  const ChartKey key = MakeChartKey(kJan4, 7, 5, 0);
+  RaceDetails want;
+  want.key = key;
+  want.race_type = "Claiming";
+  want.race_name = "Some Cup";
+  want.purse = 30000;
+  want.age_restrictions = "3U";
+  want.fractions = {2210, 4530};
+  want.final_time = 7123;
+  want.variant = 5;
+  want.class_rating = 80;
+  // The company lines give their finish and margin; Slow Poke's third place is the
+  // entrant's own, so Slow Poke is not laid out.
+  StartDetails winner;
+  winner.line = 1;
+  winner.horse = "Elan Vital";
+  winner.official_finish = 1;
+  winner.calls = {{kFinalCall, 1, 0}};
+  StartDetails second = winner;
+  second.line = 2;
+  second.horse = "Quick Silver";
+  second.official_finish = 2;
+  second.calls = {{kFinalCall, 2, 150}};
+  StartDetails own;
+  own.line = 3;
+  own.horse = "Dotted Line";
+  own.post = 2;
+  own.odds = 340;
+  own.favourite = true;
+  own.weight = 121;
+  own.medication = "L";
+  own.equipment = "bf";
+  own.claiming_price = 25000;
+  own.claimed_price = 25000;
+  own.start_position = 2;
+  own.calls = {{1, 3, 200}, {2, 2, 100}, {3, 2, 0}, {kFinalCall, 2, 150}};
+  own.official_finish = 3;
+  own.crossed = 2;
+  own.disqualified = true;
+  own.speed_rating = 88;
+  own.comment = "bumped start, rallied";
+  want.starters = {winner, second, own};
+  const std::optional<RaceDetails> got = StoredDetails(data, key);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, want);
+  // Each start's details are found by its own key.
+  Details details;
+  details.Open(data.string() + "/");
+  const std::optional<StartDetails> start = details.Start(WithLineIndex(key, 3));
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->horse, "Dotted Line");
+
+  const auto [horse_view, chart_view] = DetailsViews(data, "DOTTED LINE");
+  for (const char* w : {"odds 3.40*  post 2  121 lb  Lasix  blinkers  equip f", "claimed for $25,000",
+                        "trip: bumped start, rallied"})
+    EXPECT_NE(horse_view.find(w), std::string::npos) << w << "\n" << horse_view;
+  EXPECT_EQ(horse_view.find("claimed for $25,000 by"), std::string::npos) << horse_view;
+  for (const char* w : {"Claiming  Some Cup  Purse $30,000  Ages 3U", "Variant 5", "Fractions 22.10 45.30  Final 1:11.23",
+                        "DOTTED LINE", "crossed 2nd, placed 3rd", "ELAN VITAL"})
+    EXPECT_NE(chart_view.find(w), std::string::npos) << w << "\n" << chart_view;
 }
 
 TEST(PastPerformanceImport, TwoEntrantsInOneRaceAndACompanyLineThatPlacesAHorseOtherwise) {
