@@ -556,6 +556,84 @@ TEST(PastPerformanceImport, ChartsAndPastLinesInAnyOrderGiveTheSameDatabase) {
   stores.CloseForTurfbook();
 }
 
+// The details of a chart and of two past-performance files, one of whose lines tells
+// a start otherwise than the other's: every order of the imports gives the same files,
+// the chart's details for its race, and both entrants' details in the race they met.
+TEST(PastPerformanceImport, TheDetailsAreTheSameInEveryOrderAndAChartsWin) {
+  TempDir dir;
+  Line charted;  // CD 4 January race 1, which the chart holds
+  charted.finish = "3";
+  charted.extra = kLineDetails;
+  Line met;
+  met.date = "20200102";
+  met.number = "4";
+  met.company[0] = "Winner One";
+  met.company[1] = "Slow Poke";
+  met.company[2] = "Third Guy";
+  met.extra = "<posttimeod>2.50</posttimeod><shortcomme>wide trip</shortcomme>";
+  Line met_again = met;  // the newer file's line of the same start: other odds
+  met_again.extra = "<posttimeod>2.60</posttimeod><shortcomme>wide trip</shortcomme>";
+  Line slow_poke = met;
+  slow_poke.finish = "4";
+  slow_poke.company[1] = "Quick Silver";
+  slow_poke.extra = "<posttimeod>9.00</posttimeod><weightcarr>118</weightcarr>";
+  const fs::path pp1 = dir.path() / "pp1.xml", pp2 = dir.path() / "pp2.xml";
+  WriteText(pp1, CardXml({{"Quick Silver", "1", "3/1", {charted, met}}}));
+  WriteText(pp2, CardXml({{"Quick Silver", "1", "3/1", {met_again}}, {"Slow Poke", "2", "8/1", {slow_poke}}}, "20200121"));
+  const std::vector<std::vector<std::vector<std::string>>> orders = {
+      {{kChartDay1}, {pp1.string()}, {pp2.string()}},
+      {{pp2.string()}, {pp1.string()}, {kChartDay1}},
+      {{pp1.string()}, {kChartDay1}, {pp2.string()}},
+      {{pp2.string(), kChartDay1, pp1.string()}}};
+  std::vector<fs::path> folders;
+  for (size_t k = 0; k < orders.size(); ++k) {
+    folders.push_back(dir.path() / ("Order" + std::to_string(k)));
+    for (const std::vector<std::string>& files : orders[k]) {
+      std::vector<std::string> args = {"--data", folders.back().string()};
+      args.insert(args.end(), files.begin(), files.end());
+      const ProcessResult r = Import(args);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+  }
+  const auto bytes = FolderBytes(folders[0]);
+  ASSERT_TRUE(bytes.count(kDetailsFile));
+  for (size_t k = 1; k < folders.size(); ++k) {
+    const auto other = FolderBytes(folders[k]);
+    EXPECT_EQ(other.at(kDetailsFile), bytes.at(kDetailsFile)) << k;
+    EXPECT_EQ(other.at(kDetailsUpdateFile), bytes.at(kDetailsUpdateFile)) << k;
+    EXPECT_EQ(other, bytes) << k;
+  }
+
+  // The chart's race holds the chart's details alone.
+  const fs::path chart_only = dir.path() / "ChartOnly";
+  ASSERT_EQ(Import({"--data", chart_only.string(), kChartDay1}).exit_code, 0);
+  const ChartKey charted_key = MakeChartKey(kJan4, 7, 1, 0);
+  const std::optional<RaceDetails> chart = StoredDetails(chart_only, charted_key);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(StoredDetails(folders[0], charted_key), chart);
+  // The race the two met: each one's own line at the line it stands on.
+  const ChartKey met_key = MakeChartKey(DateToDay(2020, 1, 2), 7, 4, 0);
+  const std::optional<RaceDetails> race = StoredDetails(folders[0], met_key);
+  ASSERT_TRUE(race);
+  RacingStores stores;
+  stores.OpenForTurfbook(folders[0].string() + "/");
+  const Race laid_out = ReadRace(stores, met_key);
+  stores.CloseForTurfbook();
+  ASSERT_EQ(laid_out.names, (std::vector<std::string>{"WINNER ONE", "QUICK SILVER", "THIRD GUY", "SLOW POKE", "", "", "", ""}));
+  const StartDetails* quick = race->Start(2);
+  const StartDetails* slow = race->Start(4);
+  ASSERT_TRUE(quick && slow);
+  EXPECT_EQ(quick->horse, "Quick Silver");
+  EXPECT_TRUE(quick->odds == 250 || quick->odds == 260) << quick->odds;
+  EXPECT_EQ(quick->comment, "wide trip");
+  EXPECT_EQ(slow->horse, "Slow Poke");
+  EXPECT_EQ(slow->odds, 900u);
+  EXPECT_EQ(slow->weight, 118);
+  EXPECT_EQ(race->Start(1)->horse, "Winner One");
+  EXPECT_EQ(race->Start(3)->horse, "Third Guy");
+  EXPECT_EQ(race->Start(5), nullptr);  // a filler
+}
+
 TEST(PastPerformanceImport, ASecondImportChangesNothingAndANewerFileReplacesTheCard) {
   TempDir dir;
   const fs::path pp = dir.path() / "pp.xml";
