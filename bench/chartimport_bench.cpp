@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // chartimport as a user runs it: one track-day file (ten races of ten starters, about
-// 250 KB) into a copy of the full-scale sample database, and a folder of 1,000 such
-// files into an empty data folder. The counter peak_MB is the program's peak resident
-// memory.
+// 190 KB) into a copy of the full-scale sample database, the same with --rebuild, a
+// past-performance file into it, a folder of 1,000 such files into an empty data folder, and 19 of them (a set the size
+// of a few weeks' real charts) against the SQLite load a user would write
+// (bench/chart_sqlite_peer.py: Python's ElementTree and sqlite3, indexed tables, one
+// transaction). The counter peak_MB is the program's peak resident memory.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +76,8 @@ int RunImport(const std::vector<std::string>& args, double& peak_mb) {
   return RunProgram(args, "/dev/null", "/dev/null", false, &peak_mb);
 }
 
-void BM_OneDayIntoFullDatabase(benchmark::State& state) {
+// One day into a copy of the full database; with --rebuild when `rebuild`.
+void OneDayIntoFullDatabase(benchmark::State& state, bool rebuild) {
   const fs::path full = FullDatabase(SAMPLEDB_PATH);
   const fs::path base = BenchDataFolder() / "chartimport-one";
   fs::create_directories(base);
@@ -87,13 +91,19 @@ void BM_OneDayIntoFullDatabase(benchmark::State& state) {
     fs::remove_all(data);
     fs::copy(full, data);
     state.ResumeTiming();
-    if (RunImport({CHARTIMPORT_PATH, "--data", data.string(), chart.string()}, peak) != 0)
-      state.SkipWithError("chartimport failed");
+    std::vector<std::string> args = {CHARTIMPORT_PATH, "--data", data.string(), chart.string()};
+    if (rebuild) args.push_back("--rebuild");
+    if (RunImport(args, peak) != 0) state.SkipWithError("chartimport failed");
   }
   state.counters["peak_MB"] = peak;
   state.counters["file_KB"] = static_cast<double>(fs::file_size(chart)) / 1024.0;
 }
+
+void BM_OneDayIntoFullDatabase(benchmark::State& state) { OneDayIntoFullDatabase(state, false); }
 BENCHMARK(BM_OneDayIntoFullDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_OneDayRebuildOfFullDatabase(benchmark::State& state) { OneDayIntoFullDatabase(state, true); }
+BENCHMARK(BM_OneDayRebuildOfFullDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // A past-performance file of a 10-race card at CD the day after the sample's last day:
 // ten entrants a race, each with 51 record splits, 12 workouts and 10 running lines at
@@ -174,13 +184,13 @@ void BM_PastPerformanceFileIntoFullDatabase(benchmark::State& state) {
 }
 BENCHMARK(BM_PastPerformanceFileIntoFullDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_ThousandFilesIntoEmptyDatabase(benchmark::State& state) {
-  const fs::path base = BenchDataFolder() / "chartimport-1000";
+// A folder of `files` charts, ten tracks a day from 2020-01-01 on, written once.
+fs::path ChartFolder(const fs::path& base, int files) {
   const fs::path charts = base / "charts";
   if (!fs::exists(charts / "done")) {
     fs::create_directories(charts);
     const char* tracks[] = {"CD", "DEL", "KEE", "GP", "SA", "AQU", "BEL", "SAR", "PIM", "LRL"};
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < files; ++i) {
       const CalendarDate d = DayToDate(static_cast<DayNumber>(DateToDay(2020, 1, 1) + i / 10));
       char date[16];
       std::snprintf(date, sizeof date, "%04d-%02d-%02d", d.year, d.month, d.day);
@@ -188,6 +198,12 @@ void BM_ThousandFilesIntoEmptyDatabase(benchmark::State& state) {
     }
     WriteText(charts / "done", "");
   }
+  return charts;
+}
+
+void BM_ThousandFilesIntoEmptyDatabase(benchmark::State& state) {
+  const fs::path base = BenchDataFolder() / "chartimport-1000";
+  const fs::path charts = ChartFolder(base, 1000);
   setenv("TURFBOOK_TODAY", "2026-12-01", 1);
   double peak = 0;
   for (auto _ : state) {
@@ -201,6 +217,40 @@ void BM_ThousandFilesIntoEmptyDatabase(benchmark::State& state) {
   state.counters["peak_MB"] = peak;
 }
 BENCHMARK(BM_ThousandFilesIntoEmptyDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// 19 charts into an empty data folder, and the same files loaded by the SQLite peer
+// into a new database, in turn; the benchmark's time is chartimport's, and
+// sqlite_over_chartimport the ratio of the peer's total time to chartimport's. Both
+// put their result on the disk before they end.
+void BM_NineteenFilesAgainstSqlite(benchmark::State& state) {
+  const fs::path base = BenchDataFolder() / "chartimport-19";
+  const fs::path charts = ChartFolder(base, 19);
+  const fs::path data = base / "Data", db = base / "peer.sqlite";
+  setenv("TURFBOOK_TODAY", "2026-12-01", 1);
+  double peak = 0, ours = 0, peer = 0;
+  for (auto _ : state) {
+    fs::remove_all(data);
+    fs::remove(db);
+    fs::remove(base / "peer.sqlite-journal");
+    const auto t0 = std::chrono::steady_clock::now();
+    const int c = RunImport({CHARTIMPORT_PATH, "--data", data.string(), charts.string()}, peak);
+    const auto t1 = std::chrono::steady_clock::now();
+    const int p = RunProgram({"/usr/bin/python3", CHART_SQLITE_PEER_PATH, db.string(), charts.string()}, "/dev/null",
+                             "/dev/null");
+    const auto t2 = std::chrono::steady_clock::now();
+    if (c != 0 || p != 0) state.SkipWithError(c != 0 ? "chartimport failed" : "the SQLite peer failed");
+    const double seconds = std::chrono::duration<double>(t1 - t0).count();
+    ours += seconds;
+    peer += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(seconds);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["sqlite_over_chartimport"] = ours > 0 ? peer / ours : 0;
+  state.counters["chartimport_ms"] = ours * 1e3 / n;
+  state.counters["sqlite_ms"] = peer * 1e3 / n;
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_NineteenFilesAgainstSqlite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace
 }  // namespace turfbook::bench

@@ -43,9 +43,11 @@ class Lines {
  public:
   explicit Lines(const std::string& text) : text_(text) {
     int64_t count = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (i % kBlock == 0) before_block_.push_back(count);
-      if (text[i] == '\n') ++count;
+    before_block_.reserve(text.size() / kBlock + 1);
+    for (size_t at = 0; at < text.size(); at += kBlock) {
+      before_block_.push_back(count);
+      const auto from = text.begin() + static_cast<ptrdiff_t>(at);
+      count += std::count(from, from + static_cast<ptrdiff_t>(std::min(kBlock, text.size() - at)), '\n');
     }
   }
   int At(ptrdiff_t offset) const {
@@ -63,10 +65,13 @@ class Lines {
   std::vector<int64_t> before_block_;
 };
 
+// White space as the "C" locale's isspace has it, without a call for each byte.
+bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
 std::string Trim(const char* s) {
   std::string_view v(s);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
+  while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+  while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
   return std::string(v);
 }
 
@@ -187,7 +192,7 @@ std::string Collapsed(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    if (c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+    if (IsBlank(c)) {
       if (!out.empty() && out.back() != ' ') out += ' ';
     } else {
       out += c;

@@ -239,6 +239,8 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     }
     if (races > 0 || !past.empty() || (options.rebuild && db.HasDatabase())) {
       bar.Show(0.8, "writing");
+      // An update appends to CHART.IDX: its old bytes are copied while the rest is built.
+      if (!options.rebuild && db.HasDatabase()) folder.PrepareAppend("CHART.IDX");
       DatabaseFiles built = db.Build(options.rebuild);
       if (built.unchanged) unchanged = true;
       else folder.Install(ChangeOf(std::move(built)));

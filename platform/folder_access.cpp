@@ -9,8 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -142,11 +149,21 @@ int OpenFileIn(const OpenFolder& folder, const std::string& name, bool follow_li
   return fd;
 }
 
-bool CopyFileBytes(int from, int to, std::string* reason) {
+bool CopyFileBytes(int from, int to, std::string* reason, bool write_back, const std::atomic<bool>* stop) {
+  const size_t part = write_back || stop ? size_t{16} << 20 : size_t{1} << 30;
   for (;;) {
-    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, size_t{1} << 30, 0);
+    if (stop && *stop) {
+      if (reason) *reason = "stopped";
+      return false;
+    }
+    const off_t at = ::lseek(to, 0, SEEK_CUR);
+    const ssize_t n = ::copy_file_range(from, nullptr, to, nullptr, part, 0);
     if (n == 0) return true;
-    if (n > 0) continue;
+    if (n > 0) {
+      // A file system that clones instead of copying has nothing to write back.
+      if (write_back && at >= 0) ::sync_file_range(to, at, n, SYNC_FILE_RANGE_WRITE);
+      continue;
+    }
     if (errno == EINTR) continue;
     if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return Fail(reason);
     break;
@@ -173,6 +190,48 @@ bool CopyFileBytes(int from, int to, std::string* reason) {
 bool SetMode(int fd, unsigned mode, std::string* reason) { return ::fchmod(fd, mode) == 0 || Fail(reason); }
 
 bool SyncFile(int fd, std::string* reason) { return ::fsync(fd) == 0 || Fail(reason); }
+
+bool SyncAll(const std::vector<int>& fds, size_t* failed, std::string* reason) {
+  // Each sync waits for the disk; issued together, a journalling file system puts them
+  // all into one commit, after which the others have little left to do. A few threads
+  // take the descriptors in turn. They are not waited for to end (their ending costs
+  // more than their work on a busy machine), only for their syncs: what they share
+  // lives as long as the last of them.
+  constexpr size_t kThreads = 4;
+  struct Shared {
+    explicit Shared(const std::vector<int>& fds) : fds(fds), errors(fds.size(), 0) {}
+    const std::vector<int> fds;
+    std::vector<int> errors;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable all_done;
+    size_t done = 0;
+    void Work() {
+      for (size_t i = next++; i < fds.size(); i = next++) {
+        const int error = ::fsync(fds[i]) == 0 ? 0 : errno;
+        std::lock_guard<std::mutex> lock(mutex);
+        errors[i] = error;
+        if (++done == fds.size()) all_done.notify_all();
+      }
+    }
+  };
+  const auto shared = std::make_shared<Shared>(fds);
+  try {
+    for (size_t t = 1; t < std::min(fds.size(), kThreads); ++t) std::thread([shared] { shared->Work(); }).detach();
+  } catch (const std::system_error&) {
+    // No more threads to be had: those started and this one do the rest.
+  }
+  shared->Work();
+  std::unique_lock<std::mutex> lock(shared->mutex);
+  shared->all_done.wait(lock, [&] { return shared->done == fds.size(); });
+  for (size_t i = 0; i < fds.size(); ++i) {
+    if (shared->errors[i] == 0) continue;
+    *failed = i;
+    if (reason) *reason = std::strerror(shared->errors[i]);
+    return false;
+  }
+  return true;
+}
 
 bool LinkFile(const OpenFolder& from, const std::string& name, const OpenFolder& into, const std::string& to,
               std::string* reason) {

@@ -4,6 +4,8 @@
 // path later, and the writer's calls never follow a link at the last step.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,12 +67,21 @@ int CreateFileIn(const OpenFolder& folder, const std::string& name, std::string*
 // a folder is refused. -1 with the reason.
 int OpenFileIn(const OpenFolder& folder, const std::string& name, bool follow_link, std::string* reason);
 
-// Appends what remains of the open file `from` to `to`.
-bool CopyFileBytes(int from, int to, std::string* reason);
+// Appends what remains of the open file `from` to `to`. With write_back, each part
+// copied is started on its way to the disk at once, so that a sync of a large copy
+// afterwards has little left to wait for.
+// A set `stop` ends the copy between two parts (false, reason "stopped").
+bool CopyFileBytes(int from, int to, std::string* reason, bool write_back = false,
+                   const std::atomic<bool>* stop = nullptr);
 // Sets the permission bits of an open file or folder.
 bool SetMode(int fd, unsigned mode, std::string* reason);
 // Puts the open file's or folder's contents on the disk.
 bool SyncFile(int fd, std::string* reason);
+// Puts the contents of all the open files and folders `fds` on the disk together: the
+// syncs are issued at once, from threads, so that the file system writes them in one
+// go rather than one after the other. False with the index of the first that failed in
+// *failed and the reason.
+bool SyncAll(const std::vector<int>& fds, size_t* failed, std::string* reason);
 
 // A second name `to` in folder `into` for the file `name` of `from` (a link itself,
 // never what it points at).

@@ -4,8 +4,13 @@
 #include "store/details.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 #include "platform/console.h"
 #include "platform/file_lock.h"
@@ -73,6 +78,82 @@ bool IsDatabaseFileName(std::string_view name) {
   if (IsCardFileName(std::string(name))) return true;
   if (name == kAddedTracksFile) return true;
   return name == kDetailsFile || name == kDetailsUpdateFile;
+}
+
+// A copy begun by PrepareAppend: the new folder, made ahead of Install, and the old
+// bytes of one file going into it on a thread of their own.
+struct DataFolderWriter::Prepared {
+  std::string name;        // the file copied
+  std::string fresh_name;  // the new folder
+  OpenFolder fresh;
+  EntryInfo fresh_info;
+  OpenFolder old;
+  EntryInfo old_info;
+  int out = -1;  // the new file
+  std::atomic<bool> stop{false};
+  std::string failure;  // what failed in the copy
+  std::thread copier;
+
+  void Finish() {
+    if (copier.joinable()) copier.join();
+  }
+  ~Prepared() {
+    stop = true;
+    Finish();
+    if (out >= 0) platform::CloseFile(out);
+  }
+};
+
+DataFolderWriter::~DataFolderWriter() { DropPrepared(); }
+
+void DataFolderWriter::DropPrepared() {
+  if (!prepared_) return;
+  const std::string fresh_name = prepared_->fresh_name;
+  const EntryInfo info = prepared_->fresh_info;
+  const bool opened = prepared_->fresh.IsOpen();
+  prepared_.reset();
+  EntryInfo there;
+  std::string unused;
+  if (platform::LookAt(parent_, fresh_name, &there, &unused) &&
+      (opened ? there.SameAs(info) : IsOwnLeftover(fresh_name)))
+    platform::RemoveTree(parent_, fresh_name, &unused);
+}
+
+void DataFolderWriter::PrepareAppend(const std::string& name) {
+  if (!locked_ || prepared_ || !IsDatabaseFileName(name)) return;
+  auto p = std::make_unique<Prepared>();
+  std::string reason;
+  EntryInfo file;
+  // Whatever fails here is met again by Install, which names it.
+  if (!platform::LookAt(parent_, name_, &p->old_info, &reason) || p->old_info.kind != EntryInfo::Kind::kFolder ||
+      !platform::OpenSubfolder(parent_, name_, &p->old, &reason) || !platform::LookAt(p->old, name, &file, &reason) ||
+      file.kind != EntryInfo::Kind::kFile ||
+      !platform::MakeUniqueFolder(parent_, "." + name_ + ".new-", &p->fresh_name, &reason))
+    return;
+  prepared_ = std::move(p);
+  Prepared& q = *prepared_;
+  if (!platform::OpenSubfolder(parent_, q.fresh_name, &q.fresh, &reason) ||
+      !platform::LookAt(q.fresh, "", &q.fresh_info, &reason) || q.fresh_info.kind != EntryInfo::Kind::kFolder ||
+      q.fresh_info.owner != platform::UserId())
+    return DropPrepared();
+  const int base = platform::OpenFileIn(q.old, name, false, &reason);
+  if (base < 0) return DropPrepared();
+  q.out = platform::CreateFileIn(q.fresh, name, &reason);
+  q.name = name;
+  if (q.out >= 0) {
+    try {
+      q.copier = std::thread([&q, base] {
+        std::string why;
+        if (!platform::CopyFileBytes(base, q.out, &why, true, &q.stop)) q.failure = why;
+        platform::CloseFile(base);
+      });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: Install copies the file itself.
+    }
+  }
+  platform::CloseFile(base);
+  DropPrepared();
 }
 
 DataFolderWriter::DataFolderWriter(const std::string& path) {
@@ -230,16 +311,24 @@ void DataFolderWriter::Install(const FolderChange& change) {
   std::vector<std::string> old_names;
   if (has_old && !platform::ListFolder(old, &old_names, &reason)) Failed(path_, "cannot be read: " + reason);
 
-  // The new folder: a name nobody can guess, made here and now, reached through its
-  // descriptor from here on.
+  // The new folder: a name nobody can guess, made here and now (or by PrepareAppend,
+  // for this old folder), reached through its descriptor from here on.
+  const bool adopted = prepared_ && has_old && prepared_->old_info.SameAs(old_info);
+  if (!adopted) DropPrepared();
   std::string fresh_name;
-  if (!platform::MakeUniqueFolder(parent_, "." + name_ + ".new-", &fresh_name, &reason))
-    Failed(path_, "cannot be replaced: no new folder can be made beside it in " + parent_path_ + ": " + reason);
-  const std::string fresh_path = parent_path_ + "/" + fresh_name;
   OpenFolder fresh;
   EntryInfo fresh_info;
+  if (adopted) {
+    fresh_name = prepared_->fresh_name;
+    fresh = std::move(prepared_->fresh);
+    fresh_info = prepared_->fresh_info;
+  } else if (!platform::MakeUniqueFolder(parent_, "." + name_ + ".new-", &fresh_name, &reason)) {
+    Failed(path_, "cannot be replaced: no new folder can be made beside it in " + parent_path_ + ": " + reason);
+  }
+  const std::string fresh_path = parent_path_ + "/" + fresh_name;
   // Removes the new folder when anything fails before the swap, if it is still ours.
   auto give_up = [&](const std::string& path, const std::string& what) {
+    prepared_.reset();
     EntryInfo there;
     std::string unused;
     if (fresh.IsOpen() && platform::LookAt(parent_, fresh_name, &there, &unused) && there.SameAs(fresh_info))
@@ -248,7 +337,8 @@ void DataFolderWriter::Install(const FolderChange& change) {
     // own business, which the user never sees.
     Failed(path, what);
   };
-  if (!platform::OpenSubfolder(parent_, fresh_name, &fresh, &reason) || !platform::LookAt(fresh, "", &fresh_info, &reason))
+  if (!adopted &&
+      (!platform::OpenSubfolder(parent_, fresh_name, &fresh, &reason) || !platform::LookAt(fresh, "", &fresh_info, &reason)))
     give_up(fresh_path, "cannot be opened: " + reason);
   if (fresh_info.kind != EntryInfo::Kind::kFolder || fresh_info.owner != platform::UserId())
     give_up(fresh_path, "is not the folder this program made");
@@ -261,24 +351,82 @@ void DataFolderWriter::Install(const FolderChange& change) {
     return fallback;
   };
   const unsigned new_file_mode = platform::ModeUnderUmask(0644);
-
-  for (const auto& [name, file] : change.write) {
-    const std::string shown = path_ + "/" + name;
-    Descriptor out(platform::CreateFileIn(fresh, name, &reason));
-    if (out.Get() < 0) give_up(shown, "cannot be written: " + reason);
-    if (file.append_to_old) {
-      Descriptor base(has_old ? platform::OpenFileIn(old, name, false, &reason) : -1);
-      if (!has_old) reason = "there is no old database";
-      if (base.Get() < 0) give_up(shown, "the old file cannot be read: " + reason);
-      if (!platform::CopyFileBytes(base.Get(), out.Get(), &reason)) give_up(shown, "cannot be written: " + reason);
+  if (prepared_) {
+    const auto it = change.write.find(prepared_->name);
+    if (it == change.write.end() || !it->second.append_to_old) {
+      const std::string name = prepared_->name;
+      prepared_.reset();
+      if (!platform::RemoveFile(fresh, name, &reason)) give_up(path_ + "/" + name, "cannot be written: " + reason);
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-    if (!platform::WriteAll(out.Get(), bytes, &reason)) give_up(shown, "cannot be written: " + reason);
-    if (!platform::SetMode(out.Get(), mode_of(name, new_file_mode), &reason))
-      give_up(shown, "its permissions cannot be set: " + reason);
-    if (!platform::SyncFile(out.Get(), &reason)) give_up(shown, "cannot be put on the disk: " + reason);
-    if (!out.Close(&reason)) give_up(shown, "cannot be written: " + reason);
   }
+
+  // Every file is written and left open; all of them and the folder are put on the
+  // disk together below. A file appended to its old one (the copy of the old bytes
+  // takes longest) and every large one is written in a thread of its own.
+  constexpr size_t kLargeFile = size_t{1} << 20;
+  struct Written {
+    std::string shown;  // the data folder's file, as messages name it
+    std::unique_ptr<Descriptor> out;
+    std::string failure;  // what failed, when anything did
+  };
+  const auto write_new = [&](const std::string& name, const NewFile& file, Written& w) {
+    try {
+      std::string why;
+      if (file.append_to_old && prepared_ && prepared_->name == name) {
+        // Its old bytes are being copied already.
+        prepared_->Finish();
+        if (!prepared_->failure.empty()) return void(w.failure = "cannot be written: " + prepared_->failure);
+        w.out = std::make_unique<Descriptor>(prepared_->out);
+        prepared_->out = -1;
+      } else {
+        w.out = std::make_unique<Descriptor>(platform::CreateFileIn(fresh, name, &why));
+      }
+      if (w.out->Get() < 0) return void(w.failure = "cannot be written: " + why);
+      if (file.append_to_old && w.out->Get() >= 0 && !(prepared_ && prepared_->name == name)) {
+        Descriptor base(has_old ? platform::OpenFileIn(old, name, false, &why) : -1);
+        if (!has_old) why = "there is no old database";
+        if (base.Get() < 0) return void(w.failure = "the old file cannot be read: " + why);
+        if (!platform::CopyFileBytes(base.Get(), w.out->Get(), &why, true))
+          return void(w.failure = "cannot be written: " + why);
+      }
+      const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+      if (!platform::WriteAll(w.out->Get(), bytes, &why)) return void(w.failure = "cannot be written: " + why);
+      if (!platform::SetMode(w.out->Get(), mode_of(name, new_file_mode), &why))
+        return void(w.failure = "its permissions cannot be set: " + why);
+    } catch (const std::exception& e) {
+      w.failure = std::string("cannot be written: ") + e.what();
+    }
+  };
+  std::vector<Written> written(change.write.size());
+  std::vector<std::thread> appending;
+  struct Joined {
+    std::vector<std::thread>& threads;
+    ~Joined() { Join(); }
+    void Join() {
+      for (std::thread& t : threads)
+        if (t.joinable()) t.join();
+    }
+  } joined{appending};
+  size_t at = 0;
+  for (const auto& [name, file] : change.write) {
+    Written& w = written[at++];
+    w.shown = path_ + "/" + name;
+    bool started = false;
+    if (file.append_to_old || file.bytes.size() >= kLargeFile) {
+      try {
+        appending.emplace_back(write_new, std::cref(name), std::cref(file), std::ref(w));
+        started = true;
+      } catch (const std::system_error&) {
+        // No thread to be had: written here like the others.
+      }
+    }
+    if (!started) write_new(name, file, w);
+    if (!w.failure.empty()) break;
+  }
+  joined.Join();
+  prepared_.reset();
+  for (const Written& w : written)
+    if (!w.failure.empty()) give_up(w.shown, w.failure);
 
   // Every other database file of the old folder stays as it is.
   for (const std::string& name : old_names) {
@@ -289,10 +437,11 @@ void DataFolderWriter::Install(const FolderChange& change) {
     // No second name where the file system or the file's owner refuses one: a copy.
     Descriptor from(platform::OpenFileIn(old, name, false, &reason));
     if (from.Get() < 0) give_up(shown, "cannot be kept: " + reason);
-    Descriptor to(platform::CreateFileIn(fresh, name, &reason));
-    if (to.Get() < 0 || !platform::CopyFileBytes(from.Get(), to.Get(), &reason) ||
-        !platform::SetMode(to.Get(), mode_of(name, new_file_mode), &reason) ||
-        !platform::SyncFile(to.Get(), &reason) || !to.Close(&reason))
+    Written& w = written.emplace_back();
+    w.shown = shown;
+    w.out = std::make_unique<Descriptor>(platform::CreateFileIn(fresh, name, &reason));
+    if (w.out->Get() < 0 || !platform::CopyFileBytes(from.Get(), w.out->Get(), &reason) ||
+        !platform::SetMode(w.out->Get(), mode_of(name, new_file_mode), &reason))
       give_up(shown, "cannot be kept: " + reason);
   }
 
@@ -300,7 +449,14 @@ void DataFolderWriter::Install(const FolderChange& change) {
   const unsigned folder_mode = has_old ? (old_info.mode & 07777u) : platform::ModeUnderUmask(0755);
   if (!platform::SetMode(fresh.Descriptor(), folder_mode, &reason))
     give_up(path_, "its permissions cannot be set: " + reason);
-  if (!platform::SyncFile(fresh.Descriptor(), &reason)) give_up(path_, "cannot be put on the disk: " + reason);
+  std::vector<int> to_sync;
+  for (const Written& w : written) to_sync.push_back(w.out->Get());
+  to_sync.push_back(fresh.Descriptor());
+  size_t failed = 0;
+  if (!platform::SyncAll(to_sync, &failed, &reason))
+    give_up(failed < written.size() ? written[failed].shown : path_, "cannot be put on the disk: " + reason);
+  for (Written& w : written)
+    if (!w.out->Close(&reason)) give_up(w.shown, "cannot be written: " + reason);
 
   // Both names must still stand for the folders this writer opened.
   EntryInfo now;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -87,6 +88,7 @@ class DataFolderWriter {
   // folder when missing. Throws DataFolderError for an empty path, the root folder or a
   // parent that cannot be made or opened.
   explicit DataFolderWriter(const std::string& path);
+  ~DataFolderWriter();
   DataFolderWriter(const DataFolderWriter&) = delete;
   DataFolderWriter& operator=(const DataFolderWriter&) = delete;
 
@@ -113,6 +115,13 @@ class DataFolderWriter {
   // the stores open them, then the others by name.
   std::vector<std::string> DatabaseFiles() const;
 
+  // Starts copying the old folder's file `name` into the folder that Install will
+  // write, in the background, for an Install that appends to it (CHART.IDX of an
+  // update), so that the copy runs while the caller builds the change. An Install that
+  // writes the file whole drops the copy, and so does this object when it goes without
+  // an Install. Nothing happens when the old folder holds no such file.
+  void PrepareAppend(const std::string& name);
+
   // Puts the change in place of the data folder's files, in one step. Each file
   // written takes the permissions of the file it replaces (a new one 0644 under the
   // umask); the new folder takes the old one's (a new one 0755 under the umask).
@@ -126,6 +135,10 @@ class DataFolderWriter {
   void CheckContents() const;
   bool IsOwnLeftover(const std::string& name) const;
 
+  struct Prepared;
+  void DropPrepared();
+
+  std::unique_ptr<Prepared> prepared_;  // a copy begun by PrepareAppend
   std::string path_;         // the data folder
   std::string parent_path_;  // its parent folder
   std::string name_;         // its name in the parent

@@ -200,6 +200,40 @@ TEST(DataFolderWriter, SideFilesAreCarriedOverUnlessNamed) {
   EXPECT_EQ(Names(data), twelve);
 }
 
+// A copy begun ahead of the change serves an append to the file; a change that writes
+// the file whole, or no change at all, drops it and leaves nothing beside the folder.
+TEST(DataFolderWriter, AnAppendPreparedAheadIsUsedOrDropped) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  WriteDatabase(data, "1");
+  std::ostringstream waiting;
+  {
+    DataFolderWriter writer(data.string());
+    writer.Lock(waiting, {"test", 1});
+    writer.PrepareAppend("CHART.IDX");
+    FolderChange change;
+    change.Append("CHART.IDX", Bytes(" and more"));
+    writer.Install(change);
+  }
+  EXPECT_EQ(Text(data / "CHART.IDX"), "CHART.IDX 1 and more");
+  {
+    DataFolderWriter writer(data.string());
+    writer.Lock(waiting, {"test", 1});
+    writer.PrepareAppend("CHART.IDX");
+    FolderChange change;
+    change.Write("CHART.IDX", Bytes("whole"));
+    writer.Install(change);
+  }
+  EXPECT_EQ(Text(data / "CHART.IDX"), "whole");
+  {
+    DataFolderWriter writer(data.string());
+    writer.Lock(waiting, {"test", 1});
+    writer.PrepareAppend("CHART.IDX");
+  }
+  EXPECT_EQ(Text(data / "CHART.IDX"), "whole");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".Data.lock", "Data"}));
+}
+
 // A folder that holds anything but a database is refused before anything is made, its
 // other files named; nothing in it or beside it changes.
 TEST(DataFolderWriter, AFolderOfOtherFilesIsRefusedNamingThem) {
