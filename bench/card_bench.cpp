@@ -17,7 +17,7 @@
 #include "mainwindow/hard_copy.h"
 #include "qt_bench_main.h"
 #include "reports/card_print.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "sidewindows/card_window.h"
 #include "store/card_file.h"
 #include "store/start_walk.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench_data.h"
+#include "logic/page_navigation.h"
 #include "reports/details_pages.h"
 #include "reports/horse_page.h"
 #include "reports/race_chart_page.h"
@@ -22,7 +23,7 @@ namespace {
 class NoWindows : public HorsePageWindows {
  public:
   std::optional<std::string> ShowNearHorses(int32_t) override { return std::nullopt; }
-  HistoryList& History() override { return history_; }
+  HistoryList& History() { return history_; }
 
  private:
   HistoryList history_;
@@ -92,9 +93,9 @@ void BM_FullChart(benchmark::State& state) {
     d.state.start_list.records[1] = d.start_records[k];
     d.state.start_list.count = 1;
     d.state.start_list.selected = 1;
-    BuildRaceChartPage(d.stores, d.state, page);
+    ShowRaceChartPage(d.stores, d.state, page);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(FullChartRows(d.stores, d.state, page));
+    benchmark::DoNotOptimize(FullChartRows(d.stores, d.state.start_list, page));
   }
 }
 BENCHMARK(BM_FullChart)->Unit(benchmark::kMicrosecond);
@@ -108,9 +109,9 @@ void BM_HorsePageDetails(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    BuildHorsePage(d.horses[i++ % d.horses.size()], d.stores, d.state, page, windows);
+    ShowHorsePage(d.horses[i++ % d.horses.size()], d.stores, d.state, windows.History(), page, windows);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(HorseDetailsRows(d.stores, d.state, page));
+    benchmark::DoNotOptimize(HorseDetailsRows(d.stores, d.state.start_list, page));
   }
 }
 BENCHMARK(BM_HorsePageDetails)->Unit(benchmark::kMicrosecond);

@@ -321,7 +321,22 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     for (const auto& [row, code] : rows) text += std::to_string(row) + " " + code + " " + added_track_names_[code] + "\n";
     files.files[kAddedTracksFile] = std::vector<uint8_t>(text.begin(), text.end());
   }
-  for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
+  if (Canonical()) {
+    // Every chart race's details in DETAILS.DAT, every partial race's in DETAILS.UPD;
+    // with no chart added the writer carries DETAILS.DAT over as it is.
+    std::vector<DetailsBlock> charts;
+    for (const NewRace& n : races_) charts.push_back(n.details);
+    for (auto& [name, bytes] : CanonicalDetailsFiles(old_details_, std::move(charts), partial_details_, partial_keys_))
+      files.files[name] = std::move(bytes);
+  } else if (races_.empty() && old_details_.Main().HasDetails() && old_details_.Problem().empty() &&
+             old_details_.Update().RaceCount() == 0 && old_details_.Update().Problem().empty()) {
+    // No chart added and the old DETAILS.DAT whole, with nothing in DETAILS.UPD: written
+    // again it would be the same bytes, so the writer carries the file over as it is
+    // rather than taking hundreds of MB anew.
+    files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
+  } else {
+    for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
+  }
   files.unchanged = existing_ && SameAsFolder(files);
   return files;
 }
@@ -350,8 +365,6 @@ std::map<std::string, std::vector<uint8_t>> ChartDatabase::DetailsFiles(bool who
   std::vector<DetailsBlock> added;
   added.reserve(races_.size());
   for (const NewRace& n : races_) added.push_back(n.details);
-  // A partial race's block holds what the old one held with this run's lines merged in.
-  added.insert(added.end(), partial_details_.begin(), partial_details_.end());
   // A new race's chart replaces what the file held for its key.
   return DetailsFilesAfter(old_details_, std::move(added), true, whole);
 }
@@ -933,8 +946,10 @@ DatabaseFiles ChartDatabase::Rebuild() {
   std::sort(full_keys.begin(), full_keys.end());
   // A race's chart replaces what past-performance lines said of it.
   partial_details_.clear();
+  partial_keys_.clear();
   for (const auto& [key, partial] : partials_) {
     if (std::binary_search(full_keys.begin(), full_keys.end(), key)) continue;
+    partial_keys_.push_back(key);  // in key order, as the map is
     draft.races.push_back(LayOut(key, partial));
     if (std::optional<DetailsBlock> b = PartialDetails(key, partial, draft.races.back()))
       partial_details_.push_back(std::move(*b));

@@ -205,6 +205,7 @@ class ChartDatabase {
   People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}, {}};
   std::map<ChartKey, Partial> partials_;  // what this run's lines say, by race key
   std::vector<DetailsBlock> partial_details_;  // of the partial races the last rebuild laid out
+  std::vector<ChartKey> partial_keys_;         // those races' keys, sorted
   bool past_lines_ = false;
   bool replaces_partial_ = false;  // a chart of a race held as a partial race
   int held_partials_ = -1;  // whether the database holds partial races; -1 not looked at

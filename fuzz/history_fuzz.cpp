@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
-#include "reports/history_list.h"
+#include "logic/history_list.h"
 #include "logic/history_file.h"
 
 namespace {

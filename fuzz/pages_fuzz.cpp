@@ -13,10 +13,11 @@
 
 #include "fuzz/fuzz_database.h"
 #include "logic/navigation.h"
-#include "reports/history_list.h"
+#include "logic/history_list.h"
 #include "reports/horse_page.h"
+#include "logic/page_navigation.h"
 #include "reports/page.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "reports/race_chart_page.h"
 #include "store/store_error.h"
 #include "store/stores.h"
@@ -41,7 +42,7 @@ class OneAnswerWindows : public turfbook::HorsePageWindows {
     answered_ = true;
     return answer_;
   }
-  turfbook::HistoryList& History() override { return history_; }
+  turfbook::HistoryList& History() { return history_; }
   void Rearm() { answered_ = false; }
 
  private:
@@ -71,7 +72,7 @@ void WalkCharts(RacingStores& stores, ProgramState& state, Page& page) {
   for (int start = 1; start <= state.start_list.count; ++start) {
     state.start_list.selected = start;
     bool shown = false;
-    Try([&] { shown = turfbook::BuildRaceChartPage(stores, state, page).redrawn; });
+    Try([&] { shown = turfbook::ShowRaceChartPage(stores, state, page).redrawn; });
     CheckPage(page, state);
     if (!shown) continue;
     // Along the card both ways, a few races at most.
@@ -81,7 +82,7 @@ void WalkCharts(RacingStores& stores, ProgramState& state, Page& page) {
         Try([&] { moved = turfbook::SelectCardNeighbour(stores.charts, state, side); });
         if (!moved) break;
         bool redrawn = false;
-        Try([&] { redrawn = turfbook::BuildRaceChartPage(stores, state, page).redrawn; });
+        Try([&] { redrawn = turfbook::ShowRaceChartPage(stores, state, page).redrawn; });
         CheckPage(page, state);
         // A neighbour that is shown leaves the selected start as it was.
         if (redrawn && state.start_list.selected != start) std::abort();
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       state.view_mode = view;
       windows.Rearm();
       Try([&] {
-        turfbook::BuildHorsePage(turfbook::UpperText(name), stores, state, page, windows);
+        turfbook::ShowHorsePage(turfbook::UpperText(name), stores, state, windows.History(), page, windows);
       });
       CheckPage(page, state);
     }
@@ -127,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A side window's pick comes through the pending name.
   state.pending_name = lines.empty() ? std::string() : lines.front();
   state.pending_name_set = true;
-  Try([&] { turfbook::BuildHorsePage("", stores, state, page, windows); });
+  Try([&] { turfbook::ShowHorsePage("", stores, state, windows.History(), page, windows); });
   CheckPage(page, state);
   stores.CloseForTurfbook();
   return 0;

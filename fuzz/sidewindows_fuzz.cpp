@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_database.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "logic/chart_calendar_rows.h"
 #include "logic/combo_table.h"
 #include "logic/near_names.h"

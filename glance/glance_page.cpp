@@ -201,14 +201,18 @@ class PageWriter {
 void PageWriter::PutHeader(const HorseRecord& horse, std::string_view shown_name,
                            DayNumber today, int current_year, bool has_start) {
   const int age = horse.AgeIn(current_year);
-  const int indent = age >= 5 ? 0 : age == 4 ? 2 : 4;
+  const bool known = horse.KnowsFoalingYear();
+  const int indent = !known || age >= 5 ? 0 : age == 4 ? 2 : 4;
   if (has_start)
     AddDayCount(line_, static_cast<int>(today) - KeyDay(horse.latest_start));
   else
     line_.Add("  -");
   line_.Add(' ');
   line_.Fill(static_cast<size_t>(indent), ' ');
-  if (age == 15) {
+  if (!known) {
+    line_.Add("   ");
+    line_.Add(horse.MarkChar());
+  } else if (age == 15) {
     line_.Add("    ");
   } else {
     AddRight(line_, age, 3);

@@ -212,7 +212,9 @@ AngleSet AnglesOf(const std::vector<AngleStart>& chain, size_t i) {
     bool lasix_before = false, trainer_before = false;
     for (size_t j = 0; j < i; ++j) {
       lasix_before = lasix_before || chain[j].details.lasix.value_or(false);
-      trainer_before = trainer_before || chain[j].trainer == s.trainer;
+      // A start whose trainer is not known (0: a race known from past-performance
+      // lines) may have been with this trainer.
+      trainer_before = trainer_before || chain[j].trainer == s.trainer || chain[j].trainer == 0;
     }
     mark(Angle::kFirstLasix, s.details.lasix == true && prev->details.lasix == false && !lasix_before);
     mark(Angle::kBlinkersOn, s.details.blinkers == true && prev->details.blinkers == false);

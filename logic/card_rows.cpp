@@ -7,7 +7,7 @@
 #include "reports/cp437.h"
 #include "reports/figures.h"
 #include "reports/form_chart.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "reports/start_line.h"
 #include "store/start_walk.h"
 #include "store/text.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "store/start_walk.h"
 #include "store/text.h"
 #include "store/tracks.h"
@@ -19,7 +19,8 @@ constexpr int kMaxInitialLine = 23;
 constexpr uint16_t kMileYards = 1760;
 
 int ComboAge(const HorseRecord& horse, int current_year) {
-  return horse.AgeIn(current_year) & 0xFF;
+  // No age (0) for a horse without a foaling year: no age box matches it.
+  return horse.KnowsFoalingYear() ? horse.AgeIn(current_year) & 0xFF : 0;
 }
 
 // A group of boxes: it lets a line through when no box of it is checked, or when a

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/history_list.h"
+#include "logic/history_list.h"
 
 namespace turfbook {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "reports/history_list.h"
+#include "logic/history_list.h"
 
 namespace turfbook {
 

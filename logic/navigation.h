@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "reports/history_list.h"
-#include "reports/program_state.h"
+#include "logic/history_list.h"
+#include "logic/program_state.h"
 #include "store/charts.h"
 
 namespace turfbook {

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The sources of program_logic: what Turfbook32 decides and computes without any
-# widget (the start-up state, navigation, GLASS's lines, the welcome page, the near-name
+# widget (the start-up state, navigation and the history list, what showing a page does
+# to them, GLASS's lines, the welcome page, the near-name
 # tables, the combination table, the chart browser's rows, the card window's rows, History.Lst,
 # the key table). The library
 # links no Qt, so tests and the fuzz build use it alone.
@@ -16,10 +17,12 @@ set(turfbook_program_logic_sources
   logic/csv_text.cpp
   logic/glass_lines.cpp
   logic/history_file.cpp
+  logic/history_list.cpp
   logic/horse_name_search.cpp
   logic/key_table.cpp
   logic/named_lists.cpp
   logic/navigation.cpp
+  logic/page_navigation.cpp
   logic/near_names.cpp
   logic/startup.cpp
   logic/welcome_page.cpp

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "store/environ.h"
 #include "store/stores.h"
 

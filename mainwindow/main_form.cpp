@@ -441,7 +441,7 @@ void MainForm::NameEditExit() {
   bool horse = false;
   try {
     stores_.Revalidate();
-    horse = BuildHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, page_, *this);
+    horse = ShowHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, History(), page_, *this);
     built = true;
   } catch (const StoreError& e) {
     ShowStoreError(e);
@@ -517,7 +517,7 @@ void MainForm::ChartButtonClick() {
   if (closed_) return;
   try {
     stores_.Revalidate();
-    const RaceChartResult result = BuildRaceChartPage(stores_, state_, page_);
+    const RaceChartResult result = ShowRaceChartPage(stores_, state_, page_);
     if (!result.redrawn) return;
     glass_->SetColours(result.background, result.text);
     glass_->ClearLines();
@@ -550,9 +550,9 @@ void MainForm::ToggleDetails() {
   try {
     stores_.Revalidate();
     if (starters > 0)
-      details_rows_ = FullChartRows(stores_, state_, page_);
+      details_rows_ = FullChartRows(stores_, state_.start_list, page_);
     else if (horse_page)
-      details_rows_ = HorseDetailsRows(stores_, state_, page_);
+      details_rows_ = HorseDetailsRows(stores_, state_.start_list, page_);
     else
       return;
   } catch (const StoreError& e) {
@@ -618,7 +618,7 @@ void MainForm::AlternateViewClick() {
   if (!horse_page_shown_ || closed_) return;
   try {
     stores_.Revalidate();
-    if (!RebuildHorsePage(stores_, state_, page_)) return;
+    if (!ShowHorsePageInView(stores_, state_, page_)) return;
   } catch (const StoreError& e) {
     ShowStoreError(e);
     return;
@@ -743,7 +743,8 @@ void MainForm::ShowFormChart() {
   std::optional<FormChart> chart;
   try {
     stores_.Revalidate();
-    chart = FormChart::Collect(stores_, state_);
+    chart = FormChart::Collect(stores_, state_.start_list, state_.first_chart_date, state_.print_title,
+                               state_.view_mode);
   } catch (const StoreError& e) {
     ShowStoreError(e);
     return;

@@ -17,9 +17,10 @@
 #include "logic/card_angles.h"
 #include "logic/card_rows.h"
 #include "logic/navigation.h"
+#include "logic/page_navigation.h"
 #include "reports/horse_page.h"
 #include "reports/page.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "logic/person_pick.h"
 #include "store/environ.h"
 #include "store/stores.h"
@@ -96,7 +97,8 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
  private:
   // HorsePageWindows
   std::optional<std::string> ShowNearHorses(int32_t negated_stop_position) override;
-  HistoryList& History() override;
+  // The history window's list, or one of the form's own before the window exists.
+  HistoryList& History();
 
   void BuildControls();
   void ApplyLayout(int mode);

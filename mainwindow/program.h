@@ -10,7 +10,7 @@
 
 #include "logic/startup.h"
 #include "reports/page.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "store/environ.h"
 #include "store/stores.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mainwindow/help_splash.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "sidewindows/book_directory.h"
 #include "sidewindows/card_window.h"
 #include "sidewindows/chart_viewer.h"

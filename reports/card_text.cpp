@@ -44,14 +44,21 @@ std::string PurseText(int64_t dollars) {
 }
 
 std::string MedicationEquipmentText(const CardEntrant& e) {
+  // A file that marks the change with a code of its own (medication "1" for the first
+  // time on Lasix, equipment "ON" or "OFF" for blinkers) says no more than 1stL, b+
+  // and b- do.
+  const std::string medication = e.first_lasix && e.medication == "1" ? std::string() : e.medication;
   std::string equipment = e.equipment;
+  std::string upper = equipment;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (e.blinkers != CardChange::kNone && (upper == "ON" || upper == "OFF")) equipment.clear();
   if (e.blinkers == CardChange::kOn) {
     std::erase(equipment, 'b');
     equipment += "b+";
   }
   if (e.blinkers == CardChange::kOff) equipment += "b-";
   std::string text;
-  for (const std::string& part : {e.medication, std::string(e.first_lasix ? "1stL" : ""), equipment}) {
+  for (const std::string& part : {medication, std::string(e.first_lasix ? "1stL" : ""), equipment}) {
     if (part.empty()) continue;
     if (!text.empty()) text += ' ';
     text += part;

@@ -146,11 +146,11 @@ std::vector<std::string> StartDetailsLines(const StartDetails& s, const StartDet
   return rows;
 }
 
-std::vector<std::string> FullChartRows(RacingStores& stores, const ProgramState& state, const Page& chart_page) {
+std::vector<std::string> FullChartRows(RacingStores& stores, const StartList& starts, const Page& chart_page) {
   std::vector<std::string> rows;
   for (int r = 1; r <= kChartHeaderRows; ++r) rows.push_back(chart_page.Row(r));
-  const ChartKey key = state.start_list.keys[0];
-  const int32_t header_record = state.start_list.records[0] - KeyLineIndex(key);
+  const ChartKey key = starts.keys[0];
+  const int32_t header_record = starts.records[0] - KeyLineIndex(key);
   const std::optional<RaceDetails> found = stores.details.Race(key);
   if (!found) {
     rows.push_back(PadText(NoDetailsText(stores.details), kWidth));
@@ -281,8 +281,7 @@ std::vector<std::string> FullChartRows(RacingStores& stores, const ProgramState&
   return rows;
 }
 
-std::vector<std::string> HorseDetailsRows(RacingStores& stores, const ProgramState& state, const Page& page) {
-  const StartList& starts = state.start_list;
+std::vector<std::string> HorseDetailsRows(RacingStores& stores, const StartList& starts, const Page& page) {
   int last = kShownRows;
   while (last > 1 && page.Row(last).find_first_not_of(' ') == std::string::npos) --last;
   std::vector<std::string> rows;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reports/page.h"
-#include "reports/program_state.h"
+#include "reports/start_list.h"
 #include "store/stores.h"
 
 namespace turfbook {
@@ -25,14 +25,14 @@ char FinishMark(const StartDetails* details);
 // with its mark, margin, figure and rating, jockey, calls and trip comment, a claim;
 // then scratches, claims, payoffs, wagers and footnotes. Without details it says so
 // (and names a damaged details file).
-std::vector<std::string> FullChartRows(RacingStores& stores, const ProgramState& state,
+std::vector<std::string> FullChartRows(RacingStores& stores, const StartList& starts,
                                        const Page& chart_page);
 
-// The horse page in `page` (built last, for the start list in `state`) with, under each
+// The horse page in `page` (built last, for the start list `starts`) with, under each
 // start line, the start's odds, post, weight, medication and equipment (first-time
 // Lasix, blinkers on and off marked against the horse's previous start), a claim, and
 // the trip comment.
-std::vector<std::string> HorseDetailsRows(RacingStores& stores, const ProgramState& state,
+std::vector<std::string> HorseDetailsRows(RacingStores& stores, const StartList& starts,
                                           const Page& page);
 
 // The details of a start as the horse page's view shows them: one line of odds, post,

@@ -126,8 +126,8 @@ std::string SurfaceWord(SurfaceClass surface) {
   return "dirt";
 }
 
-FormChart FormChart::Collect(RacingStores& stores, const ProgramState& state) {
-  const StartList& starts = state.start_list;
+FormChart FormChart::Collect(RacingStores& stores, const StartList& starts, DayNumber first_chart_date,
+                             const std::string& print_title, int view_mode) {
   const int listed = std::clamp(starts.count, 0, kMaxListedStarts);
   std::vector<FormPoint> points;
   points.reserve(static_cast<size_t>(listed));
@@ -135,7 +135,7 @@ FormChart FormChart::Collect(RacingStores& stores, const ProgramState& state) {
   int reference_par = 0;
   // The chain from the start list's latest start, as far as the page listed it: the
   // search gives the starter record, and each start reads its race header.
-  WalkStarts(stores.charts, starts.keys[1], state.first_chart_date, listed, kMatchStart,
+  WalkStarts(stores.charts, starts.keys[1], first_chart_date, listed, kMatchStart,
              [&](const WalkedStart& walked) {
                const StarterRecord starter = DecodeStarterRecord(walked.record);
                const RaceHeader header = DecodeRaceHeader(
@@ -148,8 +148,8 @@ FormChart FormChart::Collect(RacingStores& stores, const ProgramState& state) {
                return starter.previous;
              });
   std::reverse(points.begin(), points.end());
-  return FromPoints(TrimmedRight(state.print_title), std::move(points), reference_distance,
-                    reference_par, state.view_mode);
+  return FromPoints(TrimmedRight(print_title), std::move(points), reference_distance,
+                    reference_par, view_mode);
 }
 
 FormChart FormChart::FromPoints(std::string horse_name, std::vector<FormPoint> points,

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/program_state.h"
+#include "reports/start_list.h"
 #include "reports/start_line.h"
 #include "store/records.h"
 #include "store/stores.h"
@@ -72,12 +72,13 @@ struct FormTrend {
 
 class FormChart {
  public:
-  // The starts of the start list's horse (state.print_title names it): the walk of
-  // its chain from the start list's latest start, as many starts as the list holds,
-  // with one search per start and then its race header. The view mode is the one
-  // the tooltips' start lines are written in. Throws StoreError when a record cannot
-  // be read.
-  static FormChart Collect(RacingStores& stores, const ProgramState& state);
+  // The starts of the start list's horse (the print title names it): the walk of
+  // its chain from the start list's latest start, as many starts as the list holds
+  // and none before the first chart date, with one search per start and then its race
+  // header. The view mode is the one the tooltips' start lines are written in. Throws
+  // StoreError when a record cannot be read.
+  static FormChart Collect(RacingStores& stores, const StartList& starts, DayNumber first_chart_date,
+                           const std::string& print_title, int view_mode);
 
   // "Form  " and the horse's name.
   std::string Caption() const;

@@ -66,8 +66,10 @@ std::string HeaderLine(const HorseRecord& horse, const std::string& look_up_name
   PlaceText(line, 38, BoxEdge(kBoxTopLeft, kBoxTopDivider, kBoxTopRight));
   if (days) PlaceText(line, 1, RightAligned(*days, 3));
   const int age = horse.AgeIn(current_year);
-  PlaceText(line, 6 + AgeIndent(age),
-            RightAligned(age, 2) + horse.MarkChar() + look_up_name.substr(0, kShownNameChars));
+  const bool known = horse.KnowsFoalingYear();
+  PlaceText(line, 6 + (known ? AgeIndent(age) : 0),
+            (known ? RightAligned(age, 2) : std::string("  ")) + horse.MarkChar() +
+                look_up_name.substr(0, kShownNameChars));
   // The trainer's name covers the right end of the top edge.
   PlaceText(line, kTrainerColumn, ShownPersonName(trainer_name));
   return line;
@@ -134,31 +136,33 @@ void WriteStarts(const HorseRecord& horse, RacingStores& stores, DayNumber first
              kMatchStart, visit);
 }
 
+// Writes the page of `horse` (looked up as look_up_name) and fills result.starts
+// from entry 1 on.
 void WritePage(const HorseRecord& horse, const std::string& look_up_name, RacingStores& stores,
-               ProgramState& state, Page& page) {
-  StartList& starts = state.start_list;
+               const StartupValues& days, int view_mode, Page& page, HorsePageResult& result) {
+  StartList& starts = result.starts;
   // Rows 1 and 2 stay blank.
   page.PutLine("");
   page.PutLine("");
 
   starts.keys[1] = horse.latest_start;
-  std::optional<int> days;
+  std::optional<int> since;
   if (horse.latest_start != kNoStart)
-    days = std::min(static_cast<int>(state.startup_day) - KeyDay(horse.latest_start), 999);
+    since = std::min(static_cast<int>(days.startup_day) - KeyDay(horse.latest_start), 999);
   // A horse known only from past-performance lines has no trainer known (0).
-  page.PutLine(HeaderLine(horse, look_up_name, days, state.current_year,
+  page.PutLine(HeaderLine(horse, look_up_name, since, days.current_year,
                           horse.trainer == 0 ? std::string() : stores.trainers.PersonNameByNumber(horse.trainer)));
-  if (days) PutLayoffLines(page, *days);
+  if (since) PutLayoffLines(page, *since);
 
   // Every start goes into the start list (1..30); the newest seven onto the page.
   WriteStarts(
-      horse, stores, state.first_chart_date, state.view_mode, kWrittenStarts, kMaxListedStarts, true,
+      horse, stores, days.first_chart_date, view_mode, kWrittenStarts, kMaxListedStarts, true,
       [&](const std::string& line) { page.PutLine(line); },
       [&](int i, const WalkedStart& start, const StartFacts* facts) {
         starts.records[i] = start.found;
         starts.keys[i + 1] = DecodeStarterRecord(start.record).previous;
         starts.count = i;
-        if (i == 1 && facts) state.current_jockey = facts->starter.jockey;
+        if (i == 1 && facts) result.latest_start_jockey = facts->starter.jockey;
         // Its start line is the next one put.
         if (facts) starts.page_rows[i] = page.CursorRow();
       });
@@ -172,6 +176,20 @@ void WritePage(const HorseRecord& horse, const std::string& look_up_name, Racing
   }
   page.PutLine(ClosingLine());
   starts.selected = 0;
+  result.written = true;
+}
+
+// What a found horse gives besides its starts.
+void TakeHorse(const HorseRecord& horse, int32_t record, const std::string& look_up_name,
+               HorsePageResult& result) {
+  result.found = true;
+  result.starts.keys[0] = horse.number;
+  result.starts.records[0] = record;
+  result.print_title = look_up_name;
+  result.history_name = look_up_name;
+  result.horse = horse.number;
+  result.trainer = horse.trainer;
+  result.jockey = horse.jockey;
 }
 
 }  // namespace
@@ -188,51 +206,36 @@ std::vector<std::string> HorseStartLines(const HorseRecord& horse, RacingStores&
   return lines;
 }
 
-bool BuildHorsePage(std::string_view name, RacingStores& stores, ProgramState& state, Page& page,
-                    HorsePageWindows& windows) {
+void BuildHorsePage(const HorsePageRequest& request, RacingStores& stores, Page& page,
+                    HorsePageWindows& windows, HorsePageResult& result) {
+  result = HorsePageResult();
   page.ClearPage();
   page.StartPage();
-  std::string look_up_name(name);
-  if (state.pending_name_set) {
-    look_up_name =
-        state.pending_name.substr(0, std::min(state.pending_name.size(), kPendingNameChars));
-    state.pending_name_set = false;
-  }
-  if (look_up_name.empty()) return false;
+  std::string look_up_name(request.pending_name ? *request.pending_name : request.typed_name);
+  if (look_up_name.empty()) return;
   look_up_name = UpperText(look_up_name);
 
+  result.looked_up = true;
   HorseRecord horse;
-  const std::optional<int32_t> record =
-      LookUp(look_up_name, stores, state.start_list, windows, horse);
-  if (!record) return false;
-  state.start_list.keys[0] = horse.number;
-  state.start_list.records[0] = *record;
-
-  state.print_title = look_up_name;
-  if (!state.history_skip) state.cycle_position = 0;
-  state.history_mode = true;
-  state.current_horse = horse.number;
-  state.current_trainer = horse.trainer;
-  state.current_jockey = horse.jockey;
-  if (!state.history_skip) windows.History().MoveToTop(look_up_name);
-
-  WritePage(horse, look_up_name, stores, state, page);
-  return true;
+  const std::optional<int32_t> record = LookUp(look_up_name, stores, result.starts, windows, horse);
+  if (!record) return;
+  TakeHorse(horse, *record, look_up_name, result);
+  WritePage(horse, look_up_name, stores, request.days, request.view_mode, page, result);
 }
 
-bool RebuildHorsePage(RacingStores& stores, ProgramState& state, Page& page) {
-  StartList& starts = state.start_list;
-  const int32_t record = starts.records[0];
-  if (record < 1 || state.print_title.empty()) return false;
+bool RebuildHorsePage(const StartList& shown, const std::string& print_title, const StartupValues& days,
+                      int view_mode, RacingStores& stores, Page& page, HorsePageResult& result) {
+  result = HorsePageResult();
+  const int32_t record = shown.records[0];
+  if (record < 1 || print_title.empty()) return false;
   const HorseRecord horse = stores.horses.ReadHorseRecord(record);
-  const ChartKey number = starts.keys[0];
-  starts.Reset();
-  starts.count = 0;
-  starts.keys[0] = number;
-  starts.records[0] = record;
+  result.looked_up = true;
+  TakeHorse(horse, record, print_title, result);
+  // Entry 0 stays as the page was built, whatever the horse record says now.
+  result.starts.keys[0] = shown.keys[0];
   page.ClearPage();
   page.StartPage();
-  WritePage(horse, state.print_title, stores, state, page);
+  WritePage(horse, print_title, stores, days, view_mode, page, result);
   return true;
 }
 

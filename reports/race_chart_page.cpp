@@ -55,7 +55,7 @@ std::string PreviousRaceText(ChartKey previous) {
   return ShortDateText(KeyDay(previous)) + "-" + RaceLabel(KeyLowWord(previous));
 }
 
-void WriteStarterRow(RacingStores& stores, const ProgramState& state, const RaceHeader& header,
+void WriteStarterRow(RacingStores& stores, int current_year, const RaceHeader& header,
                      const StarterRecord& s, bool partial, const StartDetails* details, int row, Page& page) {
   page.PutAt(row, 1, PreviousRaceText(s.previous));
 
@@ -65,7 +65,8 @@ void WriteStarterRow(RacingStores& stores, const ProgramState& state, const Race
   if (horse_record > 0) {
     const HorseRecord horse = stores.horses.ReadHorseRecord(horse_record);
     page.PutAt(row, 16,
-               RightAligned(horse.AgeIn(state.current_year), 2) + horse.MarkChar() +
+               (horse.KnowsFoalingYear() ? RightAligned(horse.AgeIn(current_year), 2) : std::string("  ")) +
+                   horse.MarkChar() +
                    UnpackName(horse.packed_name, 20));
   }
   // A race known from past-performance lines leaves the people it does not know blank.
@@ -91,25 +92,16 @@ int StarterRow(int starter) {
 
 }  // namespace
 
-RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Page& page) {
-  RaceChartResult result;
-  StartList& starts = state.start_list;
-  const int remembered = starts.selected;
-  int entry = starts.selected;
-  if (state.neighbour_race) {
-    entry = 0;
-    starts.selected = 0;
-  }
-  state.neighbour_race = false;
-  state.history_mode = false;
-
-  if (entry < 0 || entry >= kStartListEntries) return result;
-  const ChartKey key = starts.keys[entry];
+bool RaceChartShown(ChartKey key, const StartupValues& days) {
   const DayNumber day = KeyDay(key);
-  if (day == kNoDay || day < state.first_chart_date || day > state.startup_day) return result;
+  return day != kNoDay && day >= days.first_chart_date && day <= days.startup_day;
+}
 
-  starts.keys[0] = key;
-  starts.records[0] = starts.records[entry];
+RaceChartResult BuildRaceChartPage(ChartKey key, int32_t record, const StartupValues& days,
+                                   RacingStores& stores, Page& page) {
+  RaceChartResult result;
+  if (!RaceChartShown(key, days)) return result;
+  const DayNumber day = KeyDay(key);
   result.redrawn = true;
   page.StartPage();
 
@@ -125,7 +117,7 @@ RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Pa
   page.PutAt(8, 1, kColumnTitles);
   page.PutAt(9, 1, rule);
 
-  const int32_t header_record = starts.records[0] - KeyLineIndex(key);
+  const int32_t header_record = record - KeyLineIndex(key);
   const RaceHeader header = DecodeRaceHeader(stores.charts.ReadChartRecord(header_record));
   const RaceTrailer trailer = DecodeRaceTrailer(
       stores.charts.ReadChartRecord(header_record + static_cast<int32_t>(header.starters) + 1));
@@ -154,7 +146,8 @@ RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Pa
   const std::optional<RaceDetails> details = stores.details.Race(key);
   for (int i = 1; i <= listed; ++i) {
     const StarterRecord s = DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + i));
-    WriteStarterRow(stores, state, header, s, trailer.class_byte & kPartialRace, details ? details->Start(i) : nullptr, StarterRow(i), page);
+    WriteStarterRow(stores, days.current_year, header, s, trailer.class_byte & kPartialRace,
+                    details ? details->Start(i) : nullptr, StarterRow(i), page);
     // The winner's row carries the runner-up's beaten margin as its winning margin.
     if (i == 2) page.PutAt(10, 40, "+" + MarginAmount(s.margin));
   }
@@ -168,8 +161,6 @@ RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Pa
     page.PutAt(5, 1, "  " + std::to_string(known) + " of " + std::to_string(header.starters) + " starters known");
   }
   result.starters = header.starters;
-
-  starts.selected = remembered;
   return result;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "reports/page.h"
-#include "reports/program_state.h"
+#include "reports/start_list.h"
 #include "store/stores.h"
 
 namespace turfbook {
@@ -35,12 +35,16 @@ struct RaceChartResult {
   int starters = 0;  // the race's field size, from its header
 };
 
-// Build race chart page: works from the selected start of the start list, or from
-// entry 0 while the neighbour-race flag is set. Clears that flag and switches history
-// mode off whether or not the page is built. On a redraw, entry 0 holds the race's key
-// and starter record number, and rows 1 to 24 of `page` are what the display shows;
-// starters 15 on stand on rows 25 to 60, so that a print holds the whole field.
-RaceChartResult BuildRaceChartPage(RacingStores& stores, ProgramState& state, Page& page);
+// Whether the race chart page shows the race of `key`: false when its date lies
+// outside first chart date .. start-up day (or is FFFF hex).
+bool RaceChartShown(ChartKey key, const StartupValues& days);
+
+// Build race chart page: the chart of the race of `key`, whose starter record `record`
+// is. When RaceChartShown is false nothing is written and the result says so. On a
+// redraw rows 1 to 24 of `page` are what the display shows; starters 15 on stand on
+// rows 25 to 60, so that a print holds the whole field.
+RaceChartResult BuildRaceChartPage(ChartKey key, int32_t record, const StartupValues& days,
+                                   RacingStores& stores, Page& page);
 
 // The display shows a race chart in parts: part 0 is rows 1 to 24 of the page; each
 // further part repeats the race's header rows 1 to 9, shows the next 14 starters on

@@ -332,12 +332,61 @@ class Simulation {
   std::vector<uint32_t> GatherField(const CardState& card, const RacePlan& plan);
   void RunField(CardState& card, int race_number, const RacePlan& plan,
                 const std::vector<uint32_t>& field);
+  // The steps of RunField, in the order they draw from the generator.
+  // The field's trainers and jockeys and how each runs.
+  std::vector<Entry> EnterField(const CardState& card, const RacePlan& plan, const Going& going,
+                                const std::vector<uint32_t>& field);
+  // Who did not finish, then the order past the post.
+  void FinishOrder(std::vector<Entry>& entries, bool jump);
+  // How the starters' figures are stored.
+  struct RaceScoring {
+    int par_base = 0;  // subtracted from every figure; 0 without pars
+    bool no_partials = false;
+  };
+  // The race's header and trailer: course, going, class, pars and final time.
+  RaceDraft DraftRace(const CardState& card, int race_number, const RacePlan& plan, const Going& going,
+                      int winner, RaceScoring& scoring);
+  // Official places, figures and beaten margins, in finishing order.
+  struct Placings {
+    std::vector<int> official;
+    std::vector<int> figures;
+    std::vector<uint8_t> margins;
+  };
+  Placings PlaceField(const std::vector<Entry>& entries, uint16_t yards);
+  void AddStarters(const std::vector<Entry>& entries, const Placings& placings, const RaceScoring& scoring,
+                   RaceDraft& race);
   int Performance(const Horse& h, const CardState& card, int yards, int surface_code, bool wet,
                   uint16_t trainer, uint16_t jockey);
   void AfterRace(uint32_t id, const Entry& e, int official, int figure, bool claiming,
                  uint32_t race_index, int line, const CardState& card);
 
   void Finish(SampleDatabase& out);
+  // The steps of Finish.
+  // Gives up the oldest days while the chart file would be too large; the chart
+  // records left.
+  size_t DropOldestDays();
+  // The numbers the races give their horses and people, in order of first appearance.
+  struct Numbering {
+    std::vector<uint32_t> horse_number;  // by horse id, 0 for a horse that never ran
+    std::vector<uint16_t> trainer_number, jockey_number;
+    std::vector<uint32_t> by_number;  // horse id by number
+    uint32_t horses = 0;
+    uint16_t trainers = 0, jockeys = 0;
+    size_t second_horses = 0, second_trainers = 0, second_jockeys = 0, second_races = 0;
+    // By horse id: the race of its latest and of its first start, its line in that
+    // first race, its starts, and whether it was claimed in its latest start.
+    std::vector<uint32_t> latest_race, starts, first_race;
+    std::vector<uint8_t> first_line, claimed_last;
+    // The claims, by race and line, with the claiming trainer's number.
+    std::vector<SampleClaim> claims;
+  };
+  // Numbers the races' starters in place.
+  Numbering NumberInKeyOrder();
+  void WriteHorseRecords(const Numbering& numbers, DatabaseDraft& contents);
+  void AddPreviousStarts(const Numbering& numbers, SampleDatabase& out);
+  void NamePeople(uint16_t count, Trade trade, std::vector<PersonDraft>& people) const;
+  void Summarise(const Numbering& numbers, size_t records, SampleDatabase& out) const;
+  void PickHorsesToTry(const Numbering& numbers, SampleDatabase& out) const;
 
   const GeneratorOptions& options_;
   Rng rng_;
@@ -1118,19 +1167,26 @@ std::vector<uint32_t> Simulation::GatherField(const CardState& card, const RaceP
 
 void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan,
                           const std::vector<uint32_t>& field) {
-  const TrackProfile& tp = card.track->profile;
-  const auto circuit = static_cast<uint8_t>(tp.circuit);
-  const int tier = tp.tier;
-  const bool jump = tp.jump;
-  const auto& ladder = ClaimingLadder();
-  const uint16_t yards = plan.yards;
-  const int surface_code = plan.surface_code;
-  const int par = plan.par;
-  const bool on_turf = plan.OnTurf();
-  const Going& going = on_turf ? card.turf : card.main;
-  const bool wet = !on_turf && (going.condition == 2 || going.condition == 3 || going.condition == 6);
+  const Going& going = plan.OnTurf() ? card.turf : card.main;
+  std::vector<Entry> entries = EnterField(card, plan, going, field);
+  FinishOrder(entries, card.track->profile.jump);
+  RaceScoring scoring;
+  RaceDraft race = DraftRace(card, race_number, plan, going, entries.front().perf, scoring);
+  const uint32_t race_index = static_cast<uint32_t>(races_.size());
+  const Placings placings = PlaceField(entries, plan.yards);
+  AddStarters(entries, placings, scoring, race);
+  races_.push_back(std::move(race));
+  for (size_t i = 0; i < entries.size(); ++i)
+    AfterRace(entries[i].horse, entries[i], placings.official[i], placings.figures[i], plan.Claiming(),
+              race_index, static_cast<int>(i) + 1, card);
+}
 
-  // ---- the running
+std::vector<Simulation::Entry> Simulation::EnterField(const CardState& card, const RacePlan& plan,
+                                                      const Going& going,
+                                                      const std::vector<uint32_t>& field) {
+  const auto circuit = static_cast<uint8_t>(card.track->profile.circuit);
+  const int par = plan.par;
+  const bool wet = !plan.OnTurf() && (going.condition == 2 || going.condition == 3 || going.condition == 6);
   std::vector<Entry> entries;
   std::vector<uint16_t> riders;
   entries.reserve(field.size());
@@ -1159,10 +1215,14 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
       e.jockey = PickJockey(circuit, contender, riders);
     }
     riders.push_back(e.jockey);
-    e.perf = Performance(h, card, yards, surface_code, wet, e.trainer, e.jockey);
+    e.perf = Performance(h, card, plan.yards, plan.surface_code, wet, e.trainer, e.jockey);
     e.tiebreak = static_cast<int>(rng_.Below(1 << 20));
     entries.push_back(e);
   }
+  return entries;
+}
+
+void Simulation::FinishOrder(std::vector<Entry>& entries, bool jump) {
   const int dnf_per_mille = jump ? 40 : 3;
   for (auto& e : entries)
     if (rng_.PerMille(dnf_per_mille)) e.dnf = true;
@@ -1175,13 +1235,22 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
     if (a.tiebreak != b.tiebreak) return a.tiebreak < b.tiebreak;
     return a.horse < b.horse;
   });
+}
 
+RaceDraft Simulation::DraftRace(const CardState& card, int race_number, const RacePlan& plan,
+                                const Going& going, int winner, RaceScoring& scoring) {
+  const TrackProfile& tp = card.track->profile;
+  const bool jump = tp.jump;
+  const auto& ladder = ClaimingLadder();
+  const uint16_t yards = plan.yards;
+  const int surface_code = plan.surface_code;
+  const int par = plan.par;
   RaceDraft race;
   race.day = card.day;
   race.track = card.track->number;
   race.race = race_number;
   race.distance = yards;
-  const int condition = on_turf ? std::min(going.condition, 4) : going.condition;
+  const int condition = plan.OnTurf() ? std::min(going.condition, 4) : going.condition;
   race.surface = static_cast<uint8_t>(surface_code | (condition << 2) | (plan.star ? 0x20 : 0));
   race.variant = Excess(going.variant + rng_.Range(-4, 4));
   race.class_flags = EncodeClassFlags(plan.kind, plan.digit);
@@ -1191,15 +1260,23 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
   // Pars: none for jump races and now and then none for a flat race; then the figures
   // are stored whole, since a missing par adds nothing to them.
   const bool no_pars = jump || rng_.PerMille(3);
-  const int par_base = no_pars ? 0 : par;
+  scoring.par_base = no_pars ? 0 : par;
   if (no_pars) {
     race.par = {kMissing, kMissing, kMissing};
   } else {
     race.par = {Excess(par), Excess(par + rng_.Range(-6, 6)), Excess(par + rng_.Range(-3, 3))};
     if (rng_.PerMille(15)) race.par[1] = race.par[2] = kMissing;
   }
-  const bool no_partials = jump || rng_.PerMille(tier < 10 ? 80 : 7);
+  scoring.no_partials = jump || rng_.PerMille(tp.tier < 10 ? 80 : 7);
 
+  // About three hundredths of a second per raw point at six furlongs.
+  int time = WinningTime(yards, surface_code, jump) - (winner - 40) * 3 * yards / 1320 +
+             (going.variant - 60) * 12 * yards / 13200 + rng_.Bell(15);
+  race.final_time = static_cast<uint16_t>(std::clamp(time, 100, 59999));
+  return race;
+}
+
+Simulation::Placings Simulation::PlaceField(const std::vector<Entry>& entries, uint16_t yards) {
   const int winner = entries.front().perf;
   const int lowest_finisher = [&] {
     int low = winner;
@@ -1207,19 +1284,16 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
       if (!e.dnf) low = std::min(low, e.perf);
     return low;
   }();
-  // About three hundredths of a second per raw point at six furlongs.
-  int time = WinningTime(yards, surface_code, jump) - (winner - 40) * 3 * yards / 1320 +
-             (going.variant - 60) * 12 * yards / 13200 + rng_.Bell(15);
-  race.final_time = static_cast<uint16_t>(std::clamp(time, 100, 59999));
-
-  const uint32_t race_index = static_cast<uint32_t>(races_.size());
-  std::vector<int> official(entries.size());
+  Placings p;
+  std::vector<int>& official = p.official;
+  std::vector<uint8_t>& margins = p.margins;
+  official.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) official[i] = entries[i].dnf ? 0 : static_cast<int>(i) + 1;
   // A horse that did not finish gets a figure well behind the last finisher's.
-  std::vector<int> figures(entries.size());
+  p.figures.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i)
-    figures[i] = entries[i].dnf ? lowest_finisher - rng_.Range(15, 35) : entries[i].perf;
-  std::vector<uint8_t> margins(entries.size(), 0);
+    p.figures[i] = entries[i].dnf ? lowest_finisher - rng_.Range(15, 35) : entries[i].perf;
+  margins.assign(entries.size(), 0);
   for (size_t i = 1; i < entries.size(); ++i) {
     if (entries[i].dnf) {
       margins[i] = kMissing;
@@ -1241,18 +1315,23 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
     const size_t k = rng_.Range(0, 2);
     std::swap(official[k], official[k + 1]);
   }
+  return p;
+}
 
+void Simulation::AddStarters(const std::vector<Entry>& entries, const Placings& placings,
+                             const RaceScoring& scoring, RaceDraft& race) {
+  const int par_base = scoring.par_base;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Entry& e = entries[i];
     StarterDraft s;
     s.horse = e.horse;
     s.trainer = e.trainer;
     s.jockey = e.jockey;
-    s.finish = static_cast<uint8_t>(official[i]);
-    s.margin = margins[i];
-    const int figure = figures[i];
+    s.finish = static_cast<uint8_t>(placings.official[i]);
+    s.margin = placings.margins[i];
+    const int figure = placings.figures[i];
     s.final_figure = Excess(figure - par_base);
-    if (no_partials) {
+    if (scoring.no_partials) {
       s.partial = {kMissing, kMissing, kMissing};
     } else {
       const Horse& h = horses_[e.horse];
@@ -1264,10 +1343,6 @@ void Simulation::RunField(CardState& card, int race_number, const RacePlan& plan
     }
     race.starters.push_back(s);
   }
-  races_.push_back(std::move(race));
-  for (size_t i = 0; i < entries.size(); ++i)
-    AfterRace(entries[i].horse, entries[i], official[i], figures[i], plan.Claiming(), race_index,
-              static_cast<int>(i) + 1, card);
 }
 
 void Simulation::AfterRace(uint32_t id, const Entry& e, int official, int figure, bool claiming,
@@ -1349,6 +1424,24 @@ SampleDatabase Simulation::Run() {
 }
 
 void Simulation::Finish(SampleDatabase& out) {
+  const size_t records = DropOldestDays();
+  const Numbering numbers = NumberInKeyOrder();
+  DatabaseDraft& contents = out.contents;
+  contents.second_run_races = static_cast<int64_t>(numbers.second_races);
+  contents.second_run_horses = static_cast<int64_t>(numbers.second_horses);
+  contents.second_run_trainers = static_cast<int64_t>(numbers.second_trainers);
+  contents.second_run_jockeys = static_cast<int64_t>(numbers.second_jockeys);
+  WriteHorseRecords(numbers, contents);
+  AddPreviousStarts(numbers, out);
+  NamePeople(numbers.trainers, Trade::kTrainer, contents.trainers);
+  NamePeople(numbers.jockeys, Trade::kJockey, contents.jockeys);
+  Summarise(numbers, records, out);
+  PickHorsesToTry(numbers, out);
+  contents.races = std::move(races_);
+  AddSampleDetails(contents, numbers.claims, seed_);
+}
+
+size_t Simulation::DropOldestDays() {
   // The chart file holds fewer than 2^22 records: give up the oldest days if needed.
   size_t records = 1;
   for (const auto& r : races_) records += r.starters.size() + 2;
@@ -1364,88 +1457,89 @@ void Simulation::Finish(SampleDatabase& out) {
       if (c.race >= drop) kept.push_back({static_cast<uint32_t>(c.race - drop), c.line, c.trainer});
     claims_.swap(kept);
   }
+  return records;
+}
 
+Simulation::Numbering Simulation::NumberInKeyOrder() {
   // Numbers in order of first appearance (key order), so that the horses and people
   // first seen in the newest days have the highest numbers and form the second runs.
-  std::vector<uint32_t> horse_number(horses_.size(), 0);
-  std::vector<uint16_t> trainer_number(trainers_.size(), 0), jockey_number(jockeys_.size(), 0);
-  uint32_t horses = 0;
-  uint16_t trainers = 0, jockeys = 0;
-  size_t second_horses = 0, second_trainers = 0, second_jockeys = 0, second_races = 0;
+  Numbering n;
+  n.horse_number.assign(horses_.size(), 0);
+  n.trainer_number.assign(trainers_.size(), 0);
+  n.jockey_number.assign(jockeys_.size(), 0);
+  n.latest_race.assign(horses_.size(), 0);
+  n.starts.assign(horses_.size(), 0);
+  n.first_race.assign(horses_.size(), 0);
+  n.first_line.assign(horses_.size(), 0);
+  n.claimed_last.assign(horses_.size(), 0);
   size_t claim_at = 0;
-  std::vector<SampleClaim> sample_claims;
-  std::vector<uint32_t> latest_race(horses_.size(), 0), starts(horses_.size(), 0);
-  std::vector<uint32_t> first_race(horses_.size(), 0);
-  std::vector<uint8_t> first_line(horses_.size(), 0);
-  std::vector<uint8_t> claimed_last(horses_.size(), 0);
   auto number_trainer = [&](uint16_t t, bool second) {
-    if (trainer_number[t] == 0) {
-      trainer_number[t] = ++trainers;
-      if (second) ++second_trainers;
+    if (n.trainer_number[t] == 0) {
+      n.trainer_number[t] = ++n.trainers;
+      if (second) ++n.second_trainers;
     }
-    return trainer_number[t];
+    return n.trainer_number[t];
   };
   for (uint32_t ri = 0; ri < races_.size(); ++ri) {
     RaceDraft& race = races_[ri];
     const bool second = race.day >= second_run_from_;
-    if (second) ++second_races;
+    if (second) ++n.second_races;
     for (size_t li = 0; li < race.starters.size(); ++li) {
       StarterDraft& s = race.starters[li];
       const uint32_t h = s.horse;
-      if (horse_number[h] == 0) {
-        horse_number[h] = ++horses;
-        if (second) ++second_horses;
-        first_race[h] = ri;
-        first_line[h] = static_cast<uint8_t>(li + 1);
+      if (n.horse_number[h] == 0) {
+        n.horse_number[h] = ++n.horses;
+        if (second) ++n.second_horses;
+        n.first_race[h] = ri;
+        n.first_line[h] = static_cast<uint8_t>(li + 1);
       }
-      ++starts[h];
-      latest_race[h] = ri;
-      claimed_last[h] = 0;
-      s.horse = horse_number[h];
+      ++n.starts[h];
+      n.latest_race[h] = ri;
+      n.claimed_last[h] = 0;
+      s.horse = n.horse_number[h];
       s.trainer = number_trainer(s.trainer, second);
-      if (jockey_number[s.jockey] == 0) {
-        jockey_number[s.jockey] = ++jockeys;
-        if (second) ++second_jockeys;
+      if (n.jockey_number[s.jockey] == 0) {
+        n.jockey_number[s.jockey] = ++n.jockeys;
+        if (second) ++n.second_jockeys;
       }
-      s.jockey = jockey_number[s.jockey];
+      s.jockey = n.jockey_number[s.jockey];
       while (claim_at < claims_.size() &&
              (claims_[claim_at].race < ri || (claims_[claim_at].race == ri && claims_[claim_at].line <= li + 1))) {
         const Claim& c = claims_[claim_at++];
         if (c.race == ri && c.line == li + 1) {
-          sample_claims.push_back({ri, static_cast<int>(li + 1), number_trainer(c.trainer, second)});
-          claimed_last[h] = 1;
+          n.claims.push_back({ri, static_cast<int>(li + 1), number_trainer(c.trainer, second)});
+          n.claimed_last[h] = 1;
         }
       }
     }
   }
-  if (horses >= kHorseNumberLimit) throw std::runtime_error("too many horses for the horse index");
-  if (jockeys > 16383) throw std::runtime_error("too many jockeys for the jockey registry");
-  if (trainers > 32767) throw std::runtime_error("too many trainers for the trainer registry");
-
-  DatabaseDraft& contents = out.contents;
-  contents.second_run_races = static_cast<int64_t>(second_races);
-  contents.second_run_horses = static_cast<int64_t>(second_horses);
-  contents.second_run_trainers = static_cast<int64_t>(second_trainers);
-  contents.second_run_jockeys = static_cast<int64_t>(second_jockeys);
-
-  // Horse records, named in number order so that the names depend only on the seed.
-  std::vector<uint32_t> by_number(horses + 1, 0);
+  if (n.horses >= kHorseNumberLimit) throw std::runtime_error("too many horses for the horse index");
+  if (n.jockeys > 16383) throw std::runtime_error("too many jockeys for the jockey registry");
+  if (n.trainers > 32767) throw std::runtime_error("too many trainers for the trainer registry");
+  n.by_number.assign(n.horses + 1, 0);
   for (uint32_t id = 0; id < horses_.size(); ++id)
-    if (horse_number[id] != 0) by_number[horse_number[id]] = id;
+    if (n.horse_number[id] != 0) n.by_number[n.horse_number[id]] = id;
+  return n;
+}
+
+void Simulation::WriteHorseRecords(const Numbering& numbers, DatabaseDraft& contents) {
+  // Horse records, named in number order so that the names depend only on the seed.
   HorseNamer namer(seed_ ^ 0x4E414D45ull);
-  contents.horses.reserve(horses);
-  for (uint32_t n = 1; n <= horses; ++n) {
-    const Horse& h = horses_[by_number[n]];
+  contents.horses.reserve(numbers.horses);
+  for (uint32_t n = 1; n <= numbers.horses; ++n) {
+    const Horse& h = horses_[numbers.by_number[n]];
     HorseDraft hs;
     hs.number = n;
     hs.name = namer.Next(h.female);
-    hs.trainer = trainer_number[h.record_trainer];
-    hs.jockey = jockey_number[h.jockey];
+    hs.trainer = numbers.trainer_number[h.record_trainer];
+    hs.jockey = numbers.jockey_number[h.jockey];
     // Bit 7, shown as + against ^, marks the colts, horses and geldings.
     hs.foaling = static_cast<uint8_t>(((h.foal_year - 1980) & 0x7F) | (h.female ? 0 : 0x80));
     contents.horses.push_back(std::move(hs));
   }
+}
 
+void Simulation::AddPreviousStarts(const Numbering& numbers, SampleDatabase& out) {
   // Horses that raced before the data begin point to that earlier start, dated before
   // the first chart date, where the pages stop reading.
   std::array<int, 128> track_circuit{};
@@ -1455,10 +1549,10 @@ void Simulation::Finish(SampleDatabase& out) {
     circuit_tracks[t.profile.circuit].push_back(t.number);
   }
   const DayNumber data_first = races_.front().day;
-  for (uint32_t n = 1; n <= horses; ++n) {
-    const uint32_t id = by_number[n];
+  for (uint32_t n = 1; n <= numbers.horses; ++n) {
+    const uint32_t id = numbers.by_number[n];
     if (!horses_[id].experienced) continue;
-    const RaceDraft& r = races_[first_race[id]];
+    const RaceDraft& r = races_[numbers.first_race[id]];
     const int since = r.day - data_first;
     if (since > 240) continue;
     int gap = rng_.PerMille(70) ? 60 + rng_.Range(0, 90) + rng_.Range(0, 90)
@@ -1468,21 +1562,22 @@ void Simulation::Finish(SampleDatabase& out) {
     const int track = choices[rng_.Below(static_cast<uint32_t>(choices.size()))];
     const ChartKey key = MakeChartKey(static_cast<DayNumber>(r.day - gap), track, rng_.Range(1, 9),
                                       rng_.Range(1, 9));
-    out.previous_starts.push_back({first_race[id], first_line[id], key});
+    out.previous_starts.push_back({numbers.first_race[id], numbers.first_line[id], key});
   }
+}
 
-  // People, named in number order.
-  auto make_people = [&](uint16_t count, Trade trade, std::vector<PersonDraft>& people) {
-    PersonNamer pn(seed_ ^ (trade == Trade::kJockey ? 0x4A4F434Bull : 0x5452414Eull), trade);
-    people.resize(count);
-    for (uint16_t n = 1; n <= count; ++n) {
-      people[n - 1].number = n;
-      people[n - 1].name = pn.Next();
-    }
-  };
-  make_people(trainers, Trade::kTrainer, contents.trainers);
-  make_people(jockeys, Trade::kJockey, contents.jockeys);
+void Simulation::NamePeople(uint16_t count, Trade trade, std::vector<PersonDraft>& people) const {
+  // Named in number order.
+  PersonNamer pn(seed_ ^ (trade == Trade::kJockey ? 0x4A4F434Bull : 0x5452414Eull), trade);
+  people.resize(count);
+  for (uint16_t n = 1; n <= count; ++n) {
+    people[n - 1].number = n;
+    people[n - 1].name = pn.Next();
+  }
+}
 
+void Simulation::Summarise(const Numbering& numbers, size_t records, SampleDatabase& out) const {
+  DatabaseDraft& contents = out.contents;
   SampleSummary& sum = out.summary;
   sum.trainer_list_days = BuildHorseLists(races_, true, first_, last_, contents.trainers);
   sum.jockey_list_days = BuildHorseLists(races_, false, first_, last_, contents.jockeys);
@@ -1493,11 +1588,18 @@ void Simulation::Finish(SampleDatabase& out) {
   sum.races = races_.size();
   sum.chart_records = records;
   for (const auto& r : races_) sum.starters += r.starters.size();
-  sum.horses = horses;
-  sum.trainers = trainers;
-  sum.jockeys = jockeys;
+  sum.horses = numbers.horses;
+  sum.trainers = numbers.trainers;
+  sum.jockeys = numbers.jockeys;
   sum.second_run_days = second_run_days_;
+}
 
+void Simulation::PickHorsesToTry(const Numbering& numbers, SampleDatabase& out) const {
+  const DatabaseDraft& contents = out.contents;
+  SampleSummary& sum = out.summary;
+  const uint32_t horses = numbers.horses;
+  const std::vector<uint32_t>& by_number = numbers.by_number;
+  const std::vector<uint32_t>& latest_race = numbers.latest_race;
   // A few horses worth typing in.
   auto add = [&](uint32_t number, std::string why) {
     if (number == 0) return;
@@ -1507,8 +1609,8 @@ void Simulation::Finish(SampleDatabase& out) {
   };
   uint32_t busiest = 0, busiest_starts = 0;
   for (uint32_t n = 1; n <= horses; ++n)
-    if (starts[by_number[n]] > busiest_starts) {
-      busiest_starts = starts[by_number[n]];
+    if (numbers.starts[by_number[n]] > busiest_starts) {
+      busiest_starts = numbers.starts[by_number[n]];
       busiest = n;
     }
   add(busiest, std::to_string(busiest_starts) + " starts in the data");
@@ -1522,12 +1624,12 @@ void Simulation::Finish(SampleDatabase& out) {
   }
   for (uint32_t n = horses; n >= 1; --n) {
     const uint32_t id = by_number[n];
-    if (claimed_last[id] && races_[latest_race[id]].day + 45 >= last_) {
+    if (numbers.claimed_last[id] && races_[latest_race[id]].day + 45 >= last_) {
       add(n, "claimed in its latest start");
       break;
     }
   }
-  for (uint32_t n = horses; n >= 1 && n + second_horses > horses; --n) {
+  for (uint32_t n = horses; n >= 1 && n + numbers.second_horses > horses; --n) {
     const uint32_t id = by_number[n];
     const auto& r = races_[latest_race[id]];
     if (r.starters[0].horse == n) {
@@ -1547,9 +1649,6 @@ void Simulation::Finish(SampleDatabase& out) {
     }
   }
   add(oldest, "still racing at " + std::to_string(oldest_age));
-
-  contents.races = std::move(races_);
-  AddSampleDetails(contents, sample_claims, seed_);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/command_line.h"
 #include "platform/console.h"
@@ -112,13 +114,19 @@ class ProgressBar {
   const char* last_phase_ = nullptr;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Arguments {
   GeneratorOptions options;
   bool force = false;
-  bool today_given = false;
   std::string outdir;
+};
+
+// The options and OUTDIR; nothing when --help or --version printed what they print.
+// Bad usage ends the program.
+std::optional<Arguments> ParseArguments(int argc, char** argv) {
+  Arguments a;
+  GeneratorOptions& options = a.options;
+  bool today_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -133,12 +141,12 @@ int main(int argc, char** argv) {
     }
     if (arg == "--help" || arg == "-h") {
       std::printf("usage: %s\n\n%s", kUsage, kHelp);
-      return 0;
+      return std::nullopt;
     } else if (arg == "--version") {
       std::printf("sampledb %s\n", platform::ProjectVersion().c_str());
-      return 0;
+      return std::nullopt;
     } else if (arg == "--force") {
-      force = true;
+      a.force = true;
     } else if (arg == "--scale") {
       if (value == "tiny") options.scale = Scale::kTiny;
       else if (value == "demo") options.scale = Scale::kDemo;
@@ -153,20 +161,23 @@ int main(int argc, char** argv) {
       today_given = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       BadUsage("unknown option \"" + arg + "\"");
-    } else if (outdir.empty()) {
-      outdir = arg;
+    } else if (a.outdir.empty()) {
+      a.outdir = arg;
     } else {
       BadUsage("only one OUTDIR may be given");
     }
   }
-  if (outdir.empty()) BadUsage("OUTDIR is missing");
+  if (a.outdir.empty()) BadUsage("OUTDIR is missing");
   if (!today_given) options.today = turfbook::TodayDayNumber();
   const int year = turfbook::DayToDate(options.today).year;
   // Foaling years are stored as years since 1980 in seven bits.
   if (year < 2000 || year > 2099) BadUsage("--today must lie in the years 2000 to 2099");
+  return a;
+}
 
-  // The folder is locked before anything is made, so that no other writer replaces it
-  // meanwhile; a database in it stays unless --force.
+// The folder is locked before anything is made, so that no other writer replaces it
+// meanwhile; a database in it stays unless `force`.
+std::unique_ptr<turfbook::DataFolderWriter> LockOutputFolder(const std::string& outdir, bool force) {
   std::unique_ptr<turfbook::DataFolderWriter> folder;
   try {
     folder = std::make_unique<turfbook::DataFolderWriter>(outdir);
@@ -177,8 +188,12 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     Fail(e.what());
   }
+  return folder;
+}
 
-  const auto started = std::chrono::steady_clock::now();
+// Generates the database, indexes it and puts its files into the locked folder in
+// one step, with a progress bar for the full scale.
+SampleDatabase WriteDatabase(GeneratorOptions options, turfbook::DataFolderWriter& folder) {
   ProgressBar bar(options.scale == Scale::kFull);
   options.progress = [&bar](double f) { bar.Show(f, "racing"); };
   SampleDatabase db;
@@ -190,19 +205,20 @@ int main(int argc, char** argv) {
     turfbook::FolderChange change;
     change.whole_database = true;
     for (auto& [name, bytes] : image.files) change.Write(name, std::move(bytes));
-    folder->Install(change);
+    folder.Install(change);
     bar.Show(1.0, "done");
     bar.Done();
   } catch (const std::exception& e) {
     bar.Done();
     Fail(e.what());
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return db;
+}
 
+void PrintSummary(const SampleDatabase& db, const Arguments& a, double seconds) {
   const SampleSummary& s = db.summary;
-  std::printf("Wrote the %s database (seed %llu) into %s in %.1f s:\n", ScaleName(options.scale),
-              static_cast<unsigned long long>(options.seed), outdir.c_str(), seconds);
+  std::printf("Wrote the %s database (seed %llu) into %s in %.1f s:\n", ScaleName(a.options.scale),
+              static_cast<unsigned long long>(a.options.seed), a.outdir.c_str(), seconds);
   std::printf("  %-9s %s to %s\n", "dates", turfbook::LongDateText(s.first_day).c_str(),
               turfbook::LongDateText(s.last_day).c_str());
   std::printf("  %-9s %10s\n", "tracks", Thousands(s.tracks).c_str());
@@ -220,5 +236,18 @@ int main(int argc, char** argv) {
     std::printf("Horses to try:\n");
     for (const auto& h : s.horses_to_try) std::printf("  %-18s  %s\n", h.name.c_str(), h.why.c_str());
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
+  if (!arguments) return 0;
+  const std::unique_ptr<turfbook::DataFolderWriter> folder = LockOutputFolder(arguments->outdir, arguments->force);
+  const auto started = std::chrono::steady_clock::now();
+  const SampleDatabase db = WriteDatabase(arguments->options, *folder);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  PrintSummary(db, *arguments, seconds);
   return 0;
 }

@@ -41,6 +41,9 @@ CardWindow::CardWindow(RacingStores& stores, const ProgramState& state, std::str
   heading_->setObjectName("CardHeading");
   heading_->setFont(font);
   heading_->setTextFormat(Qt::PlainText);
+  // The heading is as long as the entrant lines; it is cut at the window's edge rather
+  // than widening the window past the screen.
+  heading_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   list_ = MakeListBox(this, "CardList", font, kRowHeight, Qt::black, std::nullopt, true);
   detail_ = new QPlainTextEdit(this);
   detail_->setObjectName("CardDetail");

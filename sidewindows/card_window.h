@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "logic/card_rows.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "store/card.h"
 #include "store/card_file.h"
 #include "store/stores.h"

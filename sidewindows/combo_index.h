@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "logic/angles.h"
 #include "logic/combo_table.h"
 #include "logic/person_pick.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "reports/history_list.h"
+#include "logic/history_list.h"
 
 class QListWidget;
 class QPushButton;

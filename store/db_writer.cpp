@@ -242,44 +242,59 @@ std::vector<uint8_t> PackName(std::string_view name, size_t bytes) {
   return out;
 }
 
-DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
-  DatabaseImage image;
+namespace {
 
-  // ---- horses ----
-  std::vector<int32_t> horse_slot;  // horse number to index into draft.horses, -1 none
-  uint32_t highest_horse = 0;
-  for (const HorseDraft& h : draft.horses) highest_horse = std::max(highest_horse, h.number);
-  if (highest_horse > kHorseNumberMax)
-    Invalid("horse number " + std::to_string(highest_horse) + " is above the largest " +
+// The draft's horses, checked, with their names packed.
+struct DraftHorses {
+  std::vector<int32_t> slot;   // horse number to index into draft.horses, -1 none
+  uint32_t highest = 0;        // the highest horse number
+  std::vector<uint8_t> names;  // kHorseNameBytes a horse, in the draft's order
+};
+
+DraftHorses CheckHorses(const DatabaseDraft& draft) {
+  DraftHorses horses;
+  for (const HorseDraft& h : draft.horses) horses.highest = std::max(horses.highest, h.number);
+  if (horses.highest > kHorseNumberMax)
+    Invalid("horse number " + std::to_string(horses.highest) + " is above the largest " +
             std::to_string(kHorseNumberMax) + " that a starter record holds");
-  horse_slot.assign(size_t{highest_horse} + 1, -1);
-  std::vector<uint8_t> horse_names(draft.horses.size() * kHorseNameBytes);
+  horses.slot.assign(size_t{horses.highest} + 1, -1);
+  horses.names.resize(draft.horses.size() * kHorseNameBytes);
   for (size_t i = 0; i < draft.horses.size(); ++i) {
     const HorseDraft& h = draft.horses[i];
     const std::string who = "horse " + std::to_string(i) + " (" + Quoted(h.name) + ")";
     if (h.number == 0) Invalid(who + " has number 0; numbers start at 1");
-    if (horse_slot[h.number] >= 0)
+    if (horses.slot[h.number] >= 0)
       Invalid(who + " has number " + std::to_string(h.number) + ", already given to horse " +
-              std::to_string(horse_slot[h.number]));
-    horse_slot[h.number] = static_cast<int32_t>(i);
+              std::to_string(horses.slot[h.number]));
+    horses.slot[h.number] = static_cast<int32_t>(i);
     if (h.name.size() > static_cast<size_t>(kHorseNameChars))
       Invalid(who + " has a name of " + std::to_string(h.name.size()) + " characters; at most " +
               std::to_string(kHorseNameChars) + " fit");
-    std::string fault = PackInto(h.name, &horse_names[i * kHorseNameBytes], kHorseNameBytes);
+    std::string fault = PackInto(h.name, &horses.names[i * kHorseNameBytes], kHorseNameBytes);
     if (!fault.empty()) Invalid(who + ": the name " + fault);
     CheckPersonNumber(h.trainer, kTrainerNumberMask, "trainer", who);
     CheckPersonNumber(h.jockey, kJockeyNumberMask, "jockey", who);
   }
   CheckSecondRun(draft.second_run_horses, draft.horses.size(), "horses");
+  return horses;
+}
 
-  // ---- races ----
+// The draft's races, checked: their keys and field sizes, and their order in the chart
+// file.
+struct RaceLayout {
+  std::vector<ChartKey> keys;     // by place in the draft
+  std::vector<uint8_t> starters;  // by place in the draft
+  std::vector<uint64_t> order;    // key order: the key in the high word, the place low
+  int64_t chart_records = 1;      // CHART.IDX's records, record 0 included
+};
+
+RaceLayout CheckRaces(const DatabaseDraft& draft, const DraftHorses& horses) {
   const size_t race_count = draft.races.size();
   CheckSecondRun(draft.second_run_races, race_count, "races");
-  image.race_keys_.resize(race_count);
-  image.race_starters_.resize(race_count);
-  image.race_header_records_.resize(race_count);
-  std::vector<uint64_t> race_order(race_count);  // key in the high word, race index low
-  int64_t chart_records = 1;
+  RaceLayout layout;
+  layout.keys.resize(race_count);
+  layout.starters.resize(race_count);
+  layout.order.resize(race_count);
   for (size_t i = 0; i < race_count; ++i) {
     const RaceDraft& r = draft.races[i];
     const std::string who = "race " + std::to_string(i);
@@ -293,7 +308,7 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
               std::to_string(kMaxStarters) + " fit");
     for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
-      if (st.horse != 0 && (st.horse > highest_horse || horse_slot[st.horse] < 0))
+      if (st.horse != 0 && (st.horse > horses.highest || horses.slot[st.horse] < 0))
         Invalid("starter " + std::to_string(s + 1) + " of " + who + " is horse " +
                 std::to_string(st.horse) + ", which is not among the horses");
       const std::string starter = "starter " + std::to_string(s + 1) + " of " + who;
@@ -301,38 +316,54 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
       CheckPersonNumber(st.jockey, kJockeyNumberMask, "jockey", starter);
     }
     ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
-    image.race_keys_[i] = key;
-    image.race_starters_[i] = static_cast<uint8_t>(r.starters.size());
-    race_order[i] = (static_cast<uint64_t>(key) << 32) | i;
-    chart_records += static_cast<int64_t>(r.starters.size()) + 2;
+    layout.keys[i] = key;
+    layout.starters[i] = static_cast<uint8_t>(r.starters.size());
+    layout.order[i] = (static_cast<uint64_t>(key) << 32) | i;
+    layout.chart_records += static_cast<int64_t>(r.starters.size()) + 2;
   }
-  std::sort(race_order.begin(), race_order.end());
+  std::sort(layout.order.begin(), layout.order.end());
   for (size_t i = 1; i < race_count; ++i) {
-    if ((race_order[i] >> 32) != (race_order[i - 1] >> 32)) continue;
-    size_t a = static_cast<uint32_t>(race_order[i - 1]), b = static_cast<uint32_t>(race_order[i]);
+    if ((layout.order[i] >> 32) != (layout.order[i - 1] >> 32)) continue;
+    size_t a = static_cast<uint32_t>(layout.order[i - 1]), b = static_cast<uint32_t>(layout.order[i]);
     const RaceDraft& r = draft.races[b];
     Invalid("races " + std::to_string(a) + " and " + std::to_string(b) +
             " are the same race (day " + std::to_string(r.day) + ", track " +
             std::to_string(r.track) + ", race " + std::to_string(r.race) + ")");
   }
+  return layout;
+}
 
+// CHART.IDX and CHART.MAP, with the header record of each race and the latest start
+// of each horse number.
+struct ChartFiles {
+  std::vector<uint8_t> idx;
+  std::vector<uint8_t> map;
+  std::vector<int64_t> header_records;  // by place in the draft
+  std::vector<ChartKey> latest;         // by horse number, kNoStart for none
+};
+
+ChartFiles WriteCharts(const DatabaseDraft& draft, const RaceLayout& layout, uint32_t highest_horse) {
+  const size_t race_count = draft.races.size();
   // Blocks go in key order, so the second run's races (the highest keys) come last
   // in CHART.IDX as in CHART.MAP, and each horse's starts are met oldest first.
-  std::vector<uint8_t> idx(static_cast<size_t>(chart_records) * kChartRecordSize, 0);
-  std::vector<uint8_t> map((race_count + 1) * kChartMapEntrySize, 0);
+  ChartFiles charts;
+  charts.idx.assign(static_cast<size_t>(layout.chart_records) * kChartRecordSize, 0);
+  charts.map.assign((race_count + 1) * kChartMapEntrySize, 0);
+  charts.header_records.resize(race_count);
   EncodeWideRunCounts({static_cast<int64_t>(race_count) - draft.second_run_races,
                        draft.second_run_races},
-                      &map[0]);
-  std::vector<ChartKey> latest(size_t{highest_horse} + 1, kNoStart);
+                      &charts.map[0]);
+  std::vector<ChartKey>& latest = charts.latest;
+  latest.assign(size_t{highest_horse} + 1, kNoStart);
   int64_t rec = 1;
   for (size_t pos = 0; pos < race_count; ++pos) {
-    const size_t i = static_cast<uint32_t>(race_order[pos]);
+    const size_t i = static_cast<uint32_t>(layout.order[pos]);
     const RaceDraft& r = draft.races[i];
-    const ChartKey key = image.race_keys_[i];
-    image.race_header_records_[i] = rec;
-    EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &map[(pos + 1) * kChartMapEntrySize]);
+    const ChartKey key = layout.keys[i];
+    charts.header_records[i] = rec;
+    EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &charts.map[(pos + 1) * kChartMapEntrySize]);
 
-    PutRaceBlock(idx, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
+    PutRaceBlock(charts.idx, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
       if (st.horse == 0) return kNoStart;
       const ChartKey previous =
           latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
@@ -340,39 +371,54 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
       return previous;
     });
   }
-  image.files["CHART.MAP"] = std::move(map);
-  image.files["CHART.IDX"] = std::move(idx);
+  return charts;
+}
 
-  // ---- the details file, when any race has details ----
+// The details file, when any race has details.
+void WriteDetails(const DatabaseDraft& draft, const std::vector<ChartKey>& race_keys,
+                  std::map<std::string, std::vector<uint8_t>>& files) {
   std::vector<RaceDetails> details;
-  for (size_t i = 0; i < race_count; ++i) {
+  for (size_t i = 0; i < draft.races.size(); ++i) {
     if (!draft.races[i].details) continue;
     details.push_back(*draft.races[i].details);
-    details.back().key = image.race_keys_[i];
+    details.back().key = race_keys[i];
   }
-  if (!details.empty()) image.files[kDetailsFile] = EncodeDetailsFile(std::move(details));
+  if (!details.empty()) files[kDetailsFile] = EncodeDetailsFile(std::move(details));
+}
 
-  // ---- horse index: number order, the highest numbers into the second run ----
+// HORSE.IDX and HORSE.MAP, with the record of each horse number.
+struct HorseFiles {
+  std::vector<uint8_t> idx;
+  std::vector<uint8_t> map;
+  std::vector<int32_t> records;  // by horse number, 0 for none
+};
+
+// The horse index: number order, the highest numbers into the second run.
+HorseFiles WriteHorseIndex(const DatabaseDraft& draft, const DraftHorses& draft_horses,
+                           const std::vector<ChartKey>& latest) {
+  const uint32_t highest_horse = draft_horses.highest;
   const size_t horse_count = draft.horses.size();
   std::vector<NameSortKey> order;
   order.reserve(horse_count);
   for (uint32_t n = 1; n <= highest_horse; ++n) {
-    if (horse_slot[n] < 0) continue;
-    const uint8_t* name = &horse_names[static_cast<size_t>(horse_slot[n]) * kHorseNameBytes];
+    if (draft_horses.slot[n] < 0) continue;
+    const uint8_t* name = &draft_horses.names[static_cast<size_t>(draft_horses.slot[n]) * kHorseNameBytes];
     order.push_back({LoadBig64(name, 8), LoadBig64(name + 8, kHorseNameCarrierBytes - 8), n,
-                     static_cast<uint32_t>(horse_slot[n])});
+                     static_cast<uint32_t>(draft_horses.slot[n])});
   }
   const size_t first_horses = horse_count - static_cast<size_t>(draft.second_run_horses);
   std::sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first_horses));
   std::sort(order.begin() + static_cast<std::ptrdiff_t>(first_horses), order.end());
 
-  std::vector<uint8_t> horses((horse_count + 1) * kHorseRecordSize, 0);
+  HorseFiles files;
+  std::vector<uint8_t>& horses = files.idx;
+  horses.assign((horse_count + 1) * kHorseRecordSize, 0);
   EncodeWideRunCounts({static_cast<int64_t>(first_horses), draft.second_run_horses}, &horses[0]);
-  image.horse_records_.assign(size_t{highest_horse} + 1, 0);
+  files.records.assign(size_t{highest_horse} + 1, 0);
   for (size_t r = 0; r < order.size(); ++r) {
     const HorseDraft& h = draft.horses[order[r].which];
     HorseRecord horse;
-    std::memcpy(horse.packed_name.data(), &horse_names[size_t{order[r].which} * kHorseNameBytes],
+    std::memcpy(horse.packed_name.data(), &draft_horses.names[size_t{order[r].which} * kHorseNameBytes],
                 kHorseNameBytes);
     horse.number = h.number;
     horse.latest_start = h.latest_start.value_or(latest[h.number]);
@@ -382,15 +428,33 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
     Record32 record{};
     EncodeHorseRecord(horse, record);
     PutRecord(horses, static_cast<int64_t>(r + 1), record);
-    image.horse_records_[h.number] = static_cast<int32_t>(r + 1);
+    files.records[h.number] = static_cast<int32_t>(r + 1);
   }
-  std::vector<uint8_t> horse_map((size_t{highest_horse} + 1) * kHorseMapEntrySize, 0);
+  files.map.assign((size_t{highest_horse} + 1) * kHorseMapEntrySize, 0);
   for (uint32_t n = 1; n <= highest_horse; ++n)
-    EncodeLittle32(&horse_map[n * kHorseMapEntrySize], static_cast<uint32_t>(image.horse_records_[n]));
-  image.files["HORSE.IDX"] = std::move(horses);
-  image.files["HORSE.MAP"] = std::move(horse_map);
+    EncodeLittle32(&files.map[n * kHorseMapEntrySize], static_cast<uint32_t>(files.records[n]));
+  return files;
+}
 
-  // ---- registries ----
+}  // namespace
+
+DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
+  DatabaseImage image;
+  const DraftHorses horses = CheckHorses(draft);
+  RaceLayout races = CheckRaces(draft, horses);
+  ChartFiles charts = WriteCharts(draft, races, horses.highest);
+  image.race_keys_ = std::move(races.keys);
+  image.race_starters_ = std::move(races.starters);
+  image.race_header_records_ = std::move(charts.header_records);
+  image.files["CHART.MAP"] = std::move(charts.map);
+  image.files["CHART.IDX"] = std::move(charts.idx);
+  WriteDetails(draft, image.race_keys_, image.files);
+
+  HorseFiles horse_files = WriteHorseIndex(draft, horses, charts.latest);
+  image.horse_records_ = std::move(horse_files.records);
+  image.files["HORSE.IDX"] = std::move(horse_files.idx);
+  image.files["HORSE.MAP"] = std::move(horse_files.map);
+
   BuildRegistry(draft.trainers, draft.second_run_trainers,
                 {"trainer", "trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerNumberMask},
                 image.files, image.trainer_records_);
@@ -567,18 +631,17 @@ void AppendPeople(const RegistryUpdate& g, const std::string& folder, DatabaseUp
 
 }  // namespace
 
-DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder, const UpdateDraft& update) {
-  DatabaseUpdate out;
-  const Charts& charts = stores.charts;
-  const Horses& horses = stores.horses;
+namespace {
 
-  // ---- CHART.IDX and CHART.MAP ----
+// The appended races, checked: each sorts after the one before it (the first after the
+// database's races), and the chart files stay inside their limits. CHART.IDX's records
+// with them.
+int64_t CheckAppendedRaces(const Charts& charts, const UpdateDraft& update) {
   const RunCounts chart_runs = charts.Runs();
   ChartKey highest = 0;
   for (int64_t pos : {chart_runs.first, chart_runs.first + chart_runs.second})
     if (pos > 0) highest = std::max(highest, charts.ReadChartMapEntry(pos).key | 0x1F);
-  const int64_t first_record = charts.ChartFile().RecordCount();
-  int64_t records = first_record;
+  int64_t records = charts.ChartFile().RecordCount();
   ChartKey previous_key = highest;
   for (const RaceDraft& r : update.races) {
     const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
@@ -595,25 +658,43 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
             std::to_string(kChartRecordLimit - 1));
   if (chart_runs.first + chart_runs.second + static_cast<int64_t>(update.races.size()) >= kChartMapLimit)
     Invalid("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
+  return records;
+}
 
+// Each horse's latest start, trainer and jockey: from its horse record until it runs
+// in an appended race.
+class LatestStarts {
+ public:
   struct Latest {
     ChartKey key = kNoStart;
     uint16_t trainer = 0;
     uint16_t jockey = 0;
-    bool ran = false;
-  };
-  std::unordered_map<uint32_t, Latest> latest;
-  auto latest_of = [&](uint32_t horse) -> Latest& {
-    auto it = latest.find(horse);
-    if (it != latest.end()) return it->second;
-    Latest l;
-    if (horse < horses.MapEntryCount() && horses.ReadHorseMapEntry(horse) > 0) {
-      const HorseRecord rec = horses.ReadHorseRecord(horses.ReadHorseMapEntry(horse));
-      l = {rec.latest_start, rec.trainer, rec.jockey, false};
-    }
-    return latest.emplace(horse, l).first->second;
+    bool ran = false;  // in an appended race
   };
 
+  explicit LatestStarts(const Horses& horses) : horses_(horses) {}
+
+  Latest& Of(uint32_t horse) {
+    auto it = latest_.find(horse);
+    if (it != latest_.end()) return it->second;
+    Latest l;
+    if (horse < horses_.MapEntryCount() && horses_.ReadHorseMapEntry(horse) > 0) {
+      const HorseRecord rec = horses_.ReadHorseRecord(horses_.ReadHorseMapEntry(horse));
+      l = {rec.latest_start, rec.trainer, rec.jockey, false};
+    }
+    return latest_.emplace(horse, l).first->second;
+  }
+  const std::unordered_map<uint32_t, Latest>& All() const { return latest_; }
+
+ private:
+  const Horses& horses_;
+  std::unordered_map<uint32_t, Latest> latest_;
+};
+
+// CHART.IDX's new records (from `first_record` to `records`) and CHART.MAP whole.
+void AppendCharts(const Charts& charts, const std::string& folder, const UpdateDraft& update,
+                  int64_t first_record, int64_t records, LatestStarts& latest, DatabaseUpdate& out) {
+  const RunCounts chart_runs = charts.Runs();
   std::vector<uint8_t> tail(static_cast<size_t>(records - first_record) * kChartRecordSize, 0);
   std::vector<uint8_t> map = ReadWholeFile(folder + "CHART.MAP");
   map.resize(static_cast<size_t>(chart_runs.first + chart_runs.second + 1) * kChartMapEntrySize);
@@ -624,7 +705,7 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     EncodeChartMapEntry({key, static_cast<int32_t>(first_record + rec)}, &map[map.size() - kChartMapEntrySize]);
     PutRaceBlock(tail, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
       if (st.horse == 0) return kNoStart;
-      Latest& l = latest_of(st.horse);
+      LatestStarts::Latest& l = latest.Of(st.horse);
       const ChartKey previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
       l = {own, st.trainer, st.jockey, true};
       return previous;
@@ -634,13 +715,11 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
   out.files["CHART.MAP"] = std::move(map);
   out.files["CHART.IDX"] = std::move(tail);
   out.chart_base = folder + "CHART.IDX";
+}
 
-  // ---- HORSE.IDX and HORSE.MAP: horses that ran changed in place, the second run
-  // sorted again with the new horses ----
-  const RunCounts horse_runs = horses.Runs();
-  std::vector<uint8_t> idx = ReadWholeFile(folder + "HORSE.IDX");
-  idx.resize(static_cast<size_t>(horse_runs.first + horse_runs.second + 1) * kHorseRecordSize);
-  for (const auto& [horse, l] : latest) {
+// The horses of the database that ran, changed in place in `idx`.
+void ChangeHorsesThatRan(const Horses& horses, const LatestStarts& latest, std::vector<uint8_t>& idx) {
+  for (const auto& [horse, l] : latest.All()) {
     if (!l.ran || horse >= horses.MapEntryCount() || horses.ReadHorseMapEntry(horse) <= 0) continue;
     const int64_t at = horses.ReadHorseMapEntry(horse);
     HorseRecord h = DecodeHorseRecord(RecordAt(idx, at));
@@ -651,9 +730,11 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     EncodeHorseRecord(h, r);
     PutRecord(idx, at, r);
   }
-  std::vector<Record32> run;
-  for (int64_t pos = horse_runs.first + 1; pos <= horse_runs.first + horse_runs.second; ++pos)
-    run.push_back(RecordAt(idx, pos));
+}
+
+// The new horses' records, added to `run`; the horse map's size after them.
+size_t AddNewHorses(const Horses& horses, const UpdateDraft& update, LatestStarts& latest,
+                    std::vector<Record32>& run) {
   size_t next = static_cast<size_t>(std::max<int64_t>(1, horses.MapEntryCount()));
   for (const HorseDraft& d : update.horses) {
     if (d.number == 0 || d.number >= kHorseNumberLimit)
@@ -662,7 +743,7 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     HorseRecord h;
     const std::string fault = PackInto(d.name, h.packed_name.data(), kHorseNameCarrierBytes);
     if (!fault.empty()) Invalid("horse \"" + d.name + "\": the name " + fault);
-    const Latest& l = latest_of(d.number);
+    const LatestStarts::Latest& l = latest.Of(d.number);
     h.number = d.number;
     h.latest_start = l.key;
     h.trainer = l.ran ? l.trainer : d.trainer;
@@ -673,6 +754,21 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
     run.push_back(r);
     next = std::max<size_t>(next, size_t{d.number} + 1);
   }
+  return next;
+}
+
+// HORSE.IDX and HORSE.MAP: horses that ran changed in place, the second run sorted
+// again with the new horses.
+void UpdateHorseIndex(const Horses& horses, const std::string& folder, const UpdateDraft& update,
+                      LatestStarts& latest, DatabaseUpdate& out) {
+  const RunCounts horse_runs = horses.Runs();
+  std::vector<uint8_t> idx = ReadWholeFile(folder + "HORSE.IDX");
+  idx.resize(static_cast<size_t>(horse_runs.first + horse_runs.second + 1) * kHorseRecordSize);
+  ChangeHorsesThatRan(horses, latest, idx);
+  std::vector<Record32> run;
+  for (int64_t pos = horse_runs.first + 1; pos <= horse_runs.first + horse_runs.second; ++pos)
+    run.push_back(RecordAt(idx, pos));
+  const size_t next = AddNewHorses(horses, update, latest, run);
   if (horse_runs.first + static_cast<int64_t>(run.size()) >= kHorseNumberLimit)
     Invalid("HORSE.IDX would hold " + std::to_string(kHorseNumberLimit) + " horses or more");
   std::vector<uint8_t> horse_map = ReadWholeFile(folder + "HORSE.MAP");
@@ -685,7 +781,17 @@ DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder,
   EncodeWideRunCounts({horse_runs.first, static_cast<int64_t>(run.size())}, idx.data());
   out.files["HORSE.IDX"] = std::move(idx);
   out.files["HORSE.MAP"] = std::move(horse_map);
+}
 
+}  // namespace
+
+DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder, const UpdateDraft& update) {
+  DatabaseUpdate out;
+  const int64_t first_record = stores.charts.ChartFile().RecordCount();
+  const int64_t records = CheckAppendedRaces(stores.charts, update);
+  LatestStarts latest(stores.horses);
+  AppendCharts(stores.charts, folder, update, first_record, records, latest, out);
+  UpdateHorseIndex(stores.horses, folder, update, latest, out);
   AppendPeople({&stores.trainers, &kTrainerLayout, &update.trainers, &update.trainer_lists, "trainer"}, folder, out);
   AppendPeople({&stores.jockeys, &kJockeyLayout, &update.jockeys, &update.jockey_lists, "jockey"}, folder, out);
   return out;

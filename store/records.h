@@ -274,6 +274,9 @@ struct HorseRecord {
   uint8_t foaling = 0;   // bits 0..6 foaling year - 1980, bit 7 the mark bit
 
   int FoalingYearOffset() const { return foaling & 0x7F; }
+  // Year bits of 0 hold no year (a horse known only from past-performance lines): the
+  // pages show no age for it.
+  bool KnowsFoalingYear() const { return FoalingYearOffset() != 0; }
   // The age the pages show: the current year minus the foaling year.
   int AgeIn(int current_year) const { return current_year - 1980 - FoalingYearOffset(); }
   bool Marked() const { return foaling & 0x80; }

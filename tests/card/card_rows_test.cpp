@@ -84,6 +84,29 @@ TEST(CardRows, EntrantLineHoldsEveryColumnAndRoomForAnotherViewsColumn) {
   EXPECT_EQ(CardEntrantLine(e, f, "ANGLE"), line + "  ANGLE");
 }
 
+TEST(CardRows, TheFilesOwnCodesOfAChangeShowOnlyAsItsMark) {
+  struct Case {
+    std::string medication, equipment;
+    bool first_lasix;
+    CardChange blinkers;
+    std::string shown;
+  } cases[] = {
+      {"1", "", true, CardChange::kNone, "1stL"},      // the code the file gives for 1st-time Lasix
+      {"N", "ON", false, CardChange::kOn, "N b+"},     // blinkers on, said as a word
+      {"N", "off", false, CardChange::kOff, "N b-"},
+      {"L", "bf", true, CardChange::kOn, "L 1stL fb+"},
+      {"N", "OFF", false, CardChange::kNone, "N OFF"},  // no change marked: the file's text as it is
+  };
+  for (const Case& c : cases) {
+    CardEntrant e;
+    e.medication = c.medication;
+    e.equipment = c.equipment;
+    e.first_lasix = c.first_lasix;
+    e.blinkers = c.blinkers;
+    EXPECT_EQ(MedicationEquipmentText(e), c.shown) << c.medication << " " << c.equipment;
+  }
+}
+
 TEST(CardRows, CardsAndRacesAreListedWithTheirFigures) {
   CardListing listing;
   listing.track_code = "CD";

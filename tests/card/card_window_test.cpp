@@ -141,6 +141,23 @@ TEST_F(CardWindowTest, AnotherViewsColumnStandsAtTheEndOfEachEntrantLine) {
   });
 }
 
+// A long heading (the angles' title over long entrant lines) never widens the window
+// past the screen: it keeps the width it opened with.
+TEST_F(CardWindowTest, ALongHeadingLeavesTheWindowItsWidth) {
+  Window().SetEntrantColumn(std::string(300, 'T'), [](const Card&, const CardRace&, const CardEntrant&) {
+    return std::string(300, 'A');
+  });
+  InCardWindow([&] {
+    const int width = Window().width();
+    ListKey(Qt::Key_Return);
+    ListKey(Qt::Key_Return);
+    ASSERT_EQ(Window().CurrentLevel(), CardWindow::Level::kEntrants);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().width(), width);
+    EXPECT_LE(Window().minimumSizeHint().width(), width);
+  });
+}
+
 TEST_F(CardWindowTest, ADamagedCardNamesItsFileAndTheOthersStillOpen) {
   InCardWindow([&] {
     ListKey(Qt::Key_End);

@@ -27,6 +27,7 @@
 #include "platform/file_lock.h"
 #include "reports/cp437.h"
 #include "reports/horse_page.h"
+#include "logic/page_navigation.h"
 #include "reports/race_chart_page.h"
 #include "store/stores.h"
 #include "store/text.h"
@@ -206,12 +207,12 @@ std::vector<std::string> Pages(const std::string& folder, const std::string& hor
   NoWindows windows;
   Page page;
   std::vector<std::string> rows;
-  BuildHorsePage(horse, stores, state, page, windows);
+  ShowHorsePage(horse, stores, state, windows.History(), page, windows);
   for (int r = 1; r <= 12; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
   const int starts = state.start_list.count;
   for (int i = 1; i <= starts; ++i) {
     state.start_list.selected = i;
-    BuildRaceChartPage(stores, state, page);
+    ShowRaceChartPage(stores, state, page);
     for (int r = 1; r <= 16; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
   }
   stores.CloseForTurfbook();

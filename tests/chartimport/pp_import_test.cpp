@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "glance/glance_process.h"
+#include "logic/page_navigation.h"
 #include "reports/details_pages.h"
 #include "reports/race_chart_page.h"
 #include "store/card_file.h"
@@ -336,11 +337,11 @@ std::pair<std::string, std::string> DetailsViews(const fs::path& data, const std
   state.current_year = 2020;
   NoWindows windows;
   Page page;
-  BuildHorsePage(horse, stores, state, page, windows);
-  const std::string horse_view = DetailsText(HorseDetailsRows(stores, state, page));
+  ShowHorsePage(horse, stores, state, windows.History(), page, windows);
+  const std::string horse_view = DetailsText(HorseDetailsRows(stores, state.start_list, page));
   state.start_list.selected = 1;
-  BuildRaceChartPage(stores, state, page);
-  const std::string chart_view = DetailsText(FullChartRows(stores, state, page));
+  ShowRaceChartPage(stores, state, page);
+  const std::string chart_view = DetailsText(FullChartRows(stores, state.start_list, page));
   stores.CloseForTurfbook();
   return {horse_view, chart_view};
 }

@@ -175,7 +175,7 @@ class MainWindowSession : public ::testing::Test {
     ProgramState state = State();
     ScriptedWindows windows;
     Page page;
-    BuildHorsePage(name, program_->Stores(), state, page, windows);
+    ShowHorsePage(name, program_->Stores(), state, windows.History(), page, windows);
     std::vector<std::string> rows;
     for (int r = 1; r <= 24; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
     return rows;

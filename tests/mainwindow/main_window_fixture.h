@@ -24,6 +24,7 @@
 #include "platform/windows.h"
 #include "reports/cp437.h"
 #include "reports/horse_page.h"
+#include "logic/page_navigation.h"
 #include "support/modal_window.h"
 
 namespace turfbook::testing {
@@ -102,7 +103,7 @@ class MainWindowTest : public ::testing::Test {
     state.view_mode = view_mode;
     ScriptedWindows windows;
     Page page;
-    BuildHorsePage(name, program_->Stores(), state, page, windows);
+    ShowHorsePage(name, program_->Stores(), state, windows.History(), page, windows);
     std::vector<std::string> rows;
     for (int r = 1; r <= 24; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
     return rows;

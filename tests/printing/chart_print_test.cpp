@@ -11,6 +11,7 @@
 #include "mainwindow/hard_copy.h"
 #include "platform/dialogs.h"
 #include "reports/race_chart_page.h"
+#include "logic/page_navigation.h"
 #include "reports/report_fixture.h"
 
 namespace turfbook {
@@ -39,7 +40,7 @@ TEST(ChartPrint, ARaceOfTwentyNineIsPrintedWithEveryStarterInFinishOrder) {
   starts.count = 1;
   starts.selected = 1;
   Page page;
-  ASSERT_TRUE(BuildRaceChartPage(db.stores, db.state, page).redrawn);
+  ASSERT_TRUE(ShowRaceChartPage(db.stores, db.state, page).redrawn);
 
   TempDir dir;
   const fs::path prints = dir.path() / "Prints";

@@ -122,16 +122,16 @@ bool HasRow(const std::vector<std::string>& rows, const std::string& utf8) {
 
 void ShowChart(ReportDatabase& db, Page& page, int selected) {
   db.state.start_list.selected = selected;
-  ASSERT_TRUE(BuildRaceChartPage(db.stores, db.state, page).redrawn);
+  ASSERT_TRUE(ShowRaceChartPage(db.stores, db.state, page).redrawn);
 }
 
 TEST(DetailsPages, TheFullChartHoldsEverything) {
   ReportDatabase db(Draft(true));
   ScriptedWindows windows;
   Page page;
-  BuildHorsePage("FIRST LIGHT", db.stores, db.state, page, windows);
+  ShowHorsePage("FIRST LIGHT", db.stores, db.state, windows.History(), page, windows);
   ShowChart(db, page, 1);
-  const std::vector<std::string> rows = FullChartRows(db.stores, db.state, page);
+  const std::vector<std::string> rows = FullChartRows(db.stores, db.state.start_list, page);
   const std::string text = Utf8Rows(rows);
   // The chart page's own header first.
   for (int r = 1; r <= 6; ++r) EXPECT_EQ(rows.at(static_cast<size_t>(r - 1)), page.Row(r));
@@ -171,7 +171,7 @@ TEST(DetailsPages, TheChartAndHorsePagesMarkDeadHeatsAndDisqualifications) {
   ReportDatabase db(Draft(true));
   ScriptedWindows windows;
   Page page;
-  BuildHorsePage("FIRST LIGHT", db.stores, db.state, page, windows);
+  ShowHorsePage("FIRST LIGHT", db.stores, db.state, windows.History(), page, windows);
   const StartList& starts = db.state.start_list;
   ASSERT_EQ(starts.count, 2);
   EXPECT_EQ(page.Row(starts.page_rows[1])[28], ' ');  // the win
@@ -188,8 +188,8 @@ TEST(DetailsPages, TheHorsePageViewPutsEachStartsDetailsUnderItsLine) {
   ReportDatabase db(Draft(true));
   ScriptedWindows windows;
   Page page;
-  BuildHorsePage("FIRST LIGHT", db.stores, db.state, page, windows);
-  const std::vector<std::string> rows = HorseDetailsRows(db.stores, db.state, page);
+  ShowHorsePage("FIRST LIGHT", db.stores, db.state, windows.History(), page, windows);
+  const std::vector<std::string> rows = HorseDetailsRows(db.stores, db.state.start_list, page);
   const int newest = db.state.start_list.page_rows[1];
   const int oldest = db.state.start_list.page_rows[2];
   // The start lines stay as they are, each followed by its details.
@@ -213,15 +213,15 @@ TEST(DetailsPages, WithoutDetailsThePagesAreAsBeforeAndTheViewsSaySo) {
   ReportDatabase with(Draft(true));
   ScriptedWindows windows;
   Page a, b;
-  BuildHorsePage("CLEAN TRIP", plain.stores, plain.state, a, windows);
-  BuildHorsePage("CLEAN TRIP", with.stores, with.state, b, windows);
+  ShowHorsePage("CLEAN TRIP", plain.stores, plain.state, windows.History(), a, windows);
+  ShowHorsePage("CLEAN TRIP", with.stores, with.state, windows.History(), b, windows);
   for (int r = 1; r < kPageRows; ++r) {
     if (r == with.state.start_list.page_rows[2]) continue;  // the dead heat's mark
     EXPECT_TRUE(SameRow(a.Row(r), b.Row(r))) << r;
   }
-  EXPECT_TRUE(HasRow(HorseDetailsRows(plain.stores, plain.state, a), "  No details are kept for these starts."));
+  EXPECT_TRUE(HasRow(HorseDetailsRows(plain.stores, plain.state.start_list, a), "  No details are kept for these starts."));
   ShowChart(plain, a, 1);
-  EXPECT_TRUE(HasRow(FullChartRows(plain.stores, plain.state, a), "  No details are kept for this race."));
+  EXPECT_TRUE(HasRow(FullChartRows(plain.stores, plain.state.start_list, a), "  No details are kept for this race."));
 }
 
 TEST(DetailsPages, ADamagedDetailsFileIsNamedAndThePagesStillShow) {
@@ -230,10 +230,10 @@ TEST(DetailsPages, ADamagedDetailsFileIsNamedAndThePagesStillShow) {
   ReportDatabase db(std::move(image));
   ScriptedWindows windows;
   Page page;
-  BuildHorsePage("FIRST LIGHT", db.stores, db.state, page, windows);
+  ShowHorsePage("FIRST LIGHT", db.stores, db.state, windows.History(), page, windows);
   ASSERT_EQ(db.state.start_list.count, 2);
   ShowChart(db, page, 1);
-  const std::string text = DetailsText(FullChartRows(db.stores, db.state, page));
+  const std::string text = DetailsText(FullChartRows(db.stores, db.state.start_list, page));
   EXPECT_NE(text.find("No details: " + db.folder() + kDetailsFile), std::string::npos) << text;
 }
 

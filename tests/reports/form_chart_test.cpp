@@ -118,8 +118,9 @@ class FormChartData : public ::testing::Test {
   }
 
   const FormChart& Chart(const char* name) {
-    BuildHorsePage(name, db_.stores, db_.state, page_, windows_);
-    chart_ = FormChart::Collect(db_.stores, db_.state);
+    ShowHorsePage(name, db_.stores, db_.state, windows_.History(), page_, windows_);
+    chart_ = FormChart::Collect(db_.stores, db_.state.start_list, db_.state.first_chart_date, db_.state.print_title,
+                                db_.state.view_mode);
     return *chart_;
   }
 
@@ -232,7 +233,9 @@ TEST_F(FormChartData, NoStartsNoPoints) {
   EXPECT_TRUE(Chart("NO SUCH HORSE").Empty());
   // The welcome page: no horse yet.
   ProgramState fresh;
-  EXPECT_TRUE(FormChart::Collect(db_.stores, fresh).Empty());
+  EXPECT_TRUE(
+      FormChart::Collect(db_.stores, fresh.start_list, fresh.first_chart_date, fresh.print_title, fresh.view_mode)
+          .Empty());
 }
 
 TEST_F(FormChartData, CopyTextHasAHeaderAndOneRowAStart) {
@@ -263,7 +266,8 @@ TEST_F(FormChartData, RecordGoneSinceThePageNamesTheFile) {
   std::filesystem::resize_file(db_.folder() + "CHART.IDX", kChartRecordSize);
   db_.stores.Revalidate();
   try {
-    FormChart::Collect(db_.stores, db_.state);
+    FormChart::Collect(db_.stores, db_.state.start_list, db_.state.first_chart_date, db_.state.print_title,
+                       db_.state.view_mode);
     FAIL() << "no error";
   } catch (const StoreError& e) {
     EXPECT_EQ(std::filesystem::path(e.path()).filename(), "CHART.IDX");

@@ -71,7 +71,7 @@ class HorsePageExample : public ::testing::Test {
 };
 
 TEST_F(HorsePageExample, ReproducesTheExamplePage) {
-  BuildHorsePage("SAMPLE NAME", db_.stores, db_.state, page_, windows_);
+  ShowHorsePage("SAMPLE NAME", db_.stores, db_.state, windows_.History(), page_, windows_);
   ExpectRows(page_, 1,
              {
                  "",
@@ -95,7 +95,7 @@ TEST_F(HorsePageExample, LeavesTheStartListAndTheCurrentHorse) {
   db_.state.history_mode = false;
   db_.state.start_list.selected = 2;
   db_.state.start_list.count = 9;
-  BuildHorsePage("SAMPLE NAME", db_.stores, db_.state, page_, windows_);
+  ShowHorsePage("SAMPLE NAME", db_.stores, db_.state, windows_.History(), page_, windows_);
 
   const DatabaseImage& image = db_.image();
   const StartList& starts = db_.state.start_list;
@@ -126,7 +126,7 @@ TEST_F(HorsePageExample, LeavesTheStartListAndTheCurrentHorse) {
 }
 
 TEST_F(HorsePageExample, TakesTheNameInAnyCase) {
-  BuildHorsePage("sample name", db_.stores, db_.state, page_, windows_);
+  ShowHorsePage("sample name", db_.stores, db_.state, windows_.History(), page_, windows_);
   EXPECT_TRUE(SameRow(
       page_.Row(3), Row80(" 21       3^SAMPLE NAME              ┌────────┬───────cccccc dddddd")));
   EXPECT_EQ(db_.state.start_list.count, 3);
@@ -171,7 +171,7 @@ class HorsePageCases : public ::testing::Test {
   }
 
   void Build(std::string_view name) {
-    BuildHorsePage(name, db_.stores, db_.state, page_, windows_);
+    ShowHorsePage(name, db_.stores, db_.state, windows_.History(), page_, windows_);
   }
 
   ReportDatabase db_{Draft()};
@@ -340,6 +340,9 @@ TEST_F(HorsePageCases, HeaderIndentByAge) {
       {0x80 | 34, 2020, "  -   6+NEVER RAN                    ┌────────┬───────tttttt uuuu"},
       // Foaled 2045: the year needs seven bits.
       {65, 2047, "  -         2^NEVER RAN              ┌────────┬───────tttttt uuuu"},
+      // No foaling year (a horse known only from past-performance lines): no age.
+      {0x80, 2025, "  -    +NEVER RAN                    ┌────────┬───────tttttt uuuu"},
+      {0, 2025, "  -    ^NEVER RAN                    ┌────────┬───────tttttt uuuu"},
   };
   for (const Case& c : cases) {
     DatabaseDraft draft;
@@ -353,7 +356,7 @@ TEST_F(HorsePageCases, HeaderIndentByAge) {
     draft.races = {race};
     ReportDatabase db(draft);
     db.state.current_year = c.current_year;
-    BuildHorsePage("NEVER RAN", db.stores, db.state, page_, windows_);
+    ShowHorsePage("NEVER RAN", db.stores, db.state, windows_.History(), page_, windows_);
     EXPECT_TRUE(SameRow(page_.Row(3), Row80(c.header))) << "foaling byte " << int(c.foaling);
   }
 }

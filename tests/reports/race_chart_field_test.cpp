@@ -61,7 +61,7 @@ class RaceChartField : public ::testing::Test {
     starts.records[1] = static_cast<int32_t>(db_.image().StarterRecordNumber(static_cast<size_t>(race - 1), 1));
     starts.count = 1;
     starts.selected = 1;
-    const RaceChartResult result = BuildRaceChartPage(db_.stores, db_.state, page_);
+    const RaceChartResult result = ShowRaceChartPage(db_.stores, db_.state, page_);
     ASSERT_TRUE(result.redrawn);
     EXPECT_EQ(result.starters, kFields[race - 1]);
   }

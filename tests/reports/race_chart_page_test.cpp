@@ -68,7 +68,7 @@ class RaceChartExample : public ::testing::Test {
   }
 
   void SetUp() override {
-    BuildHorsePage("SAMPLE NAME ONE", db_.stores, db_.state, page_, windows_);
+    ShowHorsePage("SAMPLE NAME ONE", db_.stores, db_.state, windows_.History(), page_, windows_);
     ASSERT_EQ(db_.state.start_list.count, 2);
   }
 
@@ -79,7 +79,7 @@ class RaceChartExample : public ::testing::Test {
 
 TEST_F(RaceChartExample, SelectedStartOneShowsTheLatestRace) {
   db_.state.start_list.selected = 1;
-  const RaceChartResult result = BuildRaceChartPage(db_.stores, db_.state, page_);
+  const RaceChartResult result = ShowRaceChartPage(db_.stores, db_.state, page_);
   EXPECT_TRUE(result.redrawn);
   EXPECT_EQ(result.background, 0x303030u);
   EXPECT_EQ(result.text, 0xFFFF00u);
@@ -109,7 +109,7 @@ TEST_F(RaceChartExample, SelectedStartOneShowsTheLatestRace) {
 
 TEST_F(RaceChartExample, SelectedLastStartShowsTheOldestListedRace) {
   db_.state.start_list.selected = 2;
-  ASSERT_TRUE(BuildRaceChartPage(db_.stores, db_.state, page_).redrawn);
+  ASSERT_TRUE(ShowRaceChartPage(db_.stores, db_.state, page_).redrawn);
   ExpectRows(page_, 2,
              {"  Date: Sun 15-Dec-2019        Race Conditions: C0",
               " Track: Aqueduct              Distance-Surface:  6.0f",
@@ -199,7 +199,7 @@ class RaceChartCases : public ::testing::Test {
     starts.selected = 1;
   }
 
-  RaceChartResult Build() { return BuildRaceChartPage(db_.stores, db_.state, page_); }
+  RaceChartResult Build() { return ShowRaceChartPage(db_.stores, db_.state, page_); }
 
   ReportDatabase db_{Draft()};
   Page page_;
@@ -358,7 +358,7 @@ TEST(RaceChart, StarterWithoutAHorseRecordShowsNoAgeOrName) {
   starts.records[1] = static_cast<int32_t>(db.image().StarterRecordNumber(0, 1));
   starts.selected = 1;
   Page page;
-  ASSERT_TRUE(BuildRaceChartPage(db.stores, db.state, page).redrawn);
+  ASSERT_TRUE(ShowRaceChartPage(db.stores, db.state, page).redrawn);
   EXPECT_TRUE(
       SameRow(page.Row(10),
               Row80("       -                              1- 0.0  20  tttt            xxxx")));

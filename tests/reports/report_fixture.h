@@ -13,8 +13,9 @@
 
 #include "reports/cp437.h"
 #include "reports/horse_page.h"
+#include "logic/page_navigation.h"
 #include "reports/page.h"
-#include "reports/program_state.h"
+#include "logic/program_state.h"
 #include "store/db_writer.h"
 #include "store/stores.h"
 #include "store/text.h"
@@ -80,7 +81,7 @@ class ScriptedWindows : public HorsePageWindows {
     answers.pop_front();
     return a;
   }
-  HistoryList& History() override { return history; }
+  HistoryList& History() { return history; }
 
   std::deque<std::optional<std::string>> answers;  // nullopt: Cancel
   std::vector<int32_t> asked;

@@ -223,6 +223,12 @@ TEST(Angles, TodaysStartOnTheCard) {
   EXPECT_EQ(names(TodayAngles({before}, today)),
             (std::vector<std::string>{"Blinkers off", "1st for trainer", "31-60 days off", "Dirt to turf",
                                       "Sprint to route", "Down in price"}));
+  // A start whose trainer is not known (a past-performance line) may have been his.
+  AngleStart unknown = before;
+  unknown.trainer = 0;
+  EXPECT_EQ(names(TodayAngles({unknown}, today)),
+            (std::vector<std::string>{"Blinkers off", "31-60 days off", "Dirt to turf", "Sprint to route",
+                                      "Down in price"}));
   TodayStart debut;
   debut.day = kBase;
   debut.first_career_start = true;
@@ -281,6 +287,8 @@ TEST(CardAngles, EachEntrantShowsTheAnglesItFitsTodayWithItsTrainersFigures) {
                                       "Dirt to turf: 1 start 0% -100%"}));
   CardEntrant debut = Entrant("NEW SHOOTER", "ANGLE  ANN ");
   debut.splits = {{"Lifetime", {}}};
+  EXPECT_EQ(angles.EntrantColumn(card, race, debut), "Debut: 2 starts 100% +520%");
+  debut.splits = {{"LIFETIME", {}}};  // as a past-performance file names it
   EXPECT_EQ(angles.EntrantColumn(card, race, debut), "Debut: 2 starts 100% +520%");
   EXPECT_TRUE(angles.EntrantAngles(card, race, Entrant("NO ANGLE", "Nobody Here")).empty());
 

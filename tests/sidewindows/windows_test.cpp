@@ -24,6 +24,7 @@
 
 #include "platform/dialogs.h"
 #include "reports/horse_page.h"
+#include "logic/page_navigation.h"
 #include "sidewindows/angles_window.h"
 #include "sidewindows/book_directory.h"
 #include "sidewindows/chart_viewer.h"
@@ -89,7 +90,7 @@ class RealWindows : public HorsePageWindows {
     asked.push_back(negated_stop_position);
     return index_.ShowNearHorses(negated_stop_position);
   }
-  HistoryList& History() override { return history_; }
+  HistoryList& History() { return history_; }
   std::vector<int32_t> asked;
 
  private:
@@ -128,7 +129,7 @@ TEST_F(SideWindows, NearHorsesPickCancelAndAFillerRowPicked) {
     Keys(list, {Qt::Key_Return});
   });
   Page page;
-  BuildHorsePage(PadText("AAA", 24), db.stores, db.state, page, windows);
+  ShowHorsePage(PadText("AAA", 24), db.stores, db.state, windows.History(), page, windows);
   EXPECT_EQ(windows.asked.size(), 2u);
   EXPECT_LT(windows.asked.at(1), -(db.stores.horses.RecordCount() + 127));
   EXPECT_EQ(page.Row(1), std::string(80, ' '));

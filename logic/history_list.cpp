@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "reports/history_list.h"
+#include "logic/history_list.h"
 
 namespace turfbook {
 
