@@ -612,6 +612,12 @@ TEST(PastPerformanceImport, TheDetailsAreTheSameInEveryOrderAndAChartsWin) {
   const std::optional<RaceDetails> chart = StoredDetails(chart_only, charted_key);
   ASSERT_TRUE(chart);
   EXPECT_EQ(StoredDetails(folders[0], charted_key), chart);
+  // DETAILS.DAT holds the chart races, as the chart alone wrote it; DETAILS.UPD the
+  // one race the lines alone know.
+  EXPECT_EQ(FileText(chart_only / kDetailsFile), bytes.at(kDetailsFile));
+  Details split;
+  split.Open(folders[0].string() + "/");
+  EXPECT_EQ(split.Update().RaceCount(), 1);
   // The race the two met: each one's own line at the line it stands on.
   const ChartKey met_key = MakeChartKey(DateToDay(2020, 1, 2), 7, 4, 0);
   const std::optional<RaceDetails> race = StoredDetails(folders[0], met_key);
