@@ -27,13 +27,10 @@ namespace turfbook::chartimport {
 namespace {
 
 [[noreturn]] void TooLarge(const std::string& what) {
-  throw std::runtime_error("the database would be too large: " + what);
+  throw FormatError("the database would be too large: " + what);
 }
 
-std::string TrimmedName(std::string name) {
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
+std::string TrimmedName(std::string_view name) { return std::string(TrimmedRight(name)); }
 
 // One person's horses with the key of their latest start with that person.
 using ListSeeds = std::unordered_map<uint16_t, std::unordered_map<uint32_t, ChartKey>>;
@@ -131,7 +128,7 @@ void ChartDatabase::ReadPeople(People& people) {
 void ChartDatabase::ReadPersonKeys() {
   const InputFile in = ReadInputFile(folder_ + kPersonKeysFile);
   if (in.missing) return;
-  if (!in.error.empty()) throw std::runtime_error(in.error);
+  if (!in.error.empty()) throw FormatError(in.error);
   for (PersonKey& k : DecodePersonKeys(in.parts.front().bytes)) {
     People* people = k.tag == trainers_.tag ? &trainers_ : k.tag == jockeys_.tag ? &jockeys_ : nullptr;
     if (people && k.number > 0 && k.number < people->next) people->by_key[k.key] = static_cast<uint16_t>(k.number);

@@ -89,7 +89,7 @@ class ChartDatabase {
   // files are then written as a function of the set of races alone.
   bool Canonical();
 
-  // The files of the database with everything added. Throws std::runtime_error when
+  // The files of the database with everything added. Throws FormatError when
   // the result would not fit the format (naming the limit).
   DatabaseFiles Build(bool rebuild);
 

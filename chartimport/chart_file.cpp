@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "chartimport/input_file.h"
+#include "store/store_error.h"
 #include "store/text.h"
 #include "store/tracks.h"
 
@@ -32,9 +33,10 @@ constexpr int kRatingBase = 100;
 // of beaten horses against their final-call lengths (6, 7 and 8.5 furlongs).
 constexpr double kPointsPerLengthFurlongs = 13.0;
 
-struct Refusal {
+// A chart the import refuses, at a line of its file.
+struct Refusal : FormatError {
+  Refusal(int at, const std::string& why) : FormatError(why), line(at) {}
   int line;
-  std::string what;
 };
 
 // The line of an offset: the count of line ends before it, kept for every 4 KB of the
@@ -68,17 +70,9 @@ class Lines {
 // White space as the "C" locale's isspace has it, without a call for each byte.
 bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
-std::string Trim(const char* s) {
-  std::string_view v(s);
-  while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
-  while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
-  return std::string(v);
-}
+std::string Trim(const char* s) { return std::string(Trimmed(s, kWhiteSpace)); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Upper(std::string_view s) { return UpperText(s); }
 
 class Reader {
  public:
@@ -719,7 +713,7 @@ ChartReading ReadChartText(const std::string& path, const std::string& text, Day
     reading.day = ReadDay(r, doc, path, today, names);
   } catch (const Refusal& refusal) {
     reading.day.reset();
-    reading.error = path + ":" + std::to_string(refusal.line) + ": " + refusal.what;
+    reading.error = path + ":" + std::to_string(refusal.line) + ": " + refusal.what();
   } catch (const std::bad_alloc&) {
     reading.day.reset();
     reading.error = path + ": there is not enough memory to read it";

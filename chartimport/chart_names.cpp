@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
+
+#include "store/text.h"
 
 namespace turfbook::chartimport {
 
@@ -35,42 +38,13 @@ const char* ExtendedA(uint32_t cp) {
 // The next code point of text from `at` on (UTF-8; a byte that starts no valid
 // sequence is taken as a Latin-1 character).
 uint32_t NextCodePoint(std::string_view text, size_t& at) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char c = byte(at);
-  const size_t extra = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : 0;
-  if (extra > 0 && at + extra < text.size()) {
-    uint32_t cp = c & (0x3Fu >> extra);
-    bool valid = true;
-    for (size_t i = 1; valid && i <= extra; ++i) {
-      if ((byte(at + i) & 0xC0) != 0x80) valid = false;
-      else cp = (cp << 6) | (byte(at + i) & 0x3F);
-    }
-    if (valid) {
-      at += extra + 1;
-      return cp;
-    }
-  }
-  ++at;
-  return c;
+  if (const std::optional<char32_t> c = NextUtf8(text, at)) return *c;
+  return static_cast<unsigned char>(text[at++]);
 }
 
 std::string Utf8(uint32_t cp) {
   std::string s;
-  if (cp < 0x80) {
-    s += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    s += static_cast<char>(0xC0 | (cp >> 6));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    s += static_cast<char>(0xE0 | (cp >> 12));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (cp >> 18));
-    s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  AppendUtf8(s, cp);
   return s;
 }
 
@@ -91,12 +65,7 @@ std::string PlainForm(uint32_t cp, bool& reported) {
   return "";
 }
 
-std::string Trimmed(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1]))) --e;
-  return std::string(text.substr(b, e - b));
-}
+std::string Trimmed(std::string_view text) { return std::string(turfbook::Trimmed(text, kWhiteSpace)); }
 
 // Takes off the leading "dh-" and "dq-" marks (any case, in any number).
 std::string_view WithoutMarks(std::string_view name) {

@@ -11,7 +11,9 @@
 #include "chartimport/chart_file.h"
 #include "chartimport/input_file.h"
 #include "chartimport/pp_file.h"
+#include "platform/console.h"
 #include "platform/files.h"
+#include "platform/progress_bar.h"
 #include "store/card_file.h"
 #include "store/data_folder.h"
 #include "store/store_error.h"
@@ -24,48 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A bar on a terminal, drawn only once the work has taken a second.
-class ProgressBar {
- public:
-  ProgressBar(std::ostream& out, bool enabled) : out_(out), enabled_(enabled) {}
-  void Show(double share, const char* what) {
-    if (!enabled_) return;
-    if (!shown_ && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1)) return;
-    shown_ = true;
-    const int width = 40;
-    const int done = std::clamp(static_cast<int>(share * width), 0, width);
-    out_ << "\r[" << std::string(static_cast<size_t>(done), '#') << std::string(static_cast<size_t>(width - done), ' ')
-         << "] " << std::clamp(static_cast<int>(share * 100), 0, 100) << "% " << what << "\033[K" << std::flush;
-  }
-  // Before a line of text: the bar's line is cleared.
-  std::ostream& Line() {
-    if (shown_) out_ << "\r\033[K";
-    return out_;
-  }
-  void Done() {
-    if (shown_) out_ << "\r\033[K" << std::flush;
-    shown_ = false;
-  }
-
- private:
-  std::ostream& out_;
-  bool enabled_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
-
-std::string IsoDate(DayNumber d) {
-  const CalendarDate c = DayToDate(d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", c.year, c.month, c.day);
-  return buf;
-}
-
-std::string TrimmedTrackName(int track) {
-  std::string name = TrackName(track);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
-}
 
 // What the writer puts in place of the data folder's files.
 FolderChange ChangeOf(DatabaseFiles built) {
@@ -105,7 +65,7 @@ std::vector<std::string> ChartFilesOf(const std::string& path, std::vector<std::
 }
 
 int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err) {
-  ProgressBar bar(out, options.progress);
+  platform::ProgressBar bar(out, platform::kStandardOutput, options.progress);
   std::vector<std::string> errors;
   std::vector<std::string> files;
   for (const std::string& p : options.paths)
@@ -192,7 +152,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       DayOutcome o = db.Add(day, notes);
       for (const std::string& n : notes) Say(bar.Line(), day.path + ": " + n);
       for (const std::string& w : o.warnings) Say(err, "chartimport: " + w);
-      reports.push_back({day.path + ": " + day.track_code + " " + TrimmedTrackName(day.track) + ", " + IsoDate(day.day) + ": ",
+      reports.push_back({day.path + ": " + day.track_code + " " + std::string(TrimmedRight(TrackName(day.track))) + ", " + IsoDateText(day.day) + ": ",
                          std::move(o)});
       races += reports.back().outcome.races;
       starters += reports.back().outcome.starters;
@@ -217,7 +177,7 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       for (const std::string& n : notes) Say(bar.Line(), file.path + ": " + n);
       size_t entrants = 0;
       for (const CardRace& r : file.card.races) entrants += r.entrants.size();
-      std::string line = file.path + ": card " + file.card.track_code + " " + IsoDate(file.card.day) + " (" +
+      std::string line = file.path + ": card " + file.card.track_code + " " + IsoDateText(file.card.day) + " (" +
                          Plural(file.card.races.size(), "race", "races") + ", " + Plural(entrants, "entrant", "entrants") +
                          (same_card ? ", kept already" : had_card ? ", in place of the card kept before" : "") + "); " +
                          Plural(o.lines, "past start", "past starts") + " in " +
@@ -245,6 +205,12 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       if (built.unchanged) unchanged = true;
       else folder.Install(ChangeOf(std::move(built)));
     }
+  } catch (const DataFolderError& e) {
+    // Changed(): the new database is in place all the same.
+    bar.Done();
+    say_days(e.Changed());
+    Say(err, std::string("chartimport: ") + (e.Changed() ? "" : "nothing was changed: ") + e.what());
+    return 1;
   } catch (const StoreError& e) {
     bar.Done();
     say_days(false);
@@ -254,12 +220,6 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     bar.Done();
     say_days(false);
     Say(err, "chartimport: " + options.data_folder + ": nothing was changed: there is not enough memory for the import");
-    return 1;
-  } catch (const DataFolderError& e) {
-    // Changed(): the new database is in place all the same.
-    bar.Done();
-    say_days(e.Changed());
-    Say(err, std::string("chartimport: ") + (e.Changed() ? "" : "nothing was changed: ") + e.what());
     return 1;
   } catch (const std::exception& e) {
     bar.Done();

@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "store/store_error.h"
 #include "store/text.h"
 
 namespace turfbook::chartimport {
@@ -21,21 +22,15 @@ constexpr int kFirstYear = 1980;
 constexpr int kMileYards = 1760;
 constexpr int kRatingMax = 200;
 
-struct Refusal {
+// A file the import refuses, at an offset of its text.
+struct Refusal : FormatError {
+  Refusal(ptrdiff_t at, const std::string& why) : FormatError(why), offset(at) {}
   ptrdiff_t offset;
-  std::string what;
 };
 
-std::string Trim(std::string_view v) {
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.front()))) v.remove_prefix(1);
-  while (!v.empty() && std::isspace(static_cast<unsigned char>(v.back()))) v.remove_suffix(1);
-  return std::string(v);
-}
+std::string Trim(std::string_view v) { return std::string(Trimmed(v, kWhiteSpace)); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string Upper(std::string_view s) { return UpperText(s); }
 
 // A text for the card: UTF-8 (a byte that is not, taken as Latin-1), each run of
 // blanks, tabs and line ends one blank, no other control characters.
@@ -44,23 +39,12 @@ std::string CardText(std::string_view raw) {
   bool blank = false;
   for (size_t i = 0; i < raw.size();) {
     const unsigned char c = static_cast<unsigned char>(raw[i]);
-    size_t len = 0;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c >= 0xE0 && c <= 0xEF) len = 3;
-    else if (c >= 0xF0 && c <= 0xF4) len = 4;
-    if (len > 0 && i + len <= raw.size()) {
-      bool ok = true;
-      for (size_t k = 1; k < len; ++k) ok = ok && (static_cast<unsigned char>(raw[i + k]) & 0xC0) == 0x80;
-      const unsigned char c1 = static_cast<unsigned char>(raw[i + 1]);
-      if (len == 3 && ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0))) ok = false;
-      if (len == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) ok = false;
-      if (ok) {
-        if (blank && !out.empty()) out += ' ';
-        blank = false;
-        out.append(raw.substr(i, len));
-        i += len;
-        continue;
-      }
+    if (size_t end = i; c >= 0x80 && NextUtf8(raw, end)) {
+      if (blank && !out.empty()) out += ' ';
+      blank = false;
+      out.append(raw.substr(i, end - i));
+      i = end;
+      continue;
     }
     ++i;
     if (c < 0x20 || c == 0x7F || c == ' ') {
@@ -69,12 +53,7 @@ std::string CardText(std::string_view raw) {
     }
     if (blank && !out.empty()) out += ' ';
     blank = false;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c >= 0xA0) {  // Latin-1
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (c < 0x80 || c >= 0xA0) AppendUtf8(out, c);  // ASCII or Latin-1
   }
   return out;
 }
@@ -606,7 +585,7 @@ PastReading ReadPastPerformanceText(const std::string& path, const std::string& 
     }
   } catch (const Refusal& refusal) {
     reading.file.reset();
-    reading.error = path + ":" + std::to_string(line_of(refusal.offset)) + ": " + refusal.what;
+    reading.error = path + ":" + std::to_string(line_of(refusal.offset)) + ": " + refusal.what();
   }
   return reading;
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "glance/glance_page.h"
-#include "platform/command_line.h"
+#include "platform/program_options.h"
 #include "platform/console.h"
 #include "platform/folders.h"
 #include "reports/cp437.h"
@@ -28,13 +28,10 @@ namespace turfbook::glance {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: Glance [--cp437 | --utf8] [--help] [--version] [data folder prefix]";
+constexpr const char* kUsage = "[--cp437 | --utf8] [--help] [--version] [data folder prefix]";
 
 constexpr const char* kHelp =
     "Glance prints the past performances of horses from a racing database.\n"
-    "\n"
-    "usage: Glance [--cp437 | --utf8] [--help] [--version] [data folder prefix]\n"
     "\n"
     "The data folder prefix is put in front of the database file names (CHART.MAP,\n"
     "HORSE.IDX, ...); a folder may be given with or without its trailing \"/\".\n"
@@ -139,36 +136,6 @@ class LineReader {
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args) {
-  CommandLine cl;
-  bool have_prefix = false;
-  bool options_end = false;
-  for (const std::string& arg : args) {
-    if (!options_end && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        options_end = true;
-      } else if (arg == "--cp437") {
-        cl.encoding = OutputEncoding::kCp437;
-      } else if (arg == "--utf8" || arg == "--utf-8") {
-        cl.encoding = OutputEncoding::kUtf8;
-      } else if (arg == "--help" || arg == "-h") {
-        cl.help = true;
-      } else if (arg == "--version") {
-        cl.version = true;
-      } else if (cl.error.empty()) {
-        cl.error = "unknown option " + arg;
-      }
-      continue;
-    }
-    // Arguments after the prefix are ignored.
-    if (!have_prefix) {
-      cl.prefix = arg;
-      have_prefix = true;
-    }
-  }
-  return cl;
-}
-
 std::string DataFolderPrefix(const std::string& prefix) {
   if (prefix.empty() || prefix.back() == '/') return prefix;
   return platform::IsFolder(prefix) ? prefix + "/" : prefix;
@@ -182,29 +149,29 @@ std::string StartPrefix(const std::string& given) {
 }
 
 int RunGlance(int argc, char** argv) {
-  const CommandLine cl = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  if (!cl.error.empty()) {
-    std::fprintf(stderr, "Glance: %s; %s\n", cl.error.c_str(), kUsage);
-    return 2;
-  }
-  if (cl.help) {
-    std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
-  if (cl.version) {
-    std::printf("Glance %s\n", platform::ProjectVersion().c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
-  }
+  OutputEncoding encoding = OutputEncoding::kAuto;
+  std::string given_prefix;
+  bool have_prefix = false;
+  platform::ProgramOptions command(argc, argv, kUsage, kHelp, "Glance");
+  command.Flag({"--cp437"}, [&] { encoding = OutputEncoding::kCp437; })
+      .Flag({"--utf8", "--utf-8"}, [&] { encoding = OutputEncoding::kUtf8; })
+      .Arguments([&](const std::string& arg) {
+        // Arguments after the prefix are ignored.
+        if (!have_prefix) given_prefix = arg;
+        have_prefix = true;
+        return std::string();
+      });
+  if (const auto status = command.Parse()) return *status;
 
   // The locale decides for a terminal, a pipe and a file alike.
-  const bool utf8 = cl.encoding == OutputEncoding::kUtf8 ||
-                    (cl.encoding == OutputEncoding::kAuto && platform::LocaleCodesetIsUtf8());
+  const bool utf8 = encoding == OutputEncoding::kUtf8 ||
+                    (encoding == OutputEncoding::kAuto && platform::LocaleCodesetIsUtf8());
   // Someone is watching: the prompt must show before the program waits for a name.
   const bool interactive =
       platform::IsTerminal(platform::kStandardInput) || platform::IsTerminal(platform::kStandardOutput);
 
   ConsoleOutput out(platform::kStandardOutput, utf8);
-  const std::string prefix = StartPrefix(cl.prefix);
+  const std::string prefix = StartPrefix(given_prefix);
   try {
     RacingStores stores;
     stores.OpenForGlance(prefix, [&](const ChartDateRange& dates) {
@@ -248,12 +215,12 @@ int RunGlance(int argc, char** argv) {
     // It names the file and what failed; a folder with no database at all also gets
     // the commands that make one.
     out.FlushQuietly();
-    std::fprintf(stderr, "Glance: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", command.Program().c_str(), e.what());
     if (prefix.empty() || prefix.back() == '/') std::fputs(NoDatabaseAdvice(prefix).c_str(), stderr);
     return 1;
   } catch (const std::exception& e) {
     out.FlushQuietly();
-    std::fprintf(stderr, "Glance: %s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", command.Program().c_str(), e.what());
     return 1;
   }
   return 0;

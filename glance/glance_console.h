@@ -4,21 +4,10 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace turfbook::glance {
 
 enum class OutputEncoding { kAuto, kCp437, kUtf8 };
-
-struct CommandLine {
-  std::string prefix;  // the data folder prefix, as given
-  OutputEncoding encoding = OutputEncoding::kAuto;
-  bool help = false;
-  bool version = false;
-  std::string error;  // an unknown option, when not empty
-};
-
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // A prefix that names an existing folder without a trailing "/" gets one; any other
 // prefix stays as it is.

@@ -12,17 +12,6 @@ namespace turfbook {
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 bool Has(const std::string& text, char c) { return text.find(c) != std::string::npos; }
 
 }  // namespace
@@ -77,7 +66,7 @@ TodayStart TodayOf(const Card& card, const CardRace& race, const CardEntrant& en
   if (entrant.blinkers == CardChange::kOn) today.blinkers_on = true;
   if (entrant.blinkers == CardChange::kOff) today.blinkers_off = true;
   for (const CardSplit& split : entrant.splits)
-    if (Upper(split.name) == "LIFETIME" && split.record.starts == 0) today.first_career_start = true;
+    if (UpperText(split.name) == "LIFETIME" && split.record.starts == 0) today.first_career_start = true;
   return today;
 }
 

@@ -10,12 +10,6 @@ namespace turfbook {
 
 namespace {
 
-std::string Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
 std::string PartnerText(const ComboRow& row) {
   if (row.partner_name.find('\x7F') != std::string::npos) return {};
   return Cp437ToUtf8(Trimmed(LowerText(row.partner_name)));

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "logic/csv_text.h"
 
-#include <cstdio>
-
-#include "store/text.h"
 
 namespace turfbook {
 
@@ -21,13 +18,6 @@ std::string CsvRecord(const std::vector<std::string>& utf8_fields) {
   std::string record;
   for (size_t i = 0; i < utf8_fields.size(); ++i) record += (i ? "," : "") + CsvField(utf8_fields[i]);
   return record + "\r\n";
-}
-
-std::string IsoDateText(DayNumber day) {
-  const CalendarDate date = DayToDate(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
 }
 
 }  // namespace turfbook

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "store/records.h"
+#include "store/text.h"
 
 namespace turfbook {
 
 // One field, quoted where it must be.
 std::string CsvField(const std::string& utf8);
-// The fields joined by commas, ended by CR LF.
+// The fields joined by commas, ended by CR LF. Dates are IsoDateText's (store/text.h).
 std::string CsvRecord(const std::vector<std::string>& utf8_fields);
-// yyyy-mm-dd.
-std::string IsoDateText(DayNumber day);
 
 }  // namespace turfbook

@@ -47,10 +47,6 @@ void AppendFolded(const Name& name, std::string& folded) {
   folded.append(name.size() - kept, ' ');
 }
 
-std::string_view Trimmed(const char* name, size_t n) {
-  while (n > 0 && name[n - 1] == ' ') --n;
-  return {name, n};
-}
 
 }  // namespace
 
@@ -80,7 +76,7 @@ HorseNameSearch::Matches HorseNameSearch::Find(std::string_view text) const {
   const auto take = [&](size_t slot) {
     ++matches.count;
     if (matches.shown.size() < kShownMatches)
-      matches.shown.push_back(Trimmed(names_.data() + slot * kSlot, kNameChars));
+      matches.shown.push_back(TrimmedRight(std::string_view(names_.data() + slot * kSlot, kNameChars)));
   };
   if (text.empty()) {
     for (size_t slot = 0; slot < NameCount(); ++slot) take(slot);

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "logic/key_table.h"
 
+#include "store/text.h"
+
 namespace turfbook {
 
 namespace {
 
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
+std::string_view Trimmed(std::string_view text) { return turfbook::Trimmed(text, " \t\r"); }
 
 // The cells of a table line "| a | b |"; none for a line that is not one.
 std::vector<std::string_view> Cells(std::string_view line) {

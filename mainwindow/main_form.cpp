@@ -81,6 +81,9 @@ MainForm::MainForm(const UserEnvironment& env, RacingStores& stores, ProgramStat
       updated_through_(std::move(updated_through)),
       printer_(std::make_unique<HardCopyPrinter>(this, env.home + "/AshbyDaleData/Turfbook/Prints")) {
   setObjectName("MainForm");
+  update_page_timer_.setSingleShot(true);
+  update_page_timer_.setInterval(3000);
+  connect(&update_page_timer_, &QTimer::timeout, this, [this] { CloseWhenNoWindowIsOpen(); });
   setWindowTitle("Turfbook32");
   setAttribute(Qt::WA_QuitOnClose, true);
   BuildControls();
@@ -254,7 +257,7 @@ void MainForm::FormShow() {
     const std::vector<std::string> names = LoadHistoryFile(HistoryPath());
     for (size_t k = 0; k < names.size() && k < static_cast<size_t>(HistoryList::kItems); ++k)
       History().SetItem(static_cast<int>(k), names[k]);
-  } catch (const std::exception& e) {
+  } catch (const StoreError& e) {
     ShowStoreError(e);
   }
   if (side_) side_->history.move(x() + kHistoryWindowOffset, side_->history.y());
@@ -273,7 +276,7 @@ void MainForm::FormClose() {
   closed_ = true;
   try {
     SaveHistoryFile(HistoryPath(), History());
-  } catch (const std::exception& e) {
+  } catch (const StoreError& e) {
     ShowStoreError(e);
   }
   // Closed whether or not the list could be written.
@@ -437,15 +440,9 @@ void MainForm::NameEditExit() {
   // Another horse looked up ends the walk over a race's entrants.
   if ((state_.pending_name_set || !upper.isEmpty()) && !entrant_shown_) entrant_walk_.Stop();
   entrant_shown_ = false;
-  bool built = false;
   bool horse = false;
-  try {
-    stores_.Revalidate();
-    horse = ShowHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, History(), page_, *this);
-    built = true;
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  const bool built =
+      OnStores([&] { horse = ShowHorsePage(Utf8ToCp437(upper.toStdString()), stores_, state_, History(), page_, *this); });
   state_.pending_name_set = false;
   if (built) {
     glass_->SetColours(kGlassBackground, kGlassText);
@@ -515,17 +512,14 @@ void MainForm::CycleHistory(bool forward) {
 
 void MainForm::ChartButtonClick() {
   if (closed_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     const RaceChartResult result = ShowRaceChartPage(stores_, state_, page_);
     if (!result.redrawn) return;
     glass_->SetColours(result.background, result.text);
     glass_->ClearLines();
     ShowPageRows();
     chart_starters_ = result.starters;
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 void MainForm::ShowChartPart(int part) {
@@ -573,12 +567,9 @@ void MainForm::ShowDetailsPart(int part) {
 
 void MainForm::ShowCardNeighbour(CardSide side) {
   if (closed_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     if (SelectCardNeighbour(stores_.charts, state_, side)) ChartButtonClick();
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 // The chart browser; a race picked there is shown as a neighbour race is, so that
@@ -616,13 +607,8 @@ void MainForm::AlternateViewClick() {
   alternate_view_->setText(QString(QChar('0' + state_.view_mode)));
   // The horse page shown takes the new view at once.
   if (!horse_page_shown_ || closed_) return;
-  try {
-    stores_.Revalidate();
-    if (!ShowHorsePageInView(stores_, state_, page_)) return;
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-    return;
-  }
+  bool rebuilt = false;
+  if (!OnStores([&] { rebuilt = ShowHorsePageInView(stores_, state_, page_); }) || !rebuilt) return;
   glass_->ReplaceNewestLines(PageRowsShown());
 }
 
@@ -653,14 +639,15 @@ void MainForm::WebLinkLabelClick() {
   // What could not be opened is said, and then the program stays.
   auto open = [this](std::string_view address) {
     const QString text = QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size()));
-    if (platform::OpenAddress(text)) return true;
-    platform::ShowMessage(this, "Cannot open the web address " + text + ": " + platform::OpenFailure() + ".");
+    std::string reason;
+    if (platform::OpenAddress(text, &reason)) return true;
+    platform::ShowMessage(this, "Cannot open the web address " + text + ": " + QString::fromStdString(reason) + ".");
     return false;
   };
   switch (*row) {
     case 0:
       // The browser gets its three seconds; the program answers all the while.
-      if (open(settings::kUpdatePageAddress)) QTimer::singleShot(3000, this, [this] { CloseWhenNoWindowIsOpen(); });
+      if (open(settings::kUpdatePageAddress)) update_page_timer_.start();
       break;
     case 1:
       open(settings::kHorsemenAddress);
@@ -689,9 +676,10 @@ void MainForm::ChartLabelClick() {
   if (!book) return;
   // The name as bytes, as the folder listed it; shown in the message as the system reads it.
   const std::string path = env_.ResourcesFolder() + "/" + *book;
-  if (!platform::OpenDocument(path))
+  std::string reason;
+  if (!platform::OpenDocument(path, &reason))
     platform::ShowMessage(this, "Cannot open the file " + QFile::decodeName(QByteArray::fromStdString(path)) + ": " +
-                                    platform::OpenFailure() + ".");
+                                    QString::fromStdString(reason) + ".");
 }
 
 void MainForm::TrainerLabelClick() { ShowCombinations(ComboKind::kTrainer); }
@@ -702,8 +690,7 @@ void MainForm::JockeyLabelClick() { ShowCombinations(ComboKind::kJockey); }
 void MainForm::ShowCombinations(ComboKind kind) {
   const bool trainers = kind == ComboKind::kTrainer;
   if (closed_ || !side_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     const std::optional<PersonPick> pick =
         trainers ? side_->trainers.PickTrainer(state_.current_trainer)
                  : side_->jockeys.PickJockey(state_.current_jockey);
@@ -713,20 +700,15 @@ void MainForm::ShowCombinations(ComboKind kind) {
     if (horse) ShowPickedHorse(*horse);
     if (const std::optional<ComboIndex::PickedRace> race = side_->combo.TakePickedRace())
       ShowRaceOfStart(race->key, race->record);
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 void MainForm::FindHorseByPart() {
   if (closed_ || !side_) return;
-  try {
-    stores_.Revalidate();
+  OnStores([&] {
     const std::optional<std::string> horse = side_->find.FindByPart();
     if (horse) ShowPickedHorse(*horse);
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
-  }
+  });
 }
 
 // A horse picked in a side window reaches the name field as the pending name, whose
@@ -741,14 +723,11 @@ void MainForm::ShowPickedHorse(const std::string& name) {
 void MainForm::ShowFormChart() {
   if (closed_ || !side_) return;
   std::optional<FormChart> chart;
-  try {
-    stores_.Revalidate();
-    chart = FormChart::Collect(stores_, state_.start_list, state_.first_chart_date, state_.print_title,
-                               state_.view_mode);
-  } catch (const StoreError& e) {
-    ShowStoreError(e);
+  if (!OnStores([&] {
+        chart = FormChart::Collect(stores_, state_.start_list, state_.first_chart_date, state_.print_title,
+                                   state_.view_mode);
+      }))
     return;
-  }
   if (chart->Empty()) {
     platform::ShowMessage(this, kNoStartsToChart);
     return;
@@ -811,8 +790,19 @@ std::optional<std::string> MainForm::ShowNearHorses(int32_t negated_stop_positio
 
 HistoryList& MainForm::History() { return side_ ? side_->history.List() : fallback_history_; }
 
-void MainForm::ShowStoreError(const std::exception& error) {
+void MainForm::ShowStoreError(const StoreError& error) {
   platform::ShowMessage(this, QString::fromLocal8Bit(error.what()));
+}
+
+bool MainForm::OnStores(const std::function<void()>& work) {
+  try {
+    stores_.Revalidate();
+    work();
+    return true;
+  } catch (const StoreError& e) {
+    ShowStoreError(e);
+    return false;
+  }
 }
 
 }  // namespace turfbook

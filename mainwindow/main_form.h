@@ -5,8 +5,10 @@
 // in welcome_page.h, GLASS's text in glass_lines.h.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 #include "logic/program_state.h"
 #include "logic/person_pick.h"
 #include "store/environ.h"
+#include "store/store_error.h"
 #include "store/stores.h"
 
 class QPushButton;
@@ -63,6 +66,9 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   bool HistoryPrimed() const { return history_primed_; }
   bool StoresClosed() const { return closed_; }
   GlassDisplay& Glass() { return *glass_; }
+  // The three seconds the browser gets after the update page opens, at whose end the
+  // program closes; tests end them early.
+  QTimer& UpdatePageTimer() { return update_page_timer_; }
 
   // ---- handlers ----
   void FormCreate();
@@ -134,7 +140,11 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   void ShowCardWindow();
   void ShowEntrant(const std::string& name);
   void CloseWhenNoWindowIsOpen();
-  void ShowStoreError(const std::exception& error);
+  void ShowStoreError(const StoreError& error);
+  // The top of every handler that reads the stores: they are checked first, and a
+  // StoreError the work raises (a file cut short, replaced or unreadable) ends the work
+  // here, in a message, and the program goes on. True when the work ran to its end.
+  bool OnStores(const std::function<void()>& work);
   std::string HistoryPath() const;
 
   UserEnvironment env_;
@@ -143,6 +153,7 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   Page& page_;
   std::string updated_through_;
   SideWindows* side_ = nullptr;
+  QTimer update_page_timer_;
   HistoryList fallback_history_;
   std::unique_ptr<HardCopyPrinter> printer_;
 

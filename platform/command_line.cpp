@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/program_options.h"
+
 namespace turfbook::platform {
 namespace {
 
@@ -37,33 +39,30 @@ void UseWindowlessPlatform() {
 
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program) {
-  std::string_view platform;
+  std::string platform;
   if (const char* chosen = std::getenv("QT_QPA_PLATFORM")) platform = chosen;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::printf(
-          "usage: %s [Qt options]\n"
-          "%s\n"
-          "\n"
-          "  --help     print this and end\n"
-          "  --version  print the version and end\n"
-          "%s"
-          "\n"
-          "The racing database is read from the folder AshbyDaleData/Turfbook/Data/ of\n"
-          "USERPROFILE, or of HOME when USERPROFILE is not set. TURFBOOK_TODAY=YYYY-MM-DD\n"
-          "fixes the day the programs take as today.\n",
-          program.name, program.summary, program.more_options ? program.more_options : "");
-      return 0;
-    }
-    if (arg == "--version") {
-      std::printf("%s %s\n", program.name, ProjectVersion().c_str());
-      return 0;
-    }
-    if ((arg == "-platform" || arg == "--platform") && i + 1 < argc) platform = argv[i + 1];
-  }
+  ProgramOptions options(argc, argv, "[Qt options]",
+                         std::string(program.summary) +
+                             "\n"
+                             "\n"
+                             "  --help     print this and end\n"
+                             "  --version  print the version and end\n" +
+                             std::string(program.more_options ? program.more_options : "") +
+                             "\n"
+                             "The racing database is read from the folder AshbyDaleData/Turfbook/Data/ of\n"
+                             "USERPROFILE, or of HOME when USERPROFILE is not set. TURFBOOK_TODAY=YYYY-MM-DD\n"
+                             "fixes the day the programs take as today.\n",
+                         program.name);
+  // The toolkit's own options, which it reads when the application object is made.
+  for (const char* name : {"-platform", "--platform"}) options.Value(name, "a platform", platform);
+  for (const char* name : {"-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry", "-qwindowicon",
+                           "-qwindowtitle", "-display", "-geometry", "-style", "--style", "-stylesheet",
+                           "--stylesheet", "-session", "-qmljsdebugger"})
+    options.Value(name, "a value", [](const std::string&) { return std::string(); });
+  options.Flag({"-reverse", "-nograb", "-dograb", "-sync", "-widgetcount"}, [] {});
+  if (const auto status = options.Parse()) return status;
   if (PlatformNeedsDisplay(platform) && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY")) {
-    std::fprintf(stderr, "%s: %s\n", program.name, kNoDisplayMessage);
+    std::fprintf(stderr, "%s: %s\n", options.Program().c_str(), kNoDisplayMessage);
     return 1;
   }
   if (platform.empty()) ChooseWindowSystem();

@@ -10,7 +10,7 @@
 namespace turfbook::platform {
 
 struct ProgramDescription {
-  const char* name;     // "Turfbook32"
+  const char* name;     // "Turfbook32": what it is called when argv[0] is empty
   const char* summary;  // one line: what the program is
   // More lines of options for --help ("  --x  what it does\n"), or null.
   const char* more_options = nullptr;
@@ -18,9 +18,11 @@ struct ProgramDescription {
 
 // The program's exit code when it is to end now: 0 after printing --help or --version
 // on standard output, 1 after saying on standard error that there is no display.
-// Nothing when it goes on to make its windows. A platform chosen with QT_QPA_PLATFORM
-// or -platform other than xcb or wayland needs no display. With neither chosen, the
-// window system is ChooseWindowSystem's.
+// 2 after a command line it does not take, said as every program says it
+// (platform/program_options.h). Nothing when it goes on to make its windows. A
+// platform chosen with QT_QPA_PLATFORM or -platform other than xcb or wayland needs no
+// display; with neither chosen, the window system is ChooseWindowSystem's. The
+// toolkit's own options (-platform, -style, ...) are let through to it.
 std::optional<int> EarlyCommandLine(int argc, const char* const* argv,
                                     const ProgramDescription& program);
 

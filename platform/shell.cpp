@@ -13,25 +13,24 @@ std::function<bool(const QUrl&)>& OpenHandler() {
   return handler;
 }
 
-bool Open(const QUrl& url) {
-  if (OpenHandler()) return OpenHandler()(url);
-  return QDesktopServices::openUrl(url);
+bool Open(const QUrl& url, std::string* reason) {
+  if (OpenHandler() ? OpenHandler()(url) : QDesktopServices::openUrl(url)) return true;
+  if (reason != nullptr)
+    *reason = QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
+                  ? "no program to open it was found (xdg-open is not installed)"
+                  : "the desktop's opener (xdg-open) refused it";
+  return false;
 }
 }  // namespace
 
-bool OpenAddress(const QString& address) { return Open(QUrl(address)); }
+bool OpenAddress(const QString& address, std::string* reason) { return Open(QUrl(address), reason); }
 
-bool OpenDocument(const std::string& path) {
+bool OpenDocument(const std::string& path, std::string* reason) {
   // A file URL made from the bytes, not through a QString: a name that is not valid
   // UTF-8 would come back with replacement characters, naming another file.
   return Open(QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
-                                QUrl::StrictMode));
-}
-
-QString OpenFailure() {
-  if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
-    return QStringLiteral("no program to open it was found (xdg-open is not installed)");
-  return QStringLiteral("the desktop's opener (xdg-open) refused it");
+                                QUrl::StrictMode),
+              reason);
 }
 
 bool StartDetached(const QString& program, const QStringList& arguments,

@@ -11,16 +11,13 @@
 
 namespace turfbook::platform {
 
-// Opens a web address in the user's browser. False when the desktop refused.
-bool OpenAddress(const QString& address);
+// Opens a web address in the user's browser. False when the desktop refused, with
+// reason saying why in words for a message: what is missing on this system.
+bool OpenAddress(const QString& address, std::string* reason);
 // Opens a file with the program the desktop associates with it. path is the file's
 // name as the system gives it, bytes that need not be UTF-8; the opener gets them
-// unchanged (percent-encoded in a file URL).
-bool OpenDocument(const std::string& path);
-
-// Why an address or file could not be opened, in words for a message: what is
-// missing on this system.
-QString OpenFailure();
+// unchanged (percent-encoded in a file URL). False, with the reason, as OpenAddress.
+bool OpenDocument(const std::string& path, std::string* reason);
 
 // Starts program with exactly these arguments in working_folder (empty: the current
 // one) and does not wait for it. False when it could not be started.

@@ -12,20 +12,6 @@ namespace turfbook {
 
 namespace {
 
-std::string TrimmedRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-std::string TrimmedLeft(std::string text) {
-  text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
-  return text;
-}
-
-std::string IsoDateText(DayNumber day) {
-  const CalendarDate d = DayToDate(day);
-  return std::to_string(d.year) + "-" + TwoDigitText(d.month) + "-" + TwoDigitText(d.day);
-}
 
 std::string OptionalText(const std::optional<int>& value) {
   return value ? std::to_string(*value) : std::string();
@@ -52,7 +38,7 @@ FormPoint PointOf(int entry, ChartKey key, int32_t starter_record, const Starter
   p.sprint = header.distance < kMileYards;
   p.surface = SurfaceClassOf(header);
   p.going = GoingClassOf(header);
-  p.condition = TrimmedRight(ConditionText(header.Turf() ? 1 : 0, header.Condition()));
+  p.condition = std::string(TrimmedRight(ConditionText(header.Turf() ? 1 : 0, header.Condition())));
   const int position = starter.FinishPosition();
   p.finish = position >= 1 && position <= 30 ? position : 0;
   p.figure = ShownFigure(header, starter);
@@ -148,7 +134,7 @@ FormChart FormChart::Collect(RacingStores& stores, const StartList& starts, DayN
                return starter.previous;
              });
   std::reverse(points.begin(), points.end());
-  return FromPoints(TrimmedRight(print_title), std::move(points), reference_distance,
+  return FromPoints(std::string(TrimmedRight(print_title)), std::move(points), reference_distance,
                     reference_par, view_mode);
 }
 
@@ -194,9 +180,9 @@ std::string FormChart::CopyText(RacingStores& stores) const {
     const FormPoint& p = points_[i];
     const std::string fields[] = {
         IsoDateText(p.day),
-        TrimmedRight(TrackCode(p.track)),
+        std::string(TrimmedRight(TrackCode(p.track))),
         std::to_string(p.race),
-        TrimmedLeft(FurlongsText(p.distance)),
+        std::string(TrimmedLeft(FurlongsText(p.distance))),
         SurfaceWord(p.surface),
         p.condition,
         p.finish ? std::to_string(p.finish) : "-",

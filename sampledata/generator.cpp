@@ -10,6 +10,7 @@
 #include "sampledata/sample_details.h"
 #include "store/charts.h"
 #include "store/horses.h"
+#include "store/store_error.h"
 #include "store/text.h"
 
 namespace turfbook::sampledata {
@@ -452,7 +453,7 @@ void Simulation::PlanDays() {
     while (cut > 0 && schedule_[cut - 1].day == schedule_[cut].day) total += schedule_[--cut].races;
     schedule_.erase(schedule_.begin(), schedule_.begin() + static_cast<std::ptrdiff_t>(cut));
   }
-  if (schedule_.empty()) throw std::runtime_error("no track races in the chosen days");
+  if (schedule_.empty()) throw FormatError("no track races in the chosen days");
   first_ = schedule_.front().day;
 
   // The newest few racing days form the second run.
@@ -492,7 +493,7 @@ uint16_t Simulation::NewPerson(bool trainer, uint8_t circuit, DayNumber from, Da
                                bool rookie) {
   auto& people = trainer ? trainers_ : jockeys_;
   auto& roster = trainer ? trainer_rosters_[circuit] : jockey_rosters_[circuit];
-  if (people.size() >= kNobody - 1) throw std::runtime_error("too many people for the registries");
+  if (people.size() >= kNobody - 1) throw FormatError("too many people for the registries");
   Person p;
   p.circuit = circuit;
   // A few big stables and busy riders, many small ones.
@@ -1513,9 +1514,9 @@ Simulation::Numbering Simulation::NumberInKeyOrder() {
       }
     }
   }
-  if (n.horses >= kHorseNumberLimit) throw std::runtime_error("too many horses for the horse index");
-  if (n.jockeys > 16383) throw std::runtime_error("too many jockeys for the jockey registry");
-  if (n.trainers > 32767) throw std::runtime_error("too many trainers for the trainer registry");
+  if (n.horses >= kHorseNumberLimit) throw FormatError("too many horses for the horse index");
+  if (n.jockeys > 16383) throw FormatError("too many jockeys for the jockey registry");
+  if (n.trainers > 32767) throw FormatError("too many trainers for the trainer registry");
   n.by_number.assign(n.horses + 1, 0);
   for (uint32_t id = 0; id < horses_.size(); ++id)
     if (n.horse_number[id] != 0) n.by_number[n.horse_number[id]] = id;

@@ -8,6 +8,7 @@
 
 #include "sampledata/prng.h"
 #include "store/coding.h"
+#include "store/text.h"
 #include "store/tracks.h"
 
 namespace turfbook::sampledata {
@@ -23,11 +24,6 @@ constexpr const char* kTrips[] = {
 };
 
 constexpr const char* kReasons[] = {"Veterinarian", "Trainer", "Stewards", "Off the turf"};
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string TitleCase(const std::string& upper) {
   std::string out = upper;
@@ -82,7 +78,7 @@ void AddSampleDetails(DatabaseDraft& draft, const std::vector<SampleClaim>& clai
     RaceDetails d;
     const size_t n = race.starters.size();
     d.race_type = RaceType(race.class_flags, d.grade);
-    const std::string track = Trimmed(TrackName(race.track));
+    const std::string track(TrimmedRight(TrackName(race.track)));
     if (d.race_type == "Stakes") d.race_name = TitleCase(track) + (d.grade ? " Breeders' Cup" : " Stakes");
     const uint32_t price = static_cast<uint32_t>(race.price) * 250;
     d.purse = static_cast<uint32_t>(std::max<uint32_t>(8000, price * 2) + 1000 * rng.Below(20) +

@@ -14,8 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_line.h"
+#include "platform/program_options.h"
 #include "platform/console.h"
+#include "platform/progress_bar.h"
 #include "sampledata/generator.h"
 #include "store/data_folder.h"
 #include "store/db_writer.h"
@@ -29,7 +30,7 @@ using turfbook::DatabaseImage;
 namespace platform = turfbook::platform;
 
 constexpr const char* kUsage =
-    "sampledb [--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR";
+    "[--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR";
 
 constexpr const char* kHelp =
     "Writes a sample racing database (the twelve files CHART.MAP, CHART.IDX, HORSE.IDX,\n"
@@ -48,11 +49,6 @@ constexpr const char* kHelp =
     "  --version      print the version and end\n"
     "\n"
     "The same options give byte-identical files on every run and machine.\n";
-
-[[noreturn]] void BadUsage(const std::string& problem) {
-  std::fprintf(stderr, "sampledb: %s; usage: %s\n", problem.c_str(), kUsage);
-  std::exit(2);
-}
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "sampledb: %s\n", message.c_str());
@@ -85,35 +81,6 @@ std::string Thousands(size_t n) {
   return out;
 }
 
-class ProgressBar {
- public:
-  explicit ProgressBar(bool shown)
-      : shown_(shown), step_(platform::IsTerminal(platform::kStandardError) ? 1 : 10) {}
-  void Show(double fraction, const char* phase) {
-    if (!shown_) return;
-    // A log file gets a tenth of the redraws a terminal gets.
-    const int percent = static_cast<int>(fraction * 100.0) / step_ * step_;
-    if (percent == last_percent_ && phase == last_phase_) return;
-    last_percent_ = percent;
-    last_phase_ = phase;
-    constexpr int kWidth = 40;
-    const int filled = percent * kWidth / 100;
-    std::fprintf(stderr, "\r[%.*s%.*s] %3d%% %-10s", filled,
-                 "########################################", kWidth - filled,
-                 "........................................", percent, phase);
-    std::fflush(stderr);
-  }
-  void Done() {
-    if (shown_) std::fprintf(stderr, "\n");
-  }
-
- private:
-  bool shown_;
-  int step_;
-  int last_percent_ = -1;
-  const char* last_phase_ = nullptr;
-};
-
 // What the command line asks for.
 struct Arguments {
   GeneratorOptions options;
@@ -121,57 +88,56 @@ struct Arguments {
   std::string outdir;
 };
 
-// The options and OUTDIR; nothing when --help or --version printed what they print.
-// Bad usage ends the program.
-std::optional<Arguments> ParseArguments(int argc, char** argv) {
+// The options and OUTDIR; nothing when the program is to end now with `status` (after
+// --help, --version or a wrong command line).
+std::optional<Arguments> ParseArguments(int argc, char** argv, int& status) {
   Arguments a;
   GeneratorOptions& options = a.options;
   bool today_given = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    std::string value;
-    const bool takes_value = arg == "--scale" || arg == "--seed" || arg == "--today";
-    if (takes_value) {
-      if (i + 1 >= argc) BadUsage(arg + " needs a value");
-      value = argv[++i];
-    } else if (arg.rfind("--scale=", 0) == 0 || arg.rfind("--seed=", 0) == 0 ||
-               arg.rfind("--today=", 0) == 0) {
-      value = arg.substr(arg.find('=') + 1);
-      arg = arg.substr(0, arg.find('='));
-    }
-    if (arg == "--help" || arg == "-h") {
-      std::printf("usage: %s\n\n%s", kUsage, kHelp);
-      return std::nullopt;
-    } else if (arg == "--version") {
-      std::printf("sampledb %s\n", platform::ProjectVersion().c_str());
-      return std::nullopt;
-    } else if (arg == "--force") {
-      a.force = true;
-    } else if (arg == "--scale") {
-      if (value == "tiny") options.scale = Scale::kTiny;
-      else if (value == "demo") options.scale = Scale::kDemo;
-      else if (value == "full") options.scale = Scale::kFull;
-      else BadUsage("--scale must be tiny, demo or full, not \"" + value + "\"");
-    } else if (arg == "--seed") {
-      if (!ParseSeed(value, options.seed)) BadUsage("--seed must be a whole number, not \"" + value + "\"");
-    } else if (arg == "--today") {
-      DayNumber day = 0;
-      if (!turfbook::ParseIsoDate(value, day)) BadUsage("--today must be a date as YYYY-MM-DD, not \"" + value + "\"");
-      options.today = day;
-      today_given = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      BadUsage("unknown option \"" + arg + "\"");
-    } else if (a.outdir.empty()) {
-      a.outdir = arg;
-    } else {
-      BadUsage("only one OUTDIR may be given");
-    }
+  platform::ProgramOptions command(argc, argv, kUsage, kHelp, "sampledb");
+  command.Flag("--force", a.force)
+      .Value("--scale", "a value",
+             [&](const std::string& value) {
+               if (value == "tiny") options.scale = Scale::kTiny;
+               else if (value == "demo") options.scale = Scale::kDemo;
+               else if (value == "full") options.scale = Scale::kFull;
+               else return "--scale must be tiny, demo or full, not \"" + value + "\"";
+               return std::string();
+             })
+      .Value("--seed", "a value",
+             [&](const std::string& value) {
+               return ParseSeed(value, options.seed) ? "" : "--seed must be a whole number, not \"" + value + "\"";
+             })
+      .Value("--today", "a value",
+             [&](const std::string& value) {
+               DayNumber day = 0;
+               if (!turfbook::ParseIsoDate(value, day))
+                 return "--today must be a date as YYYY-MM-DD, not \"" + value + "\"";
+               options.today = day;
+               today_given = true;
+               return std::string();
+             })
+      .Arguments([&](const std::string& arg) {
+        if (!a.outdir.empty()) return std::string("only one OUTDIR may be given");
+        a.outdir = arg;
+        return std::string();
+      });
+  if (const auto end = command.Parse()) {
+    status = *end;
+    return std::nullopt;
   }
-  if (a.outdir.empty()) BadUsage("OUTDIR is missing");
+  status = 2;
+  if (a.outdir.empty()) {
+    command.UsageError("OUTDIR is missing");
+    return std::nullopt;
+  }
   if (!today_given) options.today = turfbook::TodayDayNumber();
   const int year = turfbook::DayToDate(options.today).year;
   // Foaling years are stored as years since 1980 in seven bits.
-  if (year < 2000 || year > 2099) BadUsage("--today must lie in the years 2000 to 2099");
+  if (year < 2000 || year > 2099) {
+    command.UsageError("--today must lie in the years 2000 to 2099");
+    return std::nullopt;
+  }
   return a;
 }
 
@@ -194,7 +160,7 @@ std::unique_ptr<turfbook::DataFolderWriter> LockOutputFolder(const std::string& 
 // Generates the database, indexes it and puts its files into the locked folder in
 // one step, with a progress bar for the full scale.
 SampleDatabase WriteDatabase(GeneratorOptions options, turfbook::DataFolderWriter& folder) {
-  ProgressBar bar(options.scale == Scale::kFull);
+  platform::ProgressBar bar(std::cerr, platform::kStandardError, options.scale == Scale::kFull);
   options.progress = [&bar](double f) { bar.Show(f, "racing"); };
   SampleDatabase db;
   try {
@@ -241,8 +207,9 @@ void PrintSummary(const SampleDatabase& db, const Arguments& a, double seconds) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<Arguments> arguments = ParseArguments(argc, argv);
-  if (!arguments) return 0;
+  int status = 0;
+  const std::optional<Arguments> arguments = ParseArguments(argc, argv, status);
+  if (!arguments) return status;
   const std::unique_ptr<turfbook::DataFolderWriter> folder = LockOutputFolder(arguments->outdir, arguments->force);
   const auto started = std::chrono::steady_clock::now();
   const SampleDatabase db = WriteDatabase(arguments->options, *folder);

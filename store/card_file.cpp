@@ -217,38 +217,16 @@ class Reader {
 
  private:
   static bool IsCleanUtf8(const uint8_t* p, size_t n) {
+    const std::string_view text(reinterpret_cast<const char*>(p), n);
     size_t i = 0;
     while (i < n) {
       const uint8_t c = p[i];
-      if (c < 0x80) {
-        if (c < 0x20 || c == 0x7F) return false;
-        ++i;
+      if (c >= 0x80) {
+        if (!NextUtf8(text, i)) return false;
         continue;
       }
-      size_t more = 0;
-      uint32_t code = 0;
-      if (c >= 0xC2 && c <= 0xDF) {
-        more = 1;
-        code = c & 0x1F;
-      } else if (c >= 0xE0 && c <= 0xEF) {
-        more = 2;
-        code = c & 0x0F;
-      } else if (c >= 0xF0 && c <= 0xF4) {
-        more = 3;
-        code = c & 0x07;
-      } else {
-        return false;
-      }
-      if (more > n - i - 1) return false;
-      for (size_t k = 1; k <= more; ++k) {
-        if ((p[i + k] & 0xC0) != 0x80) return false;
-        code = (code << 6) | (p[i + k] & 0x3F);
-      }
-      // Overlong forms, surrogates and code points beyond U+10FFFF.
-      if ((more == 2 && code < 0x800) || (more == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-          (code >= 0xD800 && code <= 0xDFFF))
-        return false;
-      i += more + 1;
+      if (c < 0x20 || c == 0x7F) return false;
+      ++i;
     }
     return true;
   }

@@ -30,7 +30,7 @@ using platform::OpenFolder;
 namespace {
 
 [[noreturn]] void Failed(const std::string& path, const std::string& what, bool changed = false) {
-  throw DataFolderError(path + ": " + what, changed);
+  throw DataFolderError(path + ": " + what, changed, path);
 }
 
 // The folders of this writer beside the data folder NAME are ".NAME.new-" and a

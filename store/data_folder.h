@@ -27,6 +27,7 @@
 #include "platform/file_lock.h"
 #include "platform/folder_access.h"
 #include "store/records.h"
+#include "store/store_error.h"
 
 namespace turfbook {
 
@@ -59,13 +60,14 @@ struct FolderChange {
   void Remove(const std::string& name) { remove.insert(name); }
 };
 
-// What the writer reports to its users. Changed() tells whether the new database is in
-// place all the same (a failure after the swap), so that nobody is told "nothing was
-// changed" then.
-class DataFolderError : public std::runtime_error {
+// What the writer reports to its users, a StoreError of the folder or file that failed
+// (path() is empty where the failure is the lock's, which its message names).
+// Changed() tells whether the new database is in place all the same (a failure after
+// the swap), so that nobody is told "nothing was changed" then.
+class DataFolderError : public StoreError {
  public:
-  explicit DataFolderError(const std::string& what, bool changed = false)
-      : std::runtime_error(what), changed_(changed) {}
+  explicit DataFolderError(const std::string& what, bool changed = false, std::string path = {})
+      : StoreError(std::move(path), what), changed_(changed) {}
   bool Changed() const { return changed_; }
 
  private:

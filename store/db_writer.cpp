@@ -11,6 +11,7 @@
 
 #include "store/coding.h"
 #include "store/packed_name.h"
+#include "store/store_error.h"
 #include "store/stores.h"
 
 namespace turfbook {
@@ -42,7 +43,7 @@ std::string PackInto(std::string_view name, uint8_t* out, size_t bytes) {
   return {};
 }
 
-[[noreturn]] void Invalid(const std::string& message) { throw std::invalid_argument(message); }
+[[noreturn]] void Invalid(const std::string& message) { throw FormatError(message); }
 
 void CheckSecondRun(int64_t count, size_t entries, const char* what) {
   if (count < 0 || count > static_cast<int64_t>(entries))
@@ -527,18 +528,17 @@ void DatabaseImage::Truncate(const std::string& file, size_t size) {
 void DatabaseImage::WriteTo(const std::string& folder) const {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) throw std::runtime_error("cannot create the folder " + folder + ": " + ec.message());
+  if (ec) throw StoreError(folder, "cannot create the folder " + folder + ": " + ec.message());
   for (const auto& [name, bytes] : files) {
     const std::string path = (std::filesystem::path(folder) / name).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr)
-      throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+      throw StoreError(path, "cannot create " + path + ": " + std::strerror(errno));
     size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
     int write_error = written == bytes.size() ? 0 : errno;
     if (std::fclose(f) != 0 && write_error == 0) write_error = errno ? errno : EIO;
     if (write_error != 0 || written != bytes.size())
-      throw std::runtime_error("cannot write " + path + ": " +
-                               std::strerror(write_error ? write_error : EIO));
+      throw StoreError(path, "cannot write " + path + ": " + std::strerror(write_error ? write_error : EIO));
   }
 }
 
@@ -548,14 +548,14 @@ namespace {
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  if (f == nullptr) throw StoreError(path, "cannot open " + path + ": " + std::strerror(errno));
   std::vector<uint8_t> bytes;
   uint8_t buf[65536];
   size_t n = 0;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) throw std::runtime_error("cannot read " + path);
+  if (failed) throw StoreError(path, "cannot read " + path);
   return bytes;
 }
 

@@ -90,7 +90,7 @@ struct DatabaseDraft {
 
 class DatabaseImage {
  public:
-  // Throws std::invalid_argument naming what is wrong (a duplicate race key, a
+  // Throws FormatError (store/store_error.h) naming what is wrong (a duplicate race key, a
   // starter of an unknown horse, a duplicate or out-of-range horse or person number,
   // a name too long or with a character the packed names cannot hold, more than 31
   // starters, a track above 127 or a race above 15, more than 65,535 registry
@@ -123,7 +123,7 @@ class DatabaseImage {
   // missing) in place, over the files there; a file erased from `files` is not
   // written. For tests and benchmarks, which also change files under open stores:
   // programs put a database on disk through DataFolderWriter (store/data_folder.h).
-  // Throws std::runtime_error naming the path that could not be written.
+  // Throws StoreError naming the path that could not be written.
   void WriteTo(const std::string& folder) const;
 
  private:
@@ -168,13 +168,13 @@ class RacingStores;
 // and people sorted into the second run of their index with the entries there; each
 // horse that runs gets its latest start, trainer and jockey, each new start the
 // horse's latest start as its previous start. The first runs stay as they are.
-// Throws std::invalid_argument for a race key not above the database's, or a result
+// Throws FormatError for a race key not above the database's, or a result
 // beyond the format (record numbers of 2^22, 524,288 map entries or horses, 65,535
 // registry records, horse lists beyond 65,536 positions).
 DatabaseUpdate AppendToDatabase(RacingStores& stores, const std::string& folder, const UpdateDraft& update);
 
 // Packs an upper-case name (blank, ' - . @, A..Z and the character 127; anything
-// else is an error) into `bytes` bytes of packed name (PackNameInto). Throws std::invalid_argument for another character or a name
+// else is an error) into `bytes` bytes of packed name (PackNameInto). Throws FormatError for another character or a name
 // longer than the bytes hold.
 std::vector<uint8_t> PackName(std::string_view name, size_t bytes);
 

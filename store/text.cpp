@@ -15,36 +15,22 @@ constexpr const char* kWeekdays = "Wed Thu Fri Sat Sun Mon Tue ";
 constexpr const char* kMonths = "Jan-Feb-Mar-Apr-May-Jun-Jul-Aug-Sep-Oct-Nov-Dec-";
 }  // namespace
 
+namespace {
+// Day 0 is 28 November 1973.
+constexpr std::chrono::sys_days kDayZero{std::chrono::year{1973} / std::chrono::November / 28};
+}  // namespace
+
 CalendarDate DayToDate(DayNumber d) {
-  // Day 0 placed on a day scale on which 1 March of year 0 is day 1.
-  uint32_t t = 4u * d + 2883583u;
-  uint32_t c = t / 146097u;
-  uint32_t r = t % 146097u;
-  r = 4u * (r / 4u) + 3u;
-  int year = static_cast<int>(100u * c + r / 1461u);
-  uint32_t e = 5u * (((r % 1461u) + 4u) / 4u) - 3u;
-  int m = static_cast<int>(e / 153u);
-  int day = static_cast<int>(((e % 153u) + 5u) / 5u);
-  int month;
-  if (m < 10) {
-    month = m + 3;
-  } else {
-    month = m - 9;
-    ++year;
-  }
-  return {year, month, day};
+  const std::chrono::year_month_day date{kDayZero + std::chrono::days{d}};
+  return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+          static_cast<int>(static_cast<unsigned>(date.day()))};
 }
 
 DayNumber DateToDay(int year, int month, int day) {
-  int m, y;
-  if (month > 2) {
-    m = month - 3;
-    y = year;
-  } else {
-    m = month + 9;
-    y = year - 1;
-  }
-  long long n = (146097LL * (y / 100)) / 4 + (1461LL * (y % 100)) / 4 + (153LL * m + 2) / 5 + day;
+  // A day past the month's end counts on into the next month, as the day scale does.
+  const std::chrono::year_month_day first{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                          std::chrono::day{1}};
+  const long long n = (std::chrono::sys_days{first} - kDayZero).count() + day - 1;
   return static_cast<DayNumber>(n & 0xFFFF);
 }
 
@@ -61,9 +47,8 @@ bool ParseIsoDate(std::string_view text, DayNumber& day) {
   std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(m)},
                                   std::chrono::day{static_cast<unsigned>(d)}};
   if (!ymd.ok()) return false;
-  // Day 0 is 28 November 1973, day 65535 is 3 May 2153.
-  auto days = std::chrono::sys_days{ymd} - std::chrono::sys_days{std::chrono::year{1973} /
-                                                                   std::chrono::November / 28};
+  // Day 65535 is 3 May 2153.
+  auto days = std::chrono::sys_days{ymd} - kDayZero;
   if (days.count() < 0 || days.count() > 65535) return false;
   day = static_cast<DayNumber>(days.count());
   return true;
@@ -174,6 +159,66 @@ std::string RightAlignedText(std::string_view text, size_t width) {
   std::string s(text);
   if (s.size() < width) s.insert(0, width - s.size(), ' ');
   return s;
+}
+
+std::string_view Trimmed(std::string_view text, std::string_view blanks) {
+  return TrimmedLeft(TrimmedRight(text, blanks), blanks);
+}
+
+std::string_view TrimmedRight(std::string_view text, std::string_view blanks) {
+  const size_t last = text.find_last_not_of(blanks);
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view TrimmedLeft(std::string_view text, std::string_view blanks) {
+  const size_t first = text.find_first_not_of(blanks);
+  return first == std::string_view::npos ? std::string_view() : text.substr(first);
+}
+
+std::string IsoDateText(DayNumber d) {
+  const CalendarDate c = DayToDate(d);
+  return std::to_string(c.year) + "-" + TwoDigitText(c.month) + "-" + TwoDigitText(c.day);
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::optional<char32_t> NextUtf8(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) {
+    ++at;
+    return lead;
+  }
+  const size_t extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : 0;
+  if (extra == 0 || at + extra >= text.size()) return std::nullopt;
+  // Overlong three- and four-byte forms, surrogates and code points past U+10FFFF.
+  const unsigned char second = byte(at + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) || (lead == 0xF0 && second < 0x90) ||
+      (lead == 0xF4 && second >= 0x90))
+    return std::nullopt;
+  char32_t c = lead & (0x3Fu >> extra);
+  for (size_t i = 1; i <= extra; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (byte(at + i) & 0x3F);
+  }
+  at += extra + 1;
+  return c;
 }
 
 }  // namespace turfbook

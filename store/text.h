@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,5 +73,24 @@ std::string TwoDigitText(int v);
 std::string RightAligned(long long value, size_t width);
 // Right-aligns text in width (never cut).
 std::string RightAlignedText(std::string_view text, size_t width);
+
+// The text without the characters of `blanks` at its ends (TrimmedRight: at its end,
+// TrimmedLeft: at its start). kWhiteSpace: the blanks of a text file or XML.
+inline constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+std::string_view Trimmed(std::string_view text, std::string_view blanks = " ");
+std::string_view TrimmedRight(std::string_view text, std::string_view blanks = " ");
+std::string_view TrimmedLeft(std::string_view text, std::string_view blanks = " ");
+
+// "2020-01-31": a day as YYYY-MM-DD, the form ParseIsoDate reads.
+std::string IsoDateText(DayNumber d);
+
+// ---- UTF-8 ----
+// Appends the UTF-8 of one code point (at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t c);
+// The code point of the UTF-8 sequence that begins at text[at], with at moved past it;
+// nothing, with at where it was, when no well-formed sequence begins there (a lead
+// byte of C2..F4 followed by all its continuation bytes, neither an overlong form nor
+// a surrogate nor past U+10FFFF).
+std::optional<char32_t> NextUtf8(std::string_view text, size_t& at);
 
 }  // namespace turfbook

@@ -36,10 +36,6 @@ void Settle() {
   for (int i = 0; i < 6; ++i) QApplication::processEvents();
 }
 
-// Windows take the keyboard focus again a little later too, for systems that map
-// them late: what they do has happened after this long.
-constexpr int kFocusSettles = 100;
-
 // Answers the modal windows that open, one action each, in order; Esc for any window
 // beyond the script.
 class ModalDriver {
@@ -248,7 +244,7 @@ TEST_P(DamagedWhileRunning, ReportsTheFileAndShowsTheNextGoodPage) {
     ModalDriver driver(c.modals ? c.modals(Path(c.file)) : std::deque<ModalDriver::Action>{});
     for (Step s : c.after) Run(s);
   }
-  QTest::qWait(kFocusSettles);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !QApplication::activeModalWidget() && QApplication::focusWidget() == Field(); }));
   ASSERT_FALSE(QApplication::activeModalWidget()) << "a window was left open";
   EXPECT_TRUE(Main().isVisible());
   EXPECT_FALSE(Main().StoresClosed());
@@ -379,7 +375,7 @@ TEST_F(MainWindowSession, AfterTheNotFoundListTheKeysGoToTheNameField) {
   {
     ModalDriver driver({Press(Qt::Key_Escape)});
     LookUp("no such horse");
-    QTest::qWait(kFocusSettles);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Field(); }));
     EXPECT_EQ(driver.titles, std::vector<QString>{"NoSuchHORSE"});
   }
   EXPECT_EQ(QApplication::focusWidget(), Field());

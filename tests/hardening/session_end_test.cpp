@@ -73,6 +73,9 @@ TEST(KilledWhileClosing, TheHistoryListIsTheOldOrTheNewOneWhole) {
   std::vector<std::chrono::microseconds> delays{std::chrono::microseconds(0)};
   for (int i = 0; i < 24; ++i)
     delays.emplace_back(static_cast<int64_t>(50 * std::pow(1.3, i)));
+  // And after the close has surely ended, however slow the machine.
+  delays.emplace_back(std::chrono::milliseconds(200));
+  delays.emplace_back(std::chrono::seconds(2));
 
   constexpr size_t kBatch = 8;
   int old_lists = 0, new_lists = 0, temporaries = 0;
@@ -113,6 +116,9 @@ TEST(KilledWhileClosing, TheHistoryListIsTheOldOrTheNewOneWhole) {
       EXPECT_EQ(ReadFile(home.HistoryFile()), kNewList) << "killed " << when;
     }
   }
+  // The kills came before the list was written and after.
+  EXPECT_GT(old_lists, 0);
+  EXPECT_GT(new_lists, 0);
   RecordProperty("old lists", old_lists);
   RecordProperty("new lists", new_lists);
   RecordProperty("temporary files left", temporaries);

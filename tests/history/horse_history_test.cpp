@@ -17,6 +17,7 @@
 
 #include "platform/dialogs.h"
 #include "logic/named_lists.h"
+#include "support/modal_window.h"
 #include "support/temp_dir.h"
 
 namespace turfbook {
@@ -246,8 +247,8 @@ TEST_F(HorseHistoryTest, SaveAndLoadAskForAListName) {
   for (const auto& c : cases) {
     bool asked = false;
     const int result = Show([&] {
-      QTimer::singleShot(20, [&] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ::turfbook::testing::WhenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         asked = true;
         EXPECT_EQ(dialog->windowTitle(), c.caption);
@@ -286,8 +287,8 @@ TEST_F(HorseHistoryTest, SaveLoadRoundTripAndClear) {
   // LOAD offers the saved lists in its dialog.
   QStringList offered;
   Show([&] {
-    QTimer::singleShot(20, [&] {
-      auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ::turfbook::testing::WhenModalOpens([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QInputDialog*>(modal);
       ASSERT_NE(dialog, nullptr);
       offered = dialog->comboBoxItems();
       dialog->setTextValue(QStringLiteral("Barn 2"));

@@ -102,7 +102,7 @@ TEST_F(FormChartWindowTest, F4OpensTheHorsesFormAndEscGivesTheFieldBack) {
   ASSERT_TRUE(title);
   EXPECT_EQ(*title, "Form  SAMPLE NAME");
   EXPECT_FALSE(visible);
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Field(); }));
   EXPECT_EQ(QApplication::focusWidget(), Field());
   EXPECT_EQ(Shown(), before) << "nothing is shown after Esc";
   EXPECT_TRUE(messages_.empty());

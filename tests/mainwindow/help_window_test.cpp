@@ -76,7 +76,7 @@ TEST_F(HelpWindowTest, AKeyWhileTheHelpWindowIsUpClosesItAndTheFieldHasTheKeyboa
   Settle();
   EXPECT_FALSE(help.isVisible());
   EXPECT_EQ(help.windowTitle(), "OKAY");
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Field(); }));
   EXPECT_EQ(QApplication::focusWidget(), Field());
   Release();
   Settle();
@@ -119,7 +119,7 @@ TEST_F(MainWindowTest, AModalWindowCannotBeLeftMinimised) {
   EXPECT_TRUE(flags & Qt::CustomizeWindowHint) << "the window manager is told, not left to its defaults";
   EXPECT_TRUE(transient);
   EXPECT_TRUE(back) << "the minimised window was shown again";
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Field(); }));
   EXPECT_EQ(QApplication::focusWidget(), Field());
 }
 

@@ -470,11 +470,15 @@ TEST_F(OpenedAddresses, TheUpdatePageOpensAndTheProgramEndsThreeSecondsLater) {
   ASSERT_EQ(titles, std::vector<QString>{"WebLinkForm"});
   ASSERT_EQ(opened_.size(), 1u);
   EXPECT_EQ(opened_[0], std::string(settings::kUpdatePageAddress));
-  QTest::qWait(2500);
+  QTimer& wait = Main().UpdatePageTimer();
+  ASSERT_TRUE(wait.isActive());
+  EXPECT_EQ(wait.interval(), 3000);
   EXPECT_TRUE(Main().isVisible()) << "the program answers while it waits";
   Type("x");
   EXPECT_EQ(Field()->text(), "X");
-  QTest::qWait(800);
+  EXPECT_TRUE(wait.isActive());
+  wait.start(0);  // the three seconds are over
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().isVisible(); }));
   EXPECT_FALSE(Main().isVisible());
   EXPECT_TRUE(Main().StoresClosed());
   EXPECT_TRUE(std::filesystem::exists(home_->HistoryFile()));
@@ -486,19 +490,23 @@ TEST_F(OpenedAddresses, AWindowOpenWhenTheThreeSecondsEndIsClosedFirst) {
   Key(Qt::Key_F9);
   Settle();
   ASSERT_EQ(opened_.size(), 1u);
-  QTest::qWait(2000);
+  QTimer& wait = Main().UpdatePageTimer();
+  ASSERT_TRUE(wait.isActive());
   // The chart browser stays open past the three seconds; the stores it shows stay
   // open while it does.
   bool open_at_end = false;
   WhenModalOpens([&](QWidget* modal) {
-    QTimer::singleShot(1500, modal, [&, modal] {
-      open_at_end = Main().isVisible() && !Main().StoresClosed();
-      modal->close();
+    QObject::connect(&wait, &QTimer::timeout, modal, [&, modal] {
+      QTimer::singleShot(0, modal, [&, modal] {
+        open_at_end = Main().isVisible() && !Main().StoresClosed();
+        modal->close();
+      });
     });
+    wait.start(0);  // the three seconds end while it is open
   });
   Key(Qt::Key_F5);
   EXPECT_TRUE(open_at_end);
-  QTest::qWait(300);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Main().isVisible(); }));
   EXPECT_FALSE(Main().isVisible());
   EXPECT_TRUE(Main().StoresClosed());
 }
@@ -511,7 +519,7 @@ TEST_F(OpenedAddresses, TheOtherTwoSitesOpenAndTheProgramStays) {
   Click(Label("f9label"));
   EXPECT_EQ(opened_, (std::vector<std::string>{std::string(settings::kHorsemenAddress),
                                                std::string(settings::kNewspaperAddress)}));
-  QTest::qWait(3200);
+  EXPECT_FALSE(Main().UpdatePageTimer().isActive()) << "no close is on its way";
   EXPECT_TRUE(Main().isVisible());
 }
 
@@ -773,7 +781,7 @@ TEST_F(MainWindowTest, TheHelpWindowShowsWhileAButtonIsHeldOnGlass) {
   EXPECT_FALSE(help.isVisible());
   EXPECT_EQ(help.windowTitle(), "OKAY");
   EXPECT_EQ(Shown(), welcome);
-  QTest::qWait(80);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Field(); }));
   EXPECT_EQ(QApplication::focusWidget(), Field()) << "the field has the keyboard again";
 }
 

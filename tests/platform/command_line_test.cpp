@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "installed_commands.h"
 #include "platform/child_process.h"
 #include "platform/identity.h"
 #include "support/temp_dir.h"
@@ -88,6 +91,45 @@ TEST(SampledbCommandLine, Version) {
   const ProgramRun version = RunProgram({SAMPLEDB_PATH, "--version"}, {});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.output, std::string("sampledb ") + TURFBOOK_VERSION + "\n");
+}
+
+// Every program, started under its system name, says a wrong command line in one form
+// on one line and ends with 2, and names itself in --help and --version.
+TEST(ProgramCommandLine, EveryProgramNamesItselfAsStartedAndSaysUsageErrorsAlike) {
+  const struct {
+    const char* path;
+    const char* system_name;
+    const char* usage;  // what follows the name in the usage line
+  } kPrograms[] = {
+      {TURFBOOK32_PATH, kSystemMainProgram, "[Qt options]"},
+      {TURFBOOK16_PATH, kSystemLauncher, "[Qt options]"},
+      {GLANCE_PATH, kSystemGlance, "[--cp437 | --utf8] [--help] [--version] [data folder prefix]"},
+      {CHARTIMPORT_PATH, kSystemChartImport, "[--data DIR] [--rebuild] [--wait SECONDS] PATH..."},
+      {SAMPLEDB_PATH, kSystemSampleDb,
+       "[--scale tiny|demo|full] [--seed N] [--today YYYY-MM-DD] [--force] OUTDIR"},
+  };
+  TempDir bin;
+  for (const auto& program : kPrograms) {
+    SCOPED_TRACE(program.system_name);
+    const std::string started_as = (bin.path() / program.system_name).string();
+    std::filesystem::create_symlink(program.path, started_as);
+    const std::string usage = std::string("usage: ") + program.system_name + " " + program.usage;
+
+    const ProgramRun wrong = RunProgram({started_as, "--bogus", "x"}, kNoDisplay);
+    EXPECT_EQ(wrong.exit_code, 2);
+    EXPECT_EQ(wrong.output, std::string(program.system_name) + ": unknown option --bogus; " + usage + "\n");
+
+    const ProgramRun missing = RunProgram({started_as, "--help=x"}, kNoDisplay);
+    EXPECT_EQ(missing.exit_code, 2) << missing.output;
+
+    const ProgramRun help = RunProgram({started_as, "-h"}, kNoDisplay);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.output.rfind(usage + "\n\n", 0), 0u) << help.output;
+
+    const ProgramRun version = RunProgram({started_as, "--version"}, kNoDisplay);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output, std::string(program.system_name) + " " + TURFBOOK_VERSION + "\n");
+  }
 }
 
 TEST(ProgramIdentity, EveryWindowGetsTheClassAndTheIconAtEverySize) {

@@ -66,11 +66,12 @@ TEST_F(InstanceLockTest, OneOwnerAtATime) {
 TEST_F(InstanceLockTest, WaitsForAHolderThatLetsGoInTime) {
   InstanceLock lock("!Turfbook@@@");
   const int held = HoldLockFile(lock.Path());
-  std::thread release([held] {
-    std::this_thread::sleep_for(milliseconds(400));
+  // The holder lets go 400 ms after the wait begins, however late its thread runs.
+  const auto before = Clock::now();
+  std::thread release([held, before] {
+    std::this_thread::sleep_until(before + milliseconds(400));
     ::close(held);
   });
-  const auto before = Clock::now();
   const bool owned = lock.Acquire(5000);
   const auto waited = Clock::now() - before;
   release.join();

@@ -202,7 +202,7 @@ TEST(SampledbProgram, BadOptionsGiveOneLineOfUsageAndStatusTwo) {
       {{"--seed", "99999999999999999999", out}, "--seed must be a whole number"},
       {{"--today", "2025-02-30", out}, "--today must be a date"},
       {{"--today", "1990-01-01", out}, "--today must lie in the years 2000 to 2099"},
-      {{"--bogus", out}, "unknown option \"--bogus\""},
+      {{"--bogus", out}, "unknown option --bogus"},
       {{out, out}, "only one OUTDIR"},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,28 +266,35 @@ TEST(DataFolderWriter, AFolderOfOtherFilesIsRefusedNamingThem) {
   EXPECT_THROW(DataFolderWriter("/"), DataFolderError);
 }
 
-// Runs body as a user without the superuser's rights over files: this user, or, for
-// the superuser, "nobody" in a child process that owns `dir`.
-void RunAsOrdinaryUser(const fs::path& dir, const std::function<void()>& body) {
+// Runs body without the superuser's rights over files: as this user, or, for the
+// superuser, in a child process that has given up the capabilities that pass over
+// file permissions (it stays the owner of its folders, so it reaches them wherever
+// they lie).
+void RunAsOrdinaryUser(const std::function<void()>& body) {
   if (::geteuid() != 0) return body();
-  constexpr uid_t kNobody = 65534;
-  ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) _exit(2);
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0) _exit(2);
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+      caps[cap / 32].effective &= ~(1u << (cap % 32));
+      caps[cap / 32].permitted &= ~(1u << (cap % 32));
+    }
+    if (::syscall(SYS_capset, &header, caps) != 0) _exit(2);
     body();
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run as nobody failed";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run without the superuser's rights failed";
 }
 
 // A data folder its owner made read-only is not replaced, and the message names it
 // (the new folder beside it is the writer's own business).
 TEST(DataFolderWriter, AReadOnlyDataFolderIsNamedAndStays) {
-  TempDir dir("/tmp");
-  RunAsOrdinaryUser(dir.path(), [&] {
+  TempDir dir;
+  RunAsOrdinaryUser([&] {
     const fs::path data = dir.path() / "Data";
     WriteDatabase(data, "1");
     fs::permissions(data, fs::perms(0555));

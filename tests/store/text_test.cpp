@@ -137,6 +137,44 @@ TEST(Texts, Helpers) {
   EXPECT_EQ(ConditionText(0, 7), "wfst");
 }
 
+TEST(Texts, TrimsTakeOnlyTheBlanksAtTheEnds) {
+  const struct {
+    std::string_view text, blanks, both, right, left;
+  } cases[] = {
+      {"  AB C  ", " ", "AB C", "  AB C", "AB C  "},
+      {"", " ", "", "", ""},
+      {"    ", " ", "", "", ""},
+      {"\t x \r\n", kWhiteSpace, "x", "\t x", "x \r\n"},
+      {"\t x \r\n", " ", "\t x \r\n", "\t x \r\n", "\t x \r\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Trimmed(c.text, c.blanks), c.both) << c.text;
+    EXPECT_EQ(TrimmedRight(c.text, c.blanks), c.right) << c.text;
+    EXPECT_EQ(TrimmedLeft(c.text, c.blanks), c.left) << c.text;
+  }
+  EXPECT_EQ(IsoDateText(0), "1973-11-28");
+  EXPECT_EQ(IsoDateText(65535), "2153-05-03");
+}
+
+TEST(Texts, Utf8CodesEveryCodePointAndRefusesBrokenSequences) {
+  for (const char32_t c : {U'\0', U'A', U'\x7F', U'\x80', U'\xE9', U'\x7FF', U'\x800', U'\x2302', U'\xFFFF',
+                           U'\x10000', U'\x10FFFF'}) {
+    std::string bytes;
+    AppendUtf8(bytes, c);
+    size_t at = 0;
+    EXPECT_EQ(NextUtf8(bytes, at), c) << int(c);
+    EXPECT_EQ(at, bytes.size()) << int(c);
+  }
+  // A lead byte without all its continuation bytes, a stray continuation byte, an
+  // overlong form, a surrogate and what lies past U+10FFFF begin no sequence.
+  for (const std::string_view broken : {"\xE2\x94", "\x94", "\xC3", "\xC3" "A", "\xC0\x80", "\xC1\xBF", "\xF5\x80\x80\x80",
+                                           "\xE0\x9F\xBF", "\xED\xA0\x80", "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80"}) {
+    size_t at = 0;
+    EXPECT_FALSE(NextUtf8(broken, at).has_value()) << broken;
+    EXPECT_EQ(at, 0u);
+  }
+}
+
 TEST(Tracks, Table) {
   EXPECT_EQ(TrackCode(0), "000");
   EXPECT_EQ(TrackName(0), std::string(15, '-'));

@@ -10,10 +10,9 @@ namespace turfbook::testing {
 
 class TempDir {
  public:
-  TempDir() : TempDir(DefaultRoot()) {}
-  // A folder under root: for a test that another user must reach, a root every user
-  // may pass through ("/tmp"), as the tests' own folder may lie in a private home.
-  explicit TempDir(const std::filesystem::path& root) {
+  TempDir() {
+    const char* base = std::getenv("TURFBOOK_TEST_TMP");
+    std::filesystem::path root = base && *base ? base : std::filesystem::temp_directory_path();
     std::filesystem::create_directories(root);
     std::string templ = (root / "tb-XXXXXX").string();
     if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a folder under " + root.string());
@@ -31,11 +30,6 @@ class TempDir {
   std::string prefix() const { return path_.string() + "/"; }
 
  private:
-  static std::filesystem::path DefaultRoot() {
-    const char* base = std::getenv("TURFBOOK_TEST_TMP");
-    return base && *base ? std::filesystem::path(base) : std::filesystem::temp_directory_path();
-  }
-
   std::filesystem::path path_;
 };
 
