@@ -318,14 +318,22 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     for (const auto& [row, code] : rows) text += std::to_string(row) + " " + code + " " + added_track_names_[code] + "\n";
     files.files[kAddedTracksFile] = std::vector<uint8_t>(text.begin(), text.end());
   }
-  // No chart added (past-performance lines bring no details) and the old DETAILS.DAT
-  // whole, with nothing in DETAILS.UPD: written again it would be the same bytes, so
-  // the writer carries the file over as it is rather than taking hundreds of MB anew.
-  if (races_.empty() && old_details_.Main().HasDetails() && old_details_.Problem().empty() &&
-      old_details_.Update().RaceCount() == 0 && old_details_.Update().Problem().empty())
+  if (Canonical()) {
+    // Every chart race's details in DETAILS.DAT, every partial race's in DETAILS.UPD;
+    // with no chart added the writer carries DETAILS.DAT over as it is.
+    std::vector<DetailsBlock> charts;
+    for (const NewRace& n : races_) charts.push_back(n.details);
+    for (auto& [name, bytes] : CanonicalDetailsFiles(old_details_, std::move(charts), partial_details_, partial_keys_))
+      files.files[name] = std::move(bytes);
+  } else if (races_.empty() && old_details_.Main().HasDetails() && old_details_.Problem().empty() &&
+             old_details_.Update().RaceCount() == 0 && old_details_.Update().Problem().empty()) {
+    // No chart added and the old DETAILS.DAT whole, with nothing in DETAILS.UPD: written
+    // again it would be the same bytes, so the writer carries the file over as it is
+    // rather than taking hundreds of MB anew.
     files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
-  else
+  } else {
     for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
+  }
   files.unchanged = existing_ && SameAsFolder(files);
   return files;
 }
@@ -426,6 +434,22 @@ auto ClaimOrder(const auto& c) {
   return std::make_tuple(c.known, c.finish == 0 ? 99 : c.finish, c.margin, c.partial, c.final_figure);
 }
 
+// Whether a's details go before b's where two lines tell one race or start otherwise:
+// by their stored bytes, so that the choice depends on what the lines say alone.
+bool DetailsBefore(const RaceDetails& a, const RaceDetails& b) {
+  if (a == b) return false;
+  return EncodeDetailsBlock(a).stored < EncodeDetailsBlock(b).stored;
+}
+
+bool StartBefore(uint8_t known_a, const StartDetails& a, uint8_t known_b, const StartDetails& b) {
+  if (known_a != known_b) return known_a < known_b;
+  if (a == b) return false;
+  RaceDetails ra, rb;
+  ra.starters.push_back(a);
+  rb.starters.push_back(b);
+  return DetailsBefore(ra, rb);
+}
+
 }  // namespace
 
 void ChartDatabase::ReadAddedTracks() {
@@ -502,6 +526,12 @@ void ChartDatabase::Merge(Partial& into, const Partial& from) {
     if (it == into.claims.end()) into.claims.emplace(horse, claim);
     else if (ClaimOrder(claim) < ClaimOrder(it->second)) it->second = claim;
   }
+  if (from.details && (!into.details || DetailsBefore(*from.details, *into.details))) into.details = from.details;
+  for (const auto& [horse, facts] : from.starts) {
+    auto it = into.starts.find(horse);
+    if (it == into.starts.end()) into.starts.emplace(horse, facts);
+    else if (StartBefore(facts.known, facts.details, it->second.known, it->second.details)) it->second = facts;
+  }
 }
 
 std::string ChartDatabase::HorseNameOf(uint32_t number) const {
@@ -547,6 +577,8 @@ PastOutcome ChartDatabase::AddPast(const PastFile& file, std::vector<std::string
     p.header_known = true;
     p.header = {race.distance, race.surface, race.variant, race.final_time, race.par, race.class_flags, race.price};
     p.field = race.field;
+    p.details = race.details;
+    p.details->key = key;
     for (const PastStarter& s : race.starters) {
       Claim c;
       c.known = s.known;
@@ -558,6 +590,11 @@ PastOutcome ChartDatabase::AddPast(const PastFile& file, std::vector<std::string
       const uint32_t horse = HorseNumberOf(s.horse, s.chart_name, s.foaling, notes);
       auto it = p.claims.find(horse);
       if (it == p.claims.end() || ClaimOrder(c) < ClaimOrder(it->second)) p.claims[horse] = c;
+      if (!s.details.horse.empty()) {
+        auto st = p.starts.find(horse);
+        if (st == p.starts.end() || StartBefore(s.known, s.details, st->second.known, st->second.details))
+          p.starts[horse] = {s.known, s.details};
+      }
     }
     auto [at, fresh] = partials_.try_emplace(key);
     if (fresh && !held && races.count(key) == 0) ++outcome.new_races;
@@ -659,6 +696,23 @@ RaceDraft ChartDatabase::LayOut(ChartKey key, const Partial& p) const {
   for (; next < placed.size(); ++next) r.starters.push_back(starter_of(placed[next]));
   if (r.starters.size() > static_cast<size_t>(kMaxStarters)) r.starters.resize(kMaxStarters);
   return r;
+}
+
+std::optional<DetailsBlock> ChartDatabase::PartialDetails(ChartKey key, const Partial& p, const RaceDraft& laid_out) {
+  if (!p.details && p.starts.empty()) return std::nullopt;
+  RaceDetails d = p.details.value_or(RaceDetails{});
+  d.key = key;
+  d.starters.clear();
+  for (size_t i = 0; i < laid_out.starters.size(); ++i) {
+    const uint32_t horse = laid_out.starters[i].horse;
+    if (horse == 0) continue;  // a filler
+    auto it = p.starts.find(horse);
+    if (it == p.starts.end()) continue;
+    StartDetails sd = it->second.details;
+    sd.line = static_cast<uint8_t>(i + 1);
+    d.starters.push_back(std::move(sd));
+  }
+  return EncodeDetailsBlock(d);
 }
 
 // Numbers and rows as a function of the races alone: horses, trainers and jockeys
@@ -827,11 +881,25 @@ DatabaseFiles ChartDatabase::Rebuild() {
         held.header_known = !(t.class_byte & kHeaderUnknown);
         held.header = {h.distance, h.surface, h.variant, h.final_time, h.par[0], t.class_flags, t.price};
         held.field = h.starters;
+        std::vector<StarterRecord> lines;
         for (int i = 1; i <= h.starters; ++i) {
           const StarterRecord st = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
+          lines.push_back(st);
           if (st.IsFiller()) continue;
           held.claims[st.horse] = {st.known, static_cast<uint8_t>(st.FinishPosition()), st.margin, st.partial,
                                    st.final_figure, st.trainer, st.jockey};
+        }
+        // Their details, each start back to its horse by its line.
+        if (std::optional<RaceDetails> d = old_details_.Race(e.key)) {
+          for (StartDetails& sd : d->starters) {
+            if (sd.line < 1 || sd.line > lines.size() || lines[sd.line - 1].IsFiller()) continue;
+            const StarterRecord& st = lines[sd.line - 1];
+            sd.line = 0;
+            held.starts[st.horse] = {st.known, std::move(sd)};
+          }
+          d->starters.clear();
+          d->key = e.key & ~ChartKey{0x1F};
+          held.details = std::move(*d);
         }
         Merge(partials_[e.key & ~ChartKey{0x1F}], held);
         continue;
@@ -874,8 +942,15 @@ DatabaseFiles ChartDatabase::Rebuild() {
   }
   std::sort(full_keys.begin(), full_keys.end());
   // A race's chart replaces what past-performance lines said of it.
-  for (const auto& [key, partial] : partials_)
-    if (!std::binary_search(full_keys.begin(), full_keys.end(), key)) draft.races.push_back(LayOut(key, partial));
+  partial_details_.clear();
+  partial_keys_.clear();
+  for (const auto& [key, partial] : partials_) {
+    if (std::binary_search(full_keys.begin(), full_keys.end(), key)) continue;
+    partial_keys_.push_back(key);  // in key order, as the map is
+    draft.races.push_back(LayOut(key, partial));
+    if (std::optional<DetailsBlock> b = PartialDetails(key, partial, draft.races.back()))
+      partial_details_.push_back(std::move(*b));
+  }
   if (canonical) {
     Canonicalize(draft);
     old_latest.clear();

@@ -17,6 +17,7 @@
 #include <tuple>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -146,16 +147,25 @@ class ChartDatabase {
     uint16_t price = 0;
     auto Tuple() const { return std::tie(distance, surface, variant, final_time, par, class_flags, price); }
   };
+  // A start's details as a line tells them, and how that line knows the horse.
+  struct StartFacts {
+    uint8_t known = 0;
+    StartDetails details;  // its line index 0 until the race is laid out
+  };
   struct Partial {
     bool header_known = false;
     PartialHeader header;
     int field = 0;
     std::map<uint32_t, Claim> claims;  // by horse number
+    std::optional<RaceDetails> details;    // the race's, without starters
+    std::map<uint32_t, StartFacts> starts;  // by horse number
   };
 
   static RaceDraft DraftOf(const NewRace& race);
   static void Merge(Partial& into, const Partial& from);
   RaceDraft LayOut(ChartKey key, const Partial& p) const;
+  // The details block of a partial race as laid out, nothing when the lines told none.
+  static std::optional<DetailsBlock> PartialDetails(ChartKey key, const Partial& p, const RaceDraft& laid_out);
   std::string HorseNameOf(uint32_t number) const;
   uint32_t HorseNumberOf(const std::string& horse, const std::string& chart_name, uint8_t foaling,
                          std::vector<std::string>& notes);
@@ -194,6 +204,8 @@ class ChartDatabase {
   uint32_t next_horse_ = 1;
   People trainers_{"trainer", 'T', kTrainerNumberMask, nullptr, 1, {}, {}, {}, {}};
   std::map<ChartKey, Partial> partials_;  // what this run's lines say, by race key
+  std::vector<DetailsBlock> partial_details_;  // of the partial races the last rebuild laid out
+  std::vector<ChartKey> partial_keys_;         // those races' keys, sorted
   bool past_lines_ = false;
   bool replaces_partial_ = false;  // a chart of a race held as a partial race
   int held_partials_ = -1;  // whether the database holds partial races; -1 not looked at

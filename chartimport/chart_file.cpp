@@ -170,6 +170,32 @@ class Reader {
 
 }  // namespace
 
+// Hundredths of a decimal text ("2.73" 273), kNoAmount when it does not read or is 0
+// and zero_is_none.
+uint32_t Hundredths(const std::string& text, bool zero_is_none) {
+  if (text.empty()) return kNoAmount;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 4.0e7) return kNoAmount;
+  const uint32_t h = static_cast<uint32_t>(std::lround(v * 100));
+  return h == 0 && zero_is_none ? kNoAmount : h;
+}
+
+// Runs of blanks as one space, none at the ends.
+std::string Collapsed(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (IsBlank(c)) {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 int SurfaceBits(const std::string& code) {
   static const std::map<std::string, int> kSurfaces = {
       {"D", 0}, {"T", 1}, {"O", 1}, {"I", 3}, {"A", 2}};
@@ -269,17 +295,6 @@ struct Call {
 // ---- the details: what the chart says beyond the records, read leniently (a value
 // that does not read is left out; it never refuses a file) ----
 
-// Hundredths of a decimal text ("2.73" 273), kNoAmount when it does not read or is 0
-// and zero_is_none.
-uint32_t Hundredths(const std::string& text, bool zero_is_none) {
-  if (text.empty()) return kNoAmount;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 4.0e7) return kNoAmount;
-  const uint32_t h = static_cast<uint32_t>(std::lround(v * 100));
-  return h == 0 && zero_is_none ? kNoAmount : h;
-}
-
 uint32_t WholeOr(const std::string& text, uint32_t none) {
   const uint32_t h = Hundredths(text, false);
   return h == kNoAmount ? none : h / 100;
@@ -290,20 +305,6 @@ int16_t RatingOf(const std::string& text) {
   return v > 999 ? kNoRating : static_cast<int16_t>(v);
 }
 
-// Runs of blanks as one space, none at the ends.
-std::string Collapsed(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    if (IsBlank(c)) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 std::string DetailsPerson(const pugi::xml_node& p) {
   return PersonName(Reader::Text(p, "LAST_NAME"), Reader::Text(p, "FIRST_NAME"), Reader::Text(p, "MIDDLE_NAME"),

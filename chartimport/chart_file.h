@@ -116,6 +116,11 @@ uint8_t FoalingByte(int foaled, const std::string& sex);
 uint8_t Excess(int v);
 uint8_t Quarters(double lengths);
 
+// Hundredths of a decimal text ("2.73" 273), kNoAmount when it does not read or is 0
+// and zero_is_none; a text with runs of blanks as one space, none at the ends.
+uint32_t Hundredths(const std::string& text, bool zero_is_none);
+std::string Collapsed(const std::string& text);
+
 // Whether a file's name is a chart file's: "*.xml", "*.xml.gz", "*.xml.xz" or "*.zip",
 // any case. A folder's charts are its files so named.
 bool IsChartFileName(const std::string& name);

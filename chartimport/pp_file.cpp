@@ -130,6 +130,30 @@ std::optional<RaceClass> ClassOfType(const std::string& type) {
   return it->second;
 }
 
+// A running line's race type in words, as a chart writes its TYPE; an unknown code
+// as the line writes it.
+std::string RaceTypeWords(const std::string& type) {
+  static const std::map<std::string, std::string> kWords = {
+      {"MSW", "Maiden Special Weight"},       {"MDN", "Maiden"},
+      {"MCL", "Maiden Claiming"},             {"MOC", "Maiden Optional Claiming"},
+      {"CLM", "Claiming"},                    {"WCL", "Waiver Claiming"},
+      {"CLH", "Claiming Handicap"},           {"STR", "Starter Allowance"},
+      {"SOC", "Starter Optional Claiming"},   {"SHP", "Starter Handicap"},
+      {"ALW", "Allowance"},                   {"AOC", "Allowance Optional Claiming"},
+      {"OCL", "Optional Claiming"},           {"HCP", "Handicap"},
+      {"STK", "Stakes"},                      {"DSR", "Stakes"}};
+  auto it = kWords.find(Upper(type));
+  return it == kWords.end() ? type : it->second;
+}
+
+// Lengths behind in hundredths as a line writes them ("-200.00" is two lengths ahead:
+// none behind).
+uint32_t LengthsBehind(const std::string& text) {
+  if (!text.empty() && text.front() == '-') return 0;
+  const uint32_t h = Hundredths(text, false);
+  return h == kNoAmount ? 0 : (h + 50) / 100;
+}
+
 bool IsClaiming(RaceClass c) { return c == RaceClass::kClaiming || c == RaceClass::kMaidenClaiming; }
 
 // The card's race type of a race's class code (stkorclm), else the file's type.
@@ -377,6 +401,7 @@ class PastReader {
     if (IsClaiming(cls))
       race.price = static_cast<uint16_t>(std::min(65535L, std::lround(r_.Integer(pp, "claimprice", 0, 100000000, 0, where) / 250.0)));
     race.field = r_.Integer(pp, "fieldsize", 0, 99, 0, where);
+    ReadRaceDetails(pp, race.details);
 
     PastStarter own;
     own.horse = horse;
@@ -406,6 +431,7 @@ class PastReader {
     }
     own.jockey.name = PersonName(Reader::Text(pp, "jocklast"), Reader::Text(pp, "jockfirst"), Reader::Text(pp, "jockmiddle"),
                                  Reader::Text(pp, "jocksuffix"));
+    ReadStartDetails(pp, chart_name, own);
     race.starters.push_back(own);
 
     // The first three finishers as the company lines give them: each one's margin
@@ -419,6 +445,9 @@ class PastReader {
       const double over_next = r_.Number(pp, company[k].second, -99999, 99999, 0, where) / 100.0;
       if (!name.empty() && HorseName(name) != horse && !HorseName(name).empty()) {
         PastStarter s = Company(name, static_cast<uint8_t>(k + 1), behind_winner);
+        s.details.horse = s.chart_name;
+        s.details.official_finish = s.finish;
+        s.details.calls.push_back({kFinalCall, s.finish, static_cast<uint32_t>(std::lround(behind_winner * 100))});
         if (k == 0) {
           const int winner = r_.Integer(pp, "winnersspe", -200, kRatingMax, 0, where);
           if (winner > 0) s.final_figure = FinalFigureByte(winner, rating);
@@ -428,6 +457,72 @@ class PastReader {
       behind_winner += std::max(over_next, 0.0);
     }
     file.races.push_back(std::move(race));
+  }
+
+  // What a line says of its race beyond the race's records, read leniently as the
+  // chart's details are: a value that does not read is left out.
+  static void ReadRaceDetails(const pugi::xml_node& pp, RaceDetails& d) {
+    d.race_type = RaceTypeWords(Reader::Text(pp, "racetype"));
+    d.grade = static_cast<uint8_t>(std::min<uint32_t>(3, WholeOr(Reader::Text(pp, "racegrade"))));
+    d.race_name = Collapsed(Reader::Text(pp, "racename"));
+    d.purse = WholeOr(Reader::Text(pp, "purse"));
+    d.age_restrictions = Collapsed(Reader::Text(pp, "agerestric"));
+    // The leader's times at the calls, then at the finish.
+    for (const char* f : {"leadertime", "leadertim2", "leadertim3"}) {
+      const uint32_t t = Hundredths(Reader::Text(pp, f), true);
+      if (t != kNoAmount) d.fractions.push_back(t);
+    }
+    d.final_time = Hundredths(Reader::Text(pp, "leadertim4"), true);
+    const uint32_t par = WholeOr(Reader::Text(pp, "classratin"));
+    d.class_rating = par == 0 || par > 999 ? kNoRating : static_cast<int16_t>(par);
+    const std::string dtv = Reader::Text(pp, "trackvaria");
+    char* end = nullptr;
+    const long v = dtv.empty() ? 0 : std::strtol(dtv.c_str(), &end, 10);
+    if (!dtv.empty() && *end == '\0' && v > -1000 && v < 1000) d.variant = static_cast<int16_t>(v);
+  }
+
+  static uint32_t WholeOr(const std::string& text) {
+    const uint32_t h = Hundredths(text, false);
+    return h == kNoAmount ? 0 : h / 100;
+  }
+
+  // The entrant's own start as its line gives it.
+  static void ReadStartDetails(const pugi::xml_node& pp, const std::string& chart_name, PastStarter& own) {
+    StartDetails& d = own.details;
+    d.horse = chart_name;
+    d.post = static_cast<uint8_t>(std::min<uint32_t>(99, WholeOr(Reader::Text(pp, "postpositi"))));
+    d.odds = Hundredths(Reader::Text(pp, "posttimeod"), true);
+    d.favourite = Reader::Text(pp, "favorite") == "1";
+    d.weight = static_cast<uint16_t>(std::min<uint32_t>(999, WholeOr(Reader::Text(pp, "weightcarr"))));
+    d.medication = Collapsed(Reader::Text(pp, "medication"));
+    // Equipment in the chart's letters: "b" blinkers, "f" front bandages.
+    for (char c : Collapsed(Reader::Text(pp, "equipment")))
+      d.equipment += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    d.claiming_price = WholeOr(Reader::Text(pp, "claimprice"));
+    // horseclaim 1: claimed in this race (-1 and 0 are not).
+    const bool claimed = Reader::Text(pp, "horseclaim") == "1";
+    if (claimed) d.claimed_price = d.claiming_price;
+    const uint32_t gate = WholeOr(Reader::Text(pp, "gatebreak"));
+    d.start_position = static_cast<uint8_t>(std::min<uint32_t>(99, gate));
+    const std::array<std::tuple<uint8_t, const char*, const char*>, 4> calls = {
+        std::tuple<uint8_t, const char*, const char*>{1, "position1", "lenback1"},
+        {2, "position2", "lenback2"},
+        {3, "positionst", "lenbackstr"},
+        {kFinalCall, "positionfi", "lenbackfin"}};
+    for (const auto& [which, position, lengths] : calls) {
+      const uint32_t at = WholeOr(Reader::Text(pp, position));
+      if (at == 0 || at > 99) continue;
+      d.calls.push_back({which, static_cast<uint8_t>(at), LengthsBehind(Reader::Text(pp, lengths))});
+      if (which == kFinalCall) d.crossed = static_cast<uint8_t>(at);
+    }
+    d.official_finish = static_cast<uint8_t>(std::min<uint32_t>(99, WholeOr(Reader::Text(pp, "oflfinish"))));
+    const std::string flags = Upper(Reader::Text(pp, "dqindicato"));
+    d.dead_heat = flags.find("DH") != std::string::npos;
+    d.disqualified = flags.find("DQ") != std::string::npos;
+    const uint32_t speed = WholeOr(Reader::Text(pp, "speedfigur"));
+    d.speed_rating = speed == 0 || speed > 999 ? kNoRating : static_cast<int16_t>(speed);
+    const std::string short_comment = Collapsed(Reader::Text(pp, "shortcomme"));
+    d.comment = short_comment.empty() ? Collapsed(Reader::Text(pp, "longcommen")) : short_comment;
   }
 
   // A race numbered by its post time (1540) takes its place among the post times of

@@ -15,6 +15,7 @@
 #include "chartimport/chart_file.h"
 #include "chartimport/chart_names.h"
 #include "store/card.h"
+#include "store/details.h"
 #include "store/records.h"
 
 namespace turfbook::chartimport {
@@ -30,6 +31,9 @@ struct PastStarter {
   std::array<uint8_t, 3> partial{255, 255, 255};
   uint8_t final_figure = 255;
   ChartPerson jockey;      // empty name: not known
+  // What the line tells beyond the records (its line index set where the race is laid
+  // out): all of the entrant's own line, a company line's finish and margin only.
+  StartDetails details;
 };
 
 // What a running line says of its race.
@@ -49,6 +53,7 @@ struct PastRace {
   int field = 0;           // starters, 0 not given
   std::vector<PastStarter> starters;  // the entrant first, then its company lines
   int line = 0;            // where the line stands in the file
+  RaceDetails details;     // the race as the entrant's line tells it, without starters
 };
 
 struct PastFile {

@@ -114,7 +114,8 @@ std::string CallsText(const StartDetails& s) {
 }
 
 std::string ClaimText(const StartDetails& s) {
-  return "claimed for " + Dollars(s.claimed_price) + " by " + LowerText(Shown(s.claimed_by));
+  const std::string text = "claimed for " + Dollars(s.claimed_price);
+  return s.claimed_by.empty() ? text : text + " by " + LowerText(Shown(s.claimed_by));
 }
 
 }  // namespace

@@ -593,4 +593,22 @@ std::map<std::string, std::vector<uint8_t>> DetailsFilesAfter(const Details& old
   return files;
 }
 
+std::map<std::string, std::vector<uint8_t>> CanonicalDetailsFiles(const Details& old, std::vector<DetailsBlock> charts,
+                                                                  std::vector<DetailsBlock> partials,
+                                                                  const std::vector<ChartKey>& partial_keys) {
+  auto partial = [&](ChartKey key) { return std::binary_search(partial_keys.begin(), partial_keys.end(), key); };
+  std::map<std::string, std::vector<uint8_t>> files;
+  files[kDetailsUpdateFile] = EncodeDetailsFile(std::move(partials));
+  bool keep_main = charts.empty() && old.Main().HasDetails() && old.Main().Problem().empty() &&
+                   old.Update().state() != DetailsRun::State::kDamaged;
+  if (keep_main)
+    for (const DetailsBlock& b : old.Update().AllBlocks()) keep_main = keep_main && partial(b.key);
+  for (size_t i = 0; keep_main && i < partial_keys.size(); ++i) keep_main = !old.Main().Block(partial_keys[i]);
+  if (keep_main && old.Main().Problem().empty()) return files;  // no block damaged on the way
+  std::vector<DetailsBlock> held = old.AllBlocks();
+  std::erase_if(held, [&](const DetailsBlock& b) { return partial(b.key); });
+  files[kDetailsFile] = EncodeDetailsFile(Merged(std::move(held), std::move(charts)));
+  return files;
+}
+
 }  // namespace turfbook

@@ -241,6 +241,17 @@ class Details {
 std::map<std::string, std::vector<uint8_t>> DetailsFilesAfter(const Details& old, std::vector<DetailsBlock> added,
                                                               bool added_wins, bool whole);
 
+// The details files of a database laid out as a function of its races alone (one that
+// holds races known from past-performance lines): DETAILS.DAT every race held as a
+// chart, the old files' blocks with `charts` put in (theirs where both have a race),
+// DETAILS.UPD exactly `partials`, the blocks of the partial races whose keys are
+// `partial_keys` (sorted). When no chart is added and DETAILS.DAT already holds no
+// partial race nor DETAILS.UPD anything but them, only DETAILS.UPD is given: the old
+// DETAILS.DAT stays as it is.
+std::map<std::string, std::vector<uint8_t>> CanonicalDetailsFiles(const Details& old, std::vector<DetailsBlock> charts,
+                                                                  std::vector<DetailsBlock> partials,
+                                                                  const std::vector<ChartKey>& partial_keys);
+
 // The decoded race of a stored block; nothing for a block that does not decode, with
 // what is wrong in *problem.
 std::optional<RaceDetails> DecodeDetailsBlock(const DetailsBlock& block, std::string* problem);

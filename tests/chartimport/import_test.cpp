@@ -32,6 +32,7 @@
 #include "store/stores.h"
 #include "store/text.h"
 #include "chart_text.h"
+#include "no_windows.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::testing {
@@ -194,15 +195,6 @@ std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
   }
   return files;
 }
-
-class NoWindows : public HorsePageWindows {
- public:
-  std::optional<std::string> ShowNearHorses(int32_t) override { return std::nullopt; }
-  HistoryList& History() { return history_; }
-
- private:
-  HistoryList history_;
-};
 
 // A horse's page and the race chart page of each of its starts, as rows of UTF-8.
 std::vector<std::string> Pages(const std::string& folder, const std::string& horse) {

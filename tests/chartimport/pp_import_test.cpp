@@ -16,11 +16,16 @@
 #include <sstream>
 
 #include "glance/glance_process.h"
+#include "logic/page_navigation.h"
+#include "reports/details_pages.h"
+#include "reports/race_chart_page.h"
 #include "store/card_file.h"
+#include "store/details.h"
 #include "store/stores.h"
 #include "store/text.h"
 #include "store/tracks.h"
 #include "support/temp_dir.h"
+#include "no_windows.h"
 
 namespace turfbook::testing {
 namespace {
@@ -305,6 +310,115 @@ TEST(PastPerformanceImport, TheCardAndTheRunningLinesWithEveryMappedField) {
   EXPECT_EQ(page.out.find("\u2302"), std::string::npos) << page.out;
 }
 
+// The details a running line gives, beyond the start's records.
+const std::string kLineDetails =
+    "<racename>Some Cup</racename><agerestric>3U</agerestric><postpositi>2</postpositi><favorite>1</favorite>"
+    "<weightcarr>121</weightcarr><medication>L</medication><equipment>BF</equipment><posttimeod>3.40</posttimeod>"
+    "<shortcomme>bumped start, rallied</shortcomme><longcommen>bumped at the start, rallied wide</longcommen>"
+    "<gatebreak>2</gatebreak><positionst>2</positionst><lenbackstr>-50.00</lenbackstr><positionfi>2</positionfi>"
+    "<horseclaim>1</horseclaim><dqindicato>DQ</dqindicato><leadertime>22.10</leadertime>"
+    "<leadertim2>45.30</leadertim2>";
+
+std::optional<RaceDetails> StoredDetails(const fs::path& data, ChartKey key) {
+  Details d;
+  d.Open(data.string() + "/");
+  EXPECT_TRUE(d.Problem().empty()) << d.Problem();
+  return d.Race(key);
+}
+
+// The horse page of `horse` and the chart page of its newest start, each with its F7
+// view, as UTF-8 text.
+std::pair<std::string, std::string> DetailsViews(const fs::path& data, const std::string& horse) {
+  RacingStores stores;
+  stores.OpenForTurfbook(data.string() + "/");
+  ProgramState state;
+  state.first_chart_date = stores.dates.first;
+  state.startup_day = DateToDay(2020, 1, 26);
+  state.current_year = 2020;
+  NoWindows windows;
+  Page page;
+  ShowHorsePage(horse, stores, state, windows.History(), page, windows);
+  const std::string horse_view = DetailsText(HorseDetailsRows(stores, state.start_list, page));
+  state.start_list.selected = 1;
+  ShowRaceChartPage(stores, state, page);
+  const std::string chart_view = DetailsText(FullChartRows(stores, state.start_list, page));
+  stores.CloseForTurfbook();
+  return {horse_view, chart_view};
+}
+
+TEST(PastPerformanceImport, EveryDetailOfALineReachesTheStoreAndBothViews) {
+  TempDir dir;
+  Line line;
+  line.number = "5";
+  line.finish = "3";  // crossed second, placed third
+  line.extra = kLineDetails;
+  const fs::path pp = dir.path() / "pp.xml";
+  WriteText(pp, CardXml({{"Dotted Line", "1", "2/1", {line}}}));
+  const fs::path data = dir.path() / "Data";
+  ASSERT_EQ(Import({"--data", data.string(), pp.string()}).exit_code, 0);
+
+  const ChartKey key = MakeChartKey(kJan4, 7, 5, 0);
+  RaceDetails want;
+  want.key = key;
+  want.race_type = "Claiming";
+  want.race_name = "Some Cup";
+  want.purse = 30000;
+  want.age_restrictions = "3U";
+  want.fractions = {2210, 4530};
+  want.final_time = 7123;
+  want.variant = 5;
+  want.class_rating = 80;
+  // The company lines give their finish and margin; Slow Poke's third place is the
+  // entrant's own, so Slow Poke is not laid out.
+  StartDetails winner;
+  winner.line = 1;
+  winner.horse = "Elan Vital";
+  winner.official_finish = 1;
+  winner.calls = {{kFinalCall, 1, 0}};
+  StartDetails second = winner;
+  second.line = 2;
+  second.horse = "Quick Silver";
+  second.official_finish = 2;
+  second.calls = {{kFinalCall, 2, 150}};
+  StartDetails own;
+  own.line = 3;
+  own.horse = "Dotted Line";
+  own.post = 2;
+  own.odds = 340;
+  own.favourite = true;
+  own.weight = 121;
+  own.medication = "L";
+  own.equipment = "bf";
+  own.claiming_price = 25000;
+  own.claimed_price = 25000;
+  own.start_position = 2;
+  own.calls = {{1, 3, 200}, {2, 2, 100}, {3, 2, 0}, {kFinalCall, 2, 150}};
+  own.official_finish = 3;
+  own.crossed = 2;
+  own.disqualified = true;
+  own.speed_rating = 88;
+  own.comment = "bumped start, rallied";
+  want.starters = {winner, second, own};
+  const std::optional<RaceDetails> got = StoredDetails(data, key);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, want);
+  // Each start's details are found by its own key.
+  Details details;
+  details.Open(data.string() + "/");
+  const std::optional<StartDetails> start = details.Start(WithLineIndex(key, 3));
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->horse, "Dotted Line");
+
+  const auto [horse_view, chart_view] = DetailsViews(data, "DOTTED LINE");
+  for (const char* w : {"odds 3.40*  post 2  121 lb  Lasix  blinkers  equip f", "claimed for $25,000",
+                        "trip: bumped start, rallied"})
+    EXPECT_NE(horse_view.find(w), std::string::npos) << w << "\n" << horse_view;
+  EXPECT_EQ(horse_view.find("claimed for $25,000 by"), std::string::npos) << horse_view;
+  for (const char* w : {"Claiming  Some Cup  Purse $30,000  Ages 3U", "Variant 5", "Fractions 22.10 45.30  Final 1:11.23",
+                        "DOTTED LINE", "crossed 2nd, placed 3rd", "ELAN VITAL"})
+    EXPECT_NE(chart_view.find(w), std::string::npos) << w << "\n" << chart_view;
+}
+
 TEST(PastPerformanceImport, TwoEntrantsInOneRaceAndACompanyLineThatPlacesAHorseOtherwise) {
   TempDir dir;
   // A won after a disqualification: its own line says 1, B's company lines put it 2nd.
@@ -441,6 +555,90 @@ TEST(PastPerformanceImport, ChartsAndPastLinesInAnyOrderGiveTheSameDatabase) {
   // Each one's own line over the other's company line.
   EXPECT_EQ(met.names, (std::vector<std::string>{"WINNER ONE", "QUICK SILVER", "THIRD GUY", "SLOW POKE", "", "", "", ""}));
   stores.CloseForTurfbook();
+}
+
+// The details of a chart and of two past-performance files, one of whose lines tells
+// a start otherwise than the other's: every order of the imports gives the same files,
+// the chart's details for its race, and both entrants' details in the race they met.
+TEST(PastPerformanceImport, TheDetailsAreTheSameInEveryOrderAndAChartsWin) {
+  TempDir dir;
+  Line charted;  // CD 4 January race 1, which the chart holds
+  charted.finish = "3";
+  charted.extra = kLineDetails;
+  Line met;
+  met.date = "20200102";
+  met.number = "4";
+  met.company[0] = "Winner One";
+  met.company[1] = "Slow Poke";
+  met.company[2] = "Third Guy";
+  met.extra = "<posttimeod>2.50</posttimeod><shortcomme>wide trip</shortcomme>";
+  Line met_again = met;  // the newer file's line of the same start: other odds
+  met_again.extra = "<posttimeod>2.60</posttimeod><shortcomme>wide trip</shortcomme>";
+  Line slow_poke = met;
+  slow_poke.finish = "4";
+  slow_poke.company[1] = "Quick Silver";
+  slow_poke.extra = "<posttimeod>9.00</posttimeod><weightcarr>118</weightcarr>";
+  const fs::path pp1 = dir.path() / "pp1.xml", pp2 = dir.path() / "pp2.xml";
+  WriteText(pp1, CardXml({{"Quick Silver", "1", "3/1", {charted, met}}}));
+  WriteText(pp2, CardXml({{"Quick Silver", "1", "3/1", {met_again}}, {"Slow Poke", "2", "8/1", {slow_poke}}}, "20200121"));
+  const std::vector<std::vector<std::vector<std::string>>> orders = {
+      {{kChartDay1}, {pp1.string()}, {pp2.string()}},
+      {{pp2.string()}, {pp1.string()}, {kChartDay1}},
+      {{pp1.string()}, {kChartDay1}, {pp2.string()}},
+      {{pp2.string(), kChartDay1, pp1.string()}}};
+  std::vector<fs::path> folders;
+  for (size_t k = 0; k < orders.size(); ++k) {
+    folders.push_back(dir.path() / ("Order" + std::to_string(k)));
+    for (const std::vector<std::string>& files : orders[k]) {
+      std::vector<std::string> args = {"--data", folders.back().string()};
+      args.insert(args.end(), files.begin(), files.end());
+      const ProcessResult r = Import(args);
+      ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+  }
+  const auto bytes = FolderBytes(folders[0]);
+  ASSERT_TRUE(bytes.count(kDetailsFile));
+  for (size_t k = 1; k < folders.size(); ++k) {
+    const auto other = FolderBytes(folders[k]);
+    EXPECT_EQ(other.at(kDetailsFile), bytes.at(kDetailsFile)) << k;
+    EXPECT_EQ(other.at(kDetailsUpdateFile), bytes.at(kDetailsUpdateFile)) << k;
+    EXPECT_EQ(other, bytes) << k;
+  }
+
+  // The chart's race holds the chart's details alone.
+  const fs::path chart_only = dir.path() / "ChartOnly";
+  ASSERT_EQ(Import({"--data", chart_only.string(), kChartDay1}).exit_code, 0);
+  const ChartKey charted_key = MakeChartKey(kJan4, 7, 1, 0);
+  const std::optional<RaceDetails> chart = StoredDetails(chart_only, charted_key);
+  ASSERT_TRUE(chart);
+  EXPECT_EQ(StoredDetails(folders[0], charted_key), chart);
+  // DETAILS.DAT holds the chart races, as the chart alone wrote it; DETAILS.UPD the
+  // one race the lines alone know.
+  EXPECT_EQ(FileText(chart_only / kDetailsFile), bytes.at(kDetailsFile));
+  Details split;
+  split.Open(folders[0].string() + "/");
+  EXPECT_EQ(split.Update().RaceCount(), 1);
+  // The race the two met: each one's own line at the line it stands on.
+  const ChartKey met_key = MakeChartKey(DateToDay(2020, 1, 2), 7, 4, 0);
+  const std::optional<RaceDetails> race = StoredDetails(folders[0], met_key);
+  ASSERT_TRUE(race);
+  RacingStores stores;
+  stores.OpenForTurfbook(folders[0].string() + "/");
+  const Race laid_out = ReadRace(stores, met_key);
+  stores.CloseForTurfbook();
+  ASSERT_EQ(laid_out.names, (std::vector<std::string>{"WINNER ONE", "QUICK SILVER", "THIRD GUY", "SLOW POKE", "", "", "", ""}));
+  const StartDetails* quick = race->Start(2);
+  const StartDetails* slow = race->Start(4);
+  ASSERT_TRUE(quick && slow);
+  EXPECT_EQ(quick->horse, "Quick Silver");
+  EXPECT_TRUE(quick->odds == 250 || quick->odds == 260) << quick->odds;
+  EXPECT_EQ(quick->comment, "wide trip");
+  EXPECT_EQ(slow->horse, "Slow Poke");
+  EXPECT_EQ(slow->odds, 900u);
+  EXPECT_EQ(slow->weight, 118);
+  EXPECT_EQ(race->Start(1)->horse, "Winner One");
+  EXPECT_EQ(race->Start(3)->horse, "Third Guy");
+  EXPECT_EQ(race->Start(5), nullptr);  // a filler
 }
 
 TEST(PastPerformanceImport, ASecondImportChangesNothingAndANewerFileReplacesTheCard) {
