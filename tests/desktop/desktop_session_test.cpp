@@ -22,6 +22,8 @@ TEST_F(DesktopSession, AHeldPressShowsTheHelpWindowAndTheFieldKeepsTheKeyboard) 
   ASSERT_TRUE(x_->Xdotool({"mousemove", "--window", window_, "300", "200", "mousedown", "1"}));
   EXPECT_TRUE(x_->WaitForWindow("HELP")) << "the help window, while the button is held";
   ASSERT_TRUE(x_->Xdotool({"mouseup", "1"}));
+  // Once the help window has gone, the field answers keys again.
+  ASSERT_TRUE(WaitForMessage("[HOME]", [this] { Keys({"Home"}); })) << "the field, after the help window";
   // The name is still in the field: Enter looks it up.
   Keys({"Return"});
   ASSERT_TRUE(x_->WaitForWindow("NoSuchHORSE")) << "the not-found list of the name typed";
