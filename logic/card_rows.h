@@ -48,7 +48,7 @@ std::string CardEntrantLine(const CardEntrant& entrant, const EntrantFacts& fact
 std::string CardEntrantHeading();
 
 // One line per entrant in program order: program number, name and morning line as the
-// file writes it ("1  TIBERIUS MERCURIUS  4/1"), each ending "\n". UTF-8.
+// file writes it ("1  MIDNIGHT TEMPO  4/1"), each ending "\n". UTF-8.
 std::string RaceCopyText(const CardRace& race);
 
 // Left and Right over the entrants of one race on their horse pages: the index names
