@@ -34,6 +34,7 @@
 #include "chart_text.h"
 #include "no_windows.h"
 #include "support/temp_dir.h"
+#include "folder_bytes.h"
 
 namespace turfbook::testing {
 namespace {
@@ -45,13 +46,6 @@ using testing::PersonXml;
 
 const std::string kDay1 = std::string(CHARTS_DIR) + "/cd_day1.xml";
 const std::string kDay2 = std::string(CHARTS_DIR) + "/cd_day2.xml";
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct RunOptions {
   std::string stdout_path;     // standard output goes there (a device, say) instead of a file
@@ -187,14 +181,6 @@ class LockHolder {
   int release_ = -1;
   bool held_ = false;
 };
-
-std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    files[e.path().filename().string()] = FileText(e.path());
-  }
-  return files;
-}
 
 // A horse's page and the race chart page of each of its starts, as rows of UTF-8.
 std::vector<std::string> Pages(const std::string& folder, const std::string& horse) {
@@ -681,36 +667,7 @@ TEST(ChartImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
   ASSERT_EQ(Import({"--data", old_db.string(), kDay1}).exit_code, 0);
   fs::copy(old_db, new_db);
   ASSERT_EQ(Import({"--data", new_db.string(), kDay2}).exit_code, 0);
-  const auto old_bytes = FolderBytes(old_db), new_bytes = FolderBytes(new_db);
-  ASSERT_NE(old_bytes, new_bytes);
-
-  int olds = 0, news = 0;
-  // Delays growing from 0 until a few runs have finished before the kill.
-  for (int delay_us = 0; delay_us < 2000000 && news < 3; delay_us = delay_us * 6 / 5 + 200) {
-    const fs::path data = dir.path() / ("Run" + std::to_string(delay_us)) / "Data";
-    fs::create_directories(data.parent_path());
-    fs::copy(old_db, data);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      setenv("TURFBOOK_TODAY", "2020-01-26", 1);
-      execl(CHARTIMPORT_PATH, CHARTIMPORT_PATH, "--data", data.c_str(), kDay2.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(static_cast<useconds_t>(delay_us));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto now = FolderBytes(data);
-    if (now == old_bytes) ++olds;
-    else if (now == new_bytes) ++news;
-    else ADD_FAILURE() << "killed after " << delay_us << " us: the data folder holds neither database";
-    fs::remove_all(data.parent_path());
-  }
-  EXPECT_GT(olds, 0);
-  EXPECT_GT(news, 0);
+  ExpectOldOrNewWhenKilled(dir.path(), old_db, FolderBytes(new_db), CHARTIMPORT_PATH, kDay2);
 }
 
 }  // namespace

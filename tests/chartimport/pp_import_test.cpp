@@ -25,6 +25,7 @@
 #include "store/text.h"
 #include "store/tracks.h"
 #include "support/temp_dir.h"
+#include "folder_bytes.h"
 #include "no_windows.h"
 
 namespace turfbook::testing {
@@ -108,13 +109,6 @@ std::string CardXml(const std::vector<Entrant>& entrants, const std::string& dat
   return s + "</racedata>\n</data>\n";
 }
 
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // chartimport run with args, "today" 2020-01-26, its output caught in files.
@@ -145,12 +139,6 @@ ProcessResult Import(const std::vector<std::string>& args) {
   r.out = FileText(out);
   r.err = FileText(err);
   return r;
-}
-
-std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) files[e.path().filename().string()] = FileText(e.path());
-  return files;
 }
 
 // A race of the database and its starters, read through the store.
@@ -764,34 +752,7 @@ TEST(PastPerformanceImport, KilledAtAnyMomentLeavesTheOldOrTheNewDatabase) {
   ASSERT_EQ(Import({"--data", old_db.string(), kChartDay1}).exit_code, 0);
   fs::copy(old_db, new_db);
   ASSERT_EQ(Import({"--data", new_db.string(), pp.string()}).exit_code, 0);
-  const auto old_bytes = FolderBytes(old_db), new_bytes = FolderBytes(new_db);
-  ASSERT_NE(old_bytes, new_bytes);
-  int olds = 0, news = 0;
-  for (int delay_us = 0; delay_us < 2000000 && news < 3; delay_us = delay_us * 6 / 5 + 200) {
-    const fs::path data = dir.path() / ("Run" + std::to_string(delay_us)) / "Data";
-    fs::create_directories(data.parent_path());
-    fs::copy(old_db, data);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      dup2(null, 1);
-      dup2(null, 2);
-      setenv("TURFBOOK_TODAY", "2020-01-26", 1);
-      execl(CHARTIMPORT_PATH, CHARTIMPORT_PATH, "--data", data.c_str(), pp.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    usleep(static_cast<useconds_t>(delay_us));
-    kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const auto now = FolderBytes(data);
-    if (now == old_bytes) ++olds;
-    else if (now == new_bytes) ++news;
-    else ADD_FAILURE() << "killed after " << delay_us << " us: the data folder holds neither database";
-    fs::remove_all(data.parent_path());
-  }
-  EXPECT_GT(olds, 0);
-  EXPECT_GT(news, 0);
+  ExpectOldOrNewWhenKilled(dir.path(), old_db, FolderBytes(new_db), CHARTIMPORT_PATH, pp.string());
 }
 
 }  // namespace
