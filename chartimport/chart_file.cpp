@@ -748,6 +748,25 @@ std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today
   return readings;
 }
 
+DetailsBlock DetailsBlockOf(const ChartDay& day, const ChartRace& race) {
+  RaceDetails details = race.details;
+  details.key = MakeChartKey(day.day, day.track, race.number, 0);
+  for (const ChartStarter& s : race.starters) details.starters.push_back(s.details);
+  return EncodeDetailsBlock(details);
+}
+
+void EncodeDetails(ChartDay& day) {
+  for (ChartRace& race : day.races) {
+    try {
+      race.details_block = DetailsBlockOf(day, race);
+    } catch (const std::exception&) {
+      continue;  // the database makes it, and names what fails
+    }
+    race.details = {};
+    for (ChartStarter& s : race.starters) s.details = {};
+  }
+}
+
 bool IsChartFileName(const std::string& name) {
   std::string lower;
   for (const char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -102,6 +102,8 @@ class FileReader {
     FileReading reading;
     try {
       reading.charts = ReadChartFile(files_[i], today_, reading.names, &reading.past);
+      for (ChartReading& chart : reading.charts)
+        if (chart.day) EncodeDetails(*chart.day);
     } catch (...) {
       reading.failure = std::current_exception();
     }
