@@ -55,23 +55,22 @@ struct FileReading {
 class FileReader {
  public:
   FileReader(const std::vector<std::string>& files, DayNumber today)
-      : files_(files), today_(today), readings_(files.size()), done_(files.size(), false) {
-    constexpr size_t kMaxThreads = 8;
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxThreads, files.size()});
-    try {
-      // This thread reads too, while it waits for the next file in order.
-      for (size_t t = 1; t < threads; ++t)
-        threads_.emplace_back([this] {
-          while (!stop_ && ReadNext()) {
-          }
-        });
-    } catch (const std::system_error&) {
-      // No more threads to be had: those started and this one read the rest.
-    }
+      : files_(files),
+        today_(today),
+        readings_(files.size()),
+        done_(files.size(), false),
+        threads_(std::max<size_t>(1, std::min<size_t>({std::thread::hardware_concurrency(), kMaxThreads, files.size()})) - 1) {
+    StartThreads();
   }
   ~FileReader() {
     stop_ = true;
-    for (std::thread& t : threads_) t.join();
+    // No thread starts another from now on; those being started are waited for.
+    const size_t started = std::min(next_thread_.exchange(kClosed), threads_.size());
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return threads_settled_ == started; });
+    lock.unlock();
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
   }
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
@@ -95,6 +94,29 @@ class FileReader {
   }
 
  private:
+  static constexpr size_t kMaxThreads = 8;
+  static constexpr size_t kClosed = size_t{1} << 40;
+
+  // Starts threads until there are enough. Each new thread does so too before it
+  // reads: the system may give a new thread the processor of the one that started it
+  // and let that one wait, and the new one then starts the rest.
+  void StartThreads() {
+    for (size_t t = next_thread_++; t < threads_.size(); t = next_thread_++) {
+      try {
+        threads_[t] = std::thread([this] {
+          StartThreads();
+          while (!stop_ && ReadNext()) {
+          }
+        });
+      } catch (const std::system_error&) {
+        // No more threads to be had: those started and the taker read the rest.
+      }
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++threads_settled_;
+      ready_.notify_all();
+    }
+  }
+
   // Reads the next file nobody has taken; false when none is left.
   bool ReadNext() {
     const size_t i = next_++;
@@ -116,13 +138,16 @@ class FileReader {
 
   const std::vector<std::string>& files_;
   const DayNumber today_;
-  std::vector<FileReading> readings_;  // guarded by mutex_, like done_
+  std::vector<FileReading> readings_;  // guarded by mutex_, like done_ and threads_settled_
   std::vector<bool> done_;
-  std::atomic<size_t> next_{0};
+  std::atomic<size_t> next_{0};  // the next file to read
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable ready_;
+  // Each slot is written once, by the thread that took its number from next_thread_.
   std::vector<std::thread> threads_;
+  std::atomic<size_t> next_thread_{0};
+  size_t threads_settled_ = 0;  // slots written, whether a thread could be had or not
 };
 
 std::string Plural(size_t n, const char* one, const char* many) {
