@@ -56,25 +56,27 @@ int64_t CountLineEnds(const std::string& text, size_t from, size_t to) {
   return count;
 }
 
-// The line of an offset: the count of line ends before it, kept for every 4 KB of the
-// text (a file of nothing but line ends would otherwise take 8 bytes a byte).
+// The line of an offset: the count of line ends before it. The reader asks in file
+// order mostly, so each answer counts on from the last; for an offset before the last
+// one, the counts kept for every 4 KB of the text (made the first time one is asked:
+// a file of nothing but line ends would otherwise take 8 bytes a byte).
 class Lines {
  public:
-  explicit Lines(const std::string& text) : text_(text) {
-    int64_t count = 0;
-    before_block_.reserve(text.size() / kBlock + 1);
-    for (size_t at = 0; at < text.size(); at += kBlock) {
-      before_block_.push_back(count);
-      count += CountLineEnds(text, at, at + std::min(kBlock, text.size() - at));
-    }
-  }
+  explicit Lines(const std::string& text) : text_(text) {}
   int At(ptrdiff_t offset) const {
     if (offset <= 0) return 1;
     const size_t end = std::min(static_cast<size_t>(offset), text_.size());
     if (end == 0) return 1;
-    // The reader asks in file order mostly: from the last answer on, when it is near.
-    const size_t block = (end - 1) / kBlock;
-    if (end < last_end_ || end - last_end_ > kBlock) {
+    if (end < last_end_) {
+      if (before_block_.empty()) {
+        int64_t count = 0;
+        before_block_.reserve(text_.size() / kBlock + 1);
+        for (size_t at = 0; at < text_.size(); at += kBlock) {
+          before_block_.push_back(count);
+          count += CountLineEnds(text_, at, at + std::min(kBlock, text_.size() - at));
+        }
+      }
+      const size_t block = (end - 1) / kBlock;
       last_end_ = block * kBlock;
       last_count_ = before_block_[block];
     }
@@ -86,7 +88,7 @@ class Lines {
  private:
   static constexpr size_t kBlock = 4096;
   const std::string& text_;
-  std::vector<int64_t> before_block_;
+  mutable std::vector<int64_t> before_block_;
   mutable size_t last_end_ = 0;     // the line ends before this offset ...
   mutable int64_t last_count_ = 0;  // ... are so many
 };
@@ -837,7 +839,10 @@ ChartReading ReadChartText(const std::string& path, const std::string& text, Day
     Reader r(text, names, reading.notes);
     if (const auto wrong = CheckMarkup(text)) throw Refusal{r.LineAt(static_cast<ptrdiff_t>(wrong->first)), wrong->second};
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+    // An element's text in the element itself rather than a node of its own: half the
+    // nodes, each found the same way.
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata);
     if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!parsed) throw Refusal{r.LineAt(parsed.offset), std::string("malformed XML: ") + parsed.description()};
     reading.day = ReadDay(r, doc, path, today, names);
