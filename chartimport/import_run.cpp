@@ -10,7 +10,6 @@
 #include <mutex>
 #include <new>
 #include <ostream>
-#include <system_error>
 #include <thread>
 
 #include "chartimport/chart_database.h"
@@ -108,8 +107,9 @@ class FileReader {
           while (!stop_ && ReadNext()) {
           }
         });
-      } catch (const std::system_error&) {
-        // No more threads to be had: those started and the taker read the rest.
+      } catch (const std::exception&) {
+        // No more threads (or memory for one) to be had: those started and the taker
+        // read the rest.
       }
       const std::lock_guard<std::mutex> lock(mutex_);
       ++threads_settled_;
