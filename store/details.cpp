@@ -169,6 +169,22 @@ constexpr std::string_view kCommonTexts[] = {
 };
 constexpr uint64_t kCommonTextCount = std::size(kCommonTexts);
 
+// The place of s in the table, or -1.
+int CommonText(const std::string& s) {
+  static const std::vector<std::vector<uint8_t>> by_length = [] {
+    std::vector<std::vector<uint8_t>> places;
+    for (size_t i = 0; i < kCommonTextCount; ++i) {
+      if (places.size() <= kCommonTexts[i].size()) places.resize(kCommonTexts[i].size() + 1);
+      places[kCommonTexts[i].size()].push_back(static_cast<uint8_t>(i));
+    }
+    return places;
+  }();
+  if (s.size() >= by_length.size()) return -1;
+  for (uint8_t i : by_length[s.size()])
+    if (kCommonTexts[i] == s) return i;
+  return -1;
+}
+
 struct Undecodable {};
 
 class FieldWriter {
@@ -186,8 +202,7 @@ class FieldWriter {
     if (s.size() > 0xFFFF)
       throw std::invalid_argument(std::string("the ") + what + " is " + std::to_string(s.size()) +
                                   " bytes long; a details text holds at most 65535");
-    for (uint64_t i = 0; i < kCommonTextCount; ++i)
-      if (kCommonTexts[i] == s) return Varint(i);
+    if (const int common = CommonText(s); common >= 0) return Varint(static_cast<uint64_t>(common));
     Varint(kCommonTextCount + s.size());
     texts_.insert(texts_.end(), s.begin(), s.end());
   }
