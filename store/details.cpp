@@ -187,6 +187,20 @@ int CommonText(const std::string& s) {
 
 struct Undecodable {};
 
+// In the footnotes: a starter's name (then its place, a byte), or the mark itself (then
+// kMarkItself).
+constexpr char kNameMark = '\x01';
+constexpr char kMarkItself = '\xFF';
+
+// A horse's name as the footnotes write it: in capitals (ASCII letters; other bytes as
+// they are).
+std::string FootnoteName(const std::string& horse) {
+  std::string up = horse;
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return up;
+}
+
 class FieldWriter {
  public:
   template <class T>
@@ -205,6 +219,37 @@ class FieldWriter {
     if (const int common = CommonText(s); common >= 0) return Varint(static_cast<uint64_t>(common));
     Varint(kCommonTextCount + s.size());
     texts_.insert(texts_.end(), s.begin(), s.end());
+  }
+  // The footnotes name the starters in capitals: each name of three letters or more is
+  // written as kNameMark and the starter's place in the race.
+  void Footnotes(const std::string& text, const std::vector<StartDetails>& starters) {
+    std::vector<std::string> names;
+    bool first[256] = {};
+    for (const StartDetails& s : starters) {
+      names.push_back(s.horse.size() >= 3 ? FootnoteName(s.horse) : std::string());
+      if (!names.back().empty()) first[static_cast<uint8_t>(names.back()[0])] = true;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+      const char c = text[i];
+      size_t best = names.size();
+      if (first[static_cast<uint8_t>(c)])
+        for (size_t k = 0; k < names.size(); ++k)
+          if (!names[k].empty() && (best == names.size() || names[k].size() > names[best].size()) &&
+              text.compare(i, names[k].size(), names[k]) == 0)
+            best = k;
+      if (best < names.size()) {
+        out += kNameMark;
+        out += static_cast<char>(best);
+        i += names[best].size();
+        continue;
+      }
+      out += c;
+      if (c == kNameMark) out += kMarkItself;
+      ++i;
+    }
+    Text(out, "footnotes");
   }
   template <class V>
   void Count(const V& v, const char* what) {
@@ -279,6 +324,23 @@ class FieldReader {
   void Count(V& v, const char*) {
     v.resize(static_cast<size_t>(Varint(255)));
   }
+  void Footnotes(std::string& text, const std::vector<StartDetails>& starters) {
+    std::string coded;
+    Text(coded, "footnotes");
+    text.clear();
+    text.reserve(coded.size() + coded.size() / 4);
+    for (size_t i = 0; i < coded.size(); ++i) {
+      if (coded[i] != kNameMark) {
+        text += coded[i];
+        continue;
+      }
+      if (++i == coded.size()) throw Undecodable{};
+      const uint8_t place = static_cast<uint8_t>(coded[i]);
+      if (coded[i] == kMarkItself) text += kNameMark;
+      else if (place < starters.size()) text += FootnoteName(starters[place].horse);
+      else throw Undecodable{};
+    }
+  }
   bool AtEnd() const { return p_ == numbers_end_ && texts_ == end_; }
 
  private:
@@ -337,7 +399,6 @@ void RaceFields(IO& io, Race& r) {
     io.Amount(x.payoff);
     io.Amount(x.pool);
   }
-  io.Text(r.footnotes, "footnotes");
   io.Count(r.starters, "starters");
   for (auto& s : r.starters) {
     io.Unsigned(s.line);
@@ -367,6 +428,7 @@ void RaceFields(IO& io, Race& r) {
   for (auto& s : r.starters) io.Text(s.equipment, "equipment");
   for (auto& s : r.starters) io.Text(s.claimed_by, "claiming trainer");
   for (auto& s : r.starters) io.Text(s.comment, "trip comment");
+  io.Footnotes(r.footnotes, r.starters);
 }
 
 std::vector<uint8_t> RaceBytes(const RaceDetails& r) {

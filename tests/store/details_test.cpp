@@ -282,6 +282,27 @@ TEST(Details, AFirstVersionFileReadsAndItsBlocksCarryIntoTheFilesAnImportWrites)
   }
 }
 
+// Footnotes name the starters in capitals; whatever they hold comes back as written.
+TEST(Details, FootnotesComeBackAsWrittenWhateverNamesTheyHold) {
+  RaceDetails race = Bare(kKeyA);
+  for (const char* name : {"Alpha", "Alpha Beta", "Al", "Zo\xc3\xab Star", ""}) {
+    StartDetails s;
+    s.line = static_cast<uint8_t>(race.starters.size() + 1);
+    s.horse = name;
+    race.starters.push_back(s);
+  }
+  for (const std::string& footnotes : std::vector<std::string>{
+           "ALPHA BETA led, ALPHA chased, AL was slow, ZO\xc3\xab STAR closed.", "ALPHAALPHA BETAALPHA",
+           "a mark \x01 and \x01\xff and \xff\x01", "alpha Alpha ALPH", "ALPHA", ""}) {
+    SCOPED_TRACE(footnotes);
+    race.footnotes = footnotes;
+    std::string problem;
+    const std::optional<RaceDetails> back = DecodeDetailsBlock(EncodeDetailsBlock(race), &problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(*back, race);
+  }
+}
+
 TEST(Details, TwoRacesOfOneKeyAreRefused) {
   EXPECT_THROW(EncodeDetailsFile({FullRace(kKeyA), FullRace(WithLineIndex(kKeyA, 3))}), std::invalid_argument);
 }
