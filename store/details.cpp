@@ -362,7 +362,8 @@ class FieldReader {
 };
 
 // The fields of layout 2 in their order, for writing (Race const, FieldWriter) and
-// reading alike. The starters' fields go column by column.
+// reading alike. The starters' fields go column by column (every starter's line, then
+// every starter's post, ...), which the compressor finds far more alike than rows.
 template <class IO, class Race>
 void RaceFields(IO& io, Race& r) {
   io.Key(r.key);
@@ -400,28 +401,27 @@ void RaceFields(IO& io, Race& r) {
     io.Amount(x.pool);
   }
   io.Count(r.starters, "starters");
-  for (auto& s : r.starters) {
-    io.Unsigned(s.line);
-    io.Unsigned(s.post);
-    io.Amount(s.odds);
-    io.Flags(s.favourite, s.dead_heat, s.disqualified);
-    io.Unsigned(s.weight);
-    io.Unsigned(s.claiming_price);
-    io.Unsigned(s.claimed_price);
-    io.Unsigned(s.start_position);
-    io.Count(s.calls, "calls");
-    for (auto& c : s.calls) {
-      io.Unsigned(c.which);
-      io.Unsigned(c.position);
-      io.Unsigned(c.lengths);
-    }
-    io.Unsigned(s.official_finish);
-    io.Unsigned(s.crossed);
-    io.Signed(s.speed_rating);
-    io.Amount(s.win_payoff);
-    io.Amount(s.place_payoff);
-    io.Amount(s.show_payoff);
-  }
+  for (auto& s : r.starters) io.Unsigned(s.line);
+  for (auto& s : r.starters) io.Unsigned(s.post);
+  for (auto& s : r.starters) io.Amount(s.odds);
+  for (auto& s : r.starters) io.Flags(s.favourite, s.dead_heat, s.disqualified);
+  for (auto& s : r.starters) io.Unsigned(s.weight);
+  for (auto& s : r.starters) io.Unsigned(s.claiming_price);
+  for (auto& s : r.starters) io.Unsigned(s.claimed_price);
+  for (auto& s : r.starters) io.Unsigned(s.start_position);
+  for (auto& s : r.starters) io.Count(s.calls, "calls");
+  for (auto& s : r.starters)
+    for (auto& c : s.calls) io.Unsigned(c.which);
+  for (auto& s : r.starters)
+    for (auto& c : s.calls) io.Unsigned(c.position);
+  for (auto& s : r.starters)
+    for (auto& c : s.calls) io.Unsigned(c.lengths);
+  for (auto& s : r.starters) io.Unsigned(s.official_finish);
+  for (auto& s : r.starters) io.Unsigned(s.crossed);
+  for (auto& s : r.starters) io.Signed(s.speed_rating);
+  for (auto& s : r.starters) io.Amount(s.win_payoff);
+  for (auto& s : r.starters) io.Amount(s.place_payoff);
+  for (auto& s : r.starters) io.Amount(s.show_payoff);
   for (auto& s : r.starters) io.Text(s.horse, "horse name");
   for (auto& s : r.starters) io.Text(s.program, "program number");
   for (auto& s : r.starters) io.Text(s.medication, "medication");
