@@ -128,7 +128,7 @@ TEST(Details, DamageIsNamedWithTheFileAndGivesNoDetails) {
       {"not a details file", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, false},
       {"another version", [](std::vector<uint8_t>& b) { b[8] = 9; }, false},
       {"more races than it holds", [](std::vector<uint8_t>& b) { b[14] = 0x7F; }, false},
-      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 40); }, true},
+      {"cut short", [](std::vector<uint8_t>& b) { b.erase(b.end() - 40, b.end()); }, true},
       {"a block's byte flipped", [](std::vector<uint8_t>& b) { b[3 * 16 + 5] ^= 0x5A; }, true},
       {"a block of an unknown codec", [](std::vector<uint8_t>& b) { b[3 * 16] = 0x7F; }, true},
       {"an entry pointing outside", [](std::vector<uint8_t>& b) { b[16 + 4] = 0xF0; }, true},
