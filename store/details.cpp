@@ -207,15 +207,18 @@ class FieldWriter {
   void Unsigned(const T& v) {
     Varint(v);
   }
+  static void CheckLength(const std::string& s, const char* what) {
+    if (s.size() > 0xFFFF)
+      throw std::invalid_argument(std::string("the ") + what + " is " + std::to_string(s.size()) +
+                                  " bytes long; a details text holds at most 65535");
+  }
   // Money and times, with "none" as 0 and a value as itself plus one.
   void Amount(const uint32_t& v) { Varint(v == kNoAmount ? 0 : uint64_t{v} + 1); }
   void Signed(const int16_t& v) { Varint(v < 0 ? (uint32_t(-(v + 1)) << 1) | 1 : uint32_t(v) << 1); }
   void Key(const ChartKey& key) { Varint(key >> 5); }
   void Flags(const bool& a, const bool& b, const bool& c) { Varint((a ? 1u : 0u) | (b ? 2u : 0u) | (c ? 4u : 0u)); }
   void Text(const std::string& s, const char* what) {
-    if (s.size() > 0xFFFF)
-      throw std::invalid_argument(std::string("the ") + what + " is " + std::to_string(s.size()) +
-                                  " bytes long; a details text holds at most 65535");
+    CheckLength(s, what);
     if (const int common = CommonText(s); common >= 0) return Varint(static_cast<uint64_t>(common));
     Varint(kCommonTextCount + s.size());
     texts_.insert(texts_.end(), s.begin(), s.end());
@@ -223,6 +226,7 @@ class FieldWriter {
   // The footnotes name the starters in capitals: each name of three letters or more is
   // written as kNameMark and the starter's place in the race.
   void Footnotes(const std::string& text, const std::vector<StartDetails>& starters) {
+    CheckLength(text, "footnotes");
     std::vector<std::string> names;
     bool first[256] = {};
     for (const StartDetails& s : starters) {
@@ -339,7 +343,9 @@ class FieldReader {
       if (coded[i] == kMarkItself) text += kNameMark;
       else if (place < starters.size()) text += FootnoteName(starters[place].horse);
       else throw Undecodable{};
+      if (text.size() > 0xFFFF) throw Undecodable{};  // no more than was written
     }
+    if (text.size() > 0xFFFF) throw Undecodable{};
   }
   bool AtEnd() const { return p_ == numbers_end_ && texts_ == end_; }
 
