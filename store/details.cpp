@@ -228,30 +228,33 @@ class FieldWriter {
   void Footnotes(const std::string& text, const std::vector<StartDetails>& starters) {
     CheckLength(text, "footnotes");
     std::vector<std::string> names;
-    bool first[256] = {};
+    // The bytes where a name or the mark may start.
+    bool stop[256] = {};
+    stop[static_cast<uint8_t>(kNameMark)] = true;
     for (const StartDetails& s : starters) {
       names.push_back(s.horse.size() >= 3 ? FootnoteName(s.horse) : std::string());
-      if (!names.back().empty()) first[static_cast<uint8_t>(names.back()[0])] = true;
+      if (!names.back().empty()) stop[static_cast<uint8_t>(names.back()[0])] = true;
     }
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-      const char c = text[i];
+      size_t plain = i;
+      while (plain < text.size() && !stop[static_cast<uint8_t>(text[plain])]) ++plain;
+      out.append(text, i, plain - i);
+      if ((i = plain) == text.size()) break;
       size_t best = names.size();
-      if (first[static_cast<uint8_t>(c)])
-        for (size_t k = 0; k < names.size(); ++k)
-          if (!names[k].empty() && (best == names.size() || names[k].size() > names[best].size()) &&
-              text.compare(i, names[k].size(), names[k]) == 0)
-            best = k;
+      for (size_t k = 0; k < names.size(); ++k)
+        if (!names[k].empty() && (best == names.size() || names[k].size() > names[best].size()) &&
+            text.compare(i, names[k].size(), names[k]) == 0)
+          best = k;
       if (best < names.size()) {
         out += kNameMark;
         out += static_cast<char>(best);
         i += names[best].size();
-        continue;
+      } else {
+        out += text[i];
+        if (text[i++] == kNameMark) out += kMarkItself;
       }
-      out += c;
-      if (c == kNameMark) out += kMarkItself;
-      ++i;
     }
     Text(out, "footnotes");
   }
