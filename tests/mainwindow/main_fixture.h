@@ -49,6 +49,20 @@ inline DatabaseDraft CardDraft() {
   return draft;
 }
 
+// Fifteen more starters, BACKMARKER 20 to 34, in race 7 of CardDraft's card, so that
+// it is run by 18. The race.
+inline RaceDraft& AddBackmarkersToRace7(DatabaseDraft& draft) {
+  for (RaceDraft& race : draft.races) {
+    if (race.day != k05Jan20 || race.track != kAqu || race.race != 7) continue;
+    for (uint32_t n = 20; n < 35; ++n) {
+      draft.horses.push_back({n, "BACKMARKER " + Letters(n), 3, 3, 35, {}});
+      race.starters.push_back(Starter(n, 3, 3));
+    }
+    return race;
+  }
+  std::abort();  // CardDraft always has that race
+}
+
 // A home folder with the database in its data folder.
 class TurfbookHome {
  public:
