@@ -331,14 +331,8 @@ void CheckCalendarRows(const turfbook::RaceCalendar& calendar) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   turfbook::fuzz::FuzzDatabase db(data, size);
   RacingStores stores;
-  try {
-    stores.OpenForTurfbook(db.Prefix());
-  } catch (const StoreError&) {
-    return 0;  // start-up refuses the database
-  }
-  std::vector<std::string> names = turfbook::fuzz::StoredHorseNames(db.File("HORSE.IDX"), 2);
-  const std::vector<std::string> lines = db.Lines(4);
-  names.insert(names.end(), lines.begin(), lines.end());
+  if (!turfbook::fuzz::OpenForTurfbook(stores, db)) return 0;
+  std::vector<std::string> names = db.Names(2, 4);
   // Names just past the stored ones miss, so that the list opens.
   for (size_t i = 0, n = names.size(); i < n; ++i) names.push_back(names[i] + "A");
 
