@@ -156,14 +156,9 @@ BENCHMARK(BM_StartWithDamagedManyDaysCalendar)->Unit(benchmark::kMillisecond)->U
 
 void BM_LookUpWithThousandPagesHeld(benchmark::State& state) {
   const Setup& s = Prepare();
-  auto program = std::make_unique<Program>(ReadUserEnvironment());
-  program->CreateWindows();
+  auto program = StartShown(state);
+  if (!program) return;
   MainForm& main = program->Main();
-  main.show();
-  if (!QTest::qWaitForWindowExposed(&main)) {
-    state.SkipWithError("the main window was not shown");
-    return;
-  }
   auto* field = main.findChild<QLineEdit*>("NameEdit");
   GlassDisplay& glass = main.Glass();
 
@@ -228,14 +223,9 @@ class CloseWhenPainted : public QObject {
 
 void BM_FormChartOfThirtyStarts(benchmark::State& state) {
   Prepare();
-  auto program = std::make_unique<Program>(ReadUserEnvironment());
-  program->CreateWindows();
+  auto program = StartShown(state);
+  if (!program) return;
   MainForm& main = program->Main();
-  main.show();
-  if (!QTest::qWaitForWindowExposed(&main)) {
-    state.SkipWithError("the main window was not shown");
-    return;
-  }
   // The first horse of the index with 30 listed starts.
   RacingStores& stores = program->Stores();
   std::string name;
