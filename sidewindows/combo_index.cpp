@@ -75,7 +75,28 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   human_name_->setFont(name_font);
   // Its 60 pixels hold two lines: a long name wraps instead of being cut.
   human_name_->setWordWrap(true);
+  BuildSortGroup();
+  BuildFilterBoxes();
+  human_stats_ = Place<QLabel>(this, "HumanStats", "", 30, kStatsTop, kWidth - 30, 24);
+  line_stats_ = Place<QLabel>(this, "LineStats", "", 4, kListTop + kListHeight, kWidth - 4, 24);
 
+  // Yellow on the dark colour of the name lists.
+  combo_list_ = MakeListBox(this, "ComboList", platform::FixedFont("Lucida Console", kRowHeight, true),
+                            kRowHeight, QColor(255, 255, 0), QColor(67, 78, 84), true);
+  combo_list_->setGeometry(0, kListTop, kWidth, kListHeight);
+  WatchList(combo_list_);
+  connect(combo_list_, &QListWidget::currentRowChanged, this, &ComboIndex::ShowLineStatistics);
+
+  angles_ = std::make_unique<AnglesWindow>(main_window);
+  auto* angles = Place<QPushButton>(this, "AnglesButton", "Angles  F7", 690, 0, 100, 22);
+  connect(angles, &QPushButton::clicked, this, &ComboIndex::AnglesButtonClick);
+  auto* angles_key = new QShortcut(QKeySequence(Qt::Key_F7), this);
+  connect(angles_key, &QShortcut::activated, this, &ComboIndex::AnglesButtonClick);
+}
+
+ComboIndex::~ComboIndex() = default;
+
+void ComboIndex::BuildSortGroup() {
   radio_sort_ = Place<QGroupBox>(this, "RadioSort", "Sort", 232, 0, 105, 120);
   sort_buttons_ = new QButtonGroup(this);
   auto* column = new QVBoxLayout(radio_sort_);
@@ -89,7 +110,9 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   }
   partner_button_ = static_cast<QRadioButton*>(sort_buttons_->button(1));
   connect(sort_buttons_, &QButtonGroup::idClicked, this, &ComboIndex::RadioSortClick);
+}
 
+void ComboIndex::BuildFilterBoxes() {
   struct Box {
     const char* name;
     const char* caption;
@@ -112,24 +135,7 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   human_check_box_ = boxes_.back();
   auto* reset = Place<QPushButton>(this, "CheckAllButton", "RESET", 630, 88, 150, 30);
   connect(reset, &QPushButton::clicked, this, &ComboIndex::CheckAllButtonClick);
-  human_stats_ = Place<QLabel>(this, "HumanStats", "", 30, kStatsTop, kWidth - 30, 24);
-  line_stats_ = Place<QLabel>(this, "LineStats", "", 4, kListTop + kListHeight, kWidth - 4, 24);
-
-  // Yellow on the dark colour of the name lists.
-  combo_list_ = MakeListBox(this, "ComboList", platform::FixedFont("Lucida Console", kRowHeight, true),
-                            kRowHeight, QColor(255, 255, 0), QColor(67, 78, 84), true);
-  combo_list_->setGeometry(0, kListTop, kWidth, kListHeight);
-  WatchList(combo_list_);
-  connect(combo_list_, &QListWidget::currentRowChanged, this, &ComboIndex::ShowLineStatistics);
-
-  angles_ = std::make_unique<AnglesWindow>(main_window);
-  auto* angles = Place<QPushButton>(this, "AnglesButton", "Angles  F7", 690, 0, 100, 22);
-  connect(angles, &QPushButton::clicked, this, &ComboIndex::AnglesButtonClick);
-  auto* angles_key = new QShortcut(QKeySequence(Qt::Key_F7), this);
-  connect(angles_key, &QShortcut::activated, this, &ComboIndex::AnglesButtonClick);
 }
-
-ComboIndex::~ComboIndex() = default;
 
 std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const PersonPick& person) {
   const bool trainer = kind == ComboKind::kTrainer;

@@ -57,6 +57,9 @@ class ComboIndex : public PickList {
   std::optional<PickedRace> TakePickedRace() { return std::exchange(picked_race_, std::nullopt); }
 
  private:
+  // The Sort group (Horse, Human, Track, Date), and the filter boxes with RESET.
+  void BuildSortGroup();
+  void BuildFilterBoxes();
   // A box was checked or unchecked: the lines shown are those that pass.
   void FilterChange();
   // RESET: every box unchecked.
