@@ -296,11 +296,9 @@ bool ComboIndex::ListKey(QKeyEvent* event) {
   return true;
 }
 
-void ComboIndex::AnglesButtonClick() {
-  if (!isVisible()) return;
+AngleScope ComboIndex::AnglesScope(const ComboFilter& boxes) const {
   // The boxes of the horse (sex, age, wins) choose the horses as they choose the lines;
   // those of a start (surface, distance, track, partner) choose each start.
-  const ComboFilter boxes = BoxesChecked();
   ComboFilter horse_boxes = boxes;
   horse_boxes.dirt = horse_boxes.turf = horse_boxes.sprint = horse_boxes.route = false;
   horse_boxes.same_track = horse_boxes.same_partner = false;
@@ -317,9 +315,14 @@ void ComboIndex::AnglesButtonClick() {
   scope.sprint = boxes.sprint;
   scope.route = boxes.route;
   if (boxes.same_track) scope.track = marked.track;
+  if (boxes.same_partner) scope.partner = marked.partner;
+  return scope;
+}
+
+QString ComboIndex::AnglesCaption(const ComboFilter& boxes) const {
   QString caption = windowTitle().trimmed() + QStringLiteral(":  Angles");
   if (boxes.same_partner) {
-    scope.partner = marked.partner;
+    const MarkedFacts& marked = table_.Marked();
     const bool trainer = kind_ == ComboKind::kTrainer;
     const Registry& partners = trainer ? static_cast<const Registry&>(stores_.jockeys)
                                        : static_cast<const Registry&>(stores_.trainers);
@@ -330,6 +333,14 @@ void ComboIndex::AnglesButtonClick() {
     }
     caption += (trainer ? QStringLiteral(" with jockey ") : QStringLiteral(" with trainer ")) + name;
   }
+  return caption;
+}
+
+void ComboIndex::AnglesButtonClick() {
+  if (!isVisible()) return;
+  const ComboFilter boxes = BoxesChecked();
+  const AngleScope scope = AnglesScope(boxes);
+  const QString caption = AnglesCaption(boxes);
   std::vector<HorseStarts> starts;
   try {
     starts = GatherAngleStarts(stores_, kind_, person_number_, state_.first_chart_date,

@@ -72,6 +72,10 @@ class ComboIndex : public PickList {
   void ShowLineStatistics();
   // F7 and the Angles button: the person's angles within the boxes checked.
   void AnglesButtonClick();
+  // The horses and starts that the boxes choose for the angles, and the Angles
+  // window's caption, which names the partner when the partner box is checked.
+  AngleScope AnglesScope(const ComboFilter& boxes) const;
+  QString AnglesCaption(const ComboFilter& boxes) const;
   // Backspace sorts by the next column.
   bool ListKey(QKeyEvent* event) override;
   void RadioSortClick(int item);
