@@ -30,12 +30,8 @@ inline DatabaseDraft CardDraft() {
   for (uint32_t n = 10; n < 16; ++n) draft.horses.push_back({n, "FILLER " + Letters(n), 3, 3, 35, {}});
 
   auto race = [](DayNumber day, int track, int number, std::vector<StarterDraft> starters) {
-    RaceDraft r;
-    r.day = day;
-    r.track = track;
-    r.race = number;
+    RaceDraft r = RaceOn(day, track, number, std::move(starters));
     r.final_time = 7045;
-    r.starters = std::move(starters);
     return r;
   };
   draft.races = {

@@ -24,10 +24,7 @@ TEST(ChartPrint, ARaceOfTwentyNineIsPrintedWithEveryStarterInFinishOrder) {
   DatabaseDraft draft;
   draft.jockeys = {Person(4, "XXXX")};
   draft.trainers = {Person(4, "TTTT")};
-  RaceDraft race;
-  race.day = k05Jan20;
-  race.track = kSAx;
-  race.race = 3;
+  RaceDraft race = RaceOn(k05Jan20, kSAx, 3);
   for (uint32_t i = 1; i <= 29; ++i) {
     draft.horses.push_back({100 + i, "STARTER " + Letters(i), 4, 4, 35, {}});
     race.starters.push_back(Starter(100 + i, 4, 4));

@@ -39,10 +39,7 @@ class RaceChartField : public ::testing::Test {
     draft.jockeys = {Person(4, "XXXX")};
     draft.trainers = {Person(4, "TTTT")};
     for (int r = 1; r <= 4; ++r) {
-      RaceDraft race;
-      race.day = k05Jan20;
-      race.track = kSAx;
-      race.race = r;
+      RaceDraft race = RaceOn(k05Jan20, kSAx, r);
       for (int i = 1; i <= kFields[r - 1]; ++i) {
         const uint32_t horse = static_cast<uint32_t>(100 * r + i);
         draft.horses.push_back({horse, RunnerName(r, i), 4, 4, 35, {}});

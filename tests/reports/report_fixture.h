@@ -110,6 +110,16 @@ inline StarterDraft Starter(uint32_t horse, uint16_t trainer, uint16_t jockey) {
   return s;
 }
 
+// Race `number` of the day at the track, its starters in finish order.
+inline RaceDraft RaceOn(DayNumber day, int track, int number, std::vector<StarterDraft> starters = {}) {
+  RaceDraft r;
+  r.day = day;
+  r.track = track;
+  r.race = number;
+  r.starters = std::move(starters);
+  return r;
+}
+
 // A database written into its own folder and opened as the main program opens it, with
 // the program state the pages read.
 class ReportDatabase {

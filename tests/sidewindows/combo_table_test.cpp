@@ -106,11 +106,7 @@ TEST(ComboTable, SortsByEachKeyWithTheExchangeSort) {
 TEST(ComboTable, AListLongerThanTheExchangeSortTakesIsSortedStably) {
   constexpr uint32_t kCount = ComboTable::kExchangeSortLimit + 10;
   DatabaseDraft d;
-  RaceDraft race;
-  race.day = k05Jan20;
-  race.track = kAqu;
-  race.race = 1;
-  race.starters = {Starter(1, 1, 1)};
+  RaceDraft race = RaceOn(k05Jan20, kAqu, 1, {Starter(1, 1, 1)});
   d.races.push_back(race);
   PersonDraft trainer = Person(1, "LONG LISTER");
   PersonDraft jockey = Person(1, "SOME RIDER");
