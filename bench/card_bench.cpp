@@ -14,13 +14,13 @@
 #include <stdexcept>
 
 #include "bench_data.h"
+#include "bench_horses.h"
 #include "mainwindow/hard_copy.h"
 #include "qt_bench_main.h"
 #include "reports/card_print.h"
 #include "logic/program_state.h"
 #include "sidewindows/card_window.h"
 #include "store/card_file.h"
-#include "store/start_walk.h"
 #include "store/stores.h"
 #include "store/text.h"
 
@@ -52,15 +52,7 @@ Data& Full() {
     const int64_t records = d->stores.horses.RecordCount();
     for (int64_t r = 1; r < records && names.size() < kRaces * kEntrants; r += 997) {
       const HorseRecord horse = d->stores.horses.ReadHorseRecord(r);
-      const int starts = WalkStarts(d->stores.charts, horse.latest_start, d->stores.dates.first, kStarts,
-                                    kMatchStart, [](const WalkedStart& s) {
-                                      return DecodeStarterRecord(s.record).previous;
-                                    });
-      if (starts == kStarts) {
-        std::string name = UnpackName(horse.packed_name, kHorseNameChars);
-        name.erase(name.find_last_not_of(' ') + 1);
-        names.push_back(name);
-      }
+      if (bench::ListedStarts(d->stores, horse, kStarts) == kStarts) names.push_back(bench::TypedName(horse));
     }
     if (names.size() < kRaces * kEntrants) throw std::runtime_error("too few horses with 12 starts");
     for (int r = 0; r < kRaces; ++r) {
