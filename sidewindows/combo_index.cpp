@@ -58,6 +58,14 @@ Control* Place(QWidget* parent, const QString& name, const QString& caption, int
   return control;
 }
 
+// The person's whole name in the registry; nothing where the registry gives the
+// filler of code 127 for it.
+std::optional<std::string> RegistryName(const Registry& registry, uint32_t number) {
+  std::string whole = registry.PersonNameByNumber(number);
+  if (whole.find('\x7F') != std::string::npos) return std::nullopt;
+  return whole;
+}
+
 }  // namespace
 
 ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_window)
@@ -144,19 +152,13 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   std::string whole = person.name;
   try {
     const Registry& registry = trainer ? static_cast<const Registry&>(stores_.trainers) : stores_.jockeys;
-    const std::string full = registry.PersonNameByNumber(person.number);
-    if (full.find('\x7F') == std::string::npos) whole = full;
+    whole = RegistryName(registry, person.number).value_or(person.name);
   } catch (const StoreError& e) {
     ShowStoreError(MainWindow(), e);
     return std::nullopt;
   }
   const QString name = Trimmed(whole);
-  const QString partner = trainer ? "Jockey" : "Trainer";
-  setWindowTitle((trainer ? "Trainer =  " : "Jockey =  ") + name);
-  human_label_->setText(trainer ? "Trainer Combos" : "Jockey Combos");
-  human_name_->setText(name);
-  human_check_box_->setText(partner);
-  partner_button_->setText(partner);
+  ShowPersonCaptions(trainer, name);
 
   kind_ = kind;
   person_name_ = Utf8ToCp437(name.toStdString());
@@ -188,6 +190,15 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   const int row = combo_list_->currentRow();
   if (row < 0 || row >= table_.Count()) return std::nullopt;
   return table_.Rows()[static_cast<size_t>(row)].name;
+}
+
+void ComboIndex::ShowPersonCaptions(bool trainer, const QString& name) {
+  const QString partner = trainer ? "Jockey" : "Trainer";
+  setWindowTitle((trainer ? "Trainer =  " : "Jockey =  ") + name);
+  human_label_->setText(trainer ? "Trainer Combos" : "Jockey Combos");
+  human_name_->setText(name);
+  human_check_box_->setText(partner);
+  partner_button_->setText(partner);
 }
 
 void ComboIndex::BringIntoView(int selected) {
@@ -328,8 +339,8 @@ QString ComboIndex::AnglesCaption(const ComboFilter& boxes) const {
                                        : static_cast<const Registry&>(stores_.trainers);
     QString name = trainer ? QStringLiteral("no jockey") : QStringLiteral("no trainer");
     if (marked.partner > 0 && marked.partner < partners.MapEntryCount()) {
-      const std::string whole = partners.PersonNameByNumber(static_cast<uint32_t>(marked.partner));
-      if (whole.find('\x7F') == std::string::npos) name = Trimmed(LowerText(whole));
+      if (const std::optional<std::string> whole = RegistryName(partners, static_cast<uint32_t>(marked.partner)))
+        name = Trimmed(LowerText(*whole));
     }
     caption += (trainer ? QStringLiteral(" with jockey ") : QStringLiteral(" with trainer ")) + name;
   }

@@ -80,6 +80,8 @@ class ComboIndex : public PickList {
   bool ListKey(QKeyEvent* event) override;
   void RadioSortClick(int item);
   void ShowSorted(int selected);
+  // The title, the labels and the partner's box and sort button for the person.
+  void ShowPersonCaptions(bool trainer, const QString& name);
   // Selects the line and scrolls it to the 16th of the 31 visible rows.
   void BringIntoView(int selected);
 
