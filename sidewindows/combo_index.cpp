@@ -360,8 +360,7 @@ void ComboIndex::AnglesButtonClick() {
     ShowStoreError(this, e);
     return;
   }
-  std::string stem = person_name_;
-  stem.erase(stem.find_last_not_of(' ') + 1);
+  const std::string stem(TrimmedRight(person_name_));
   const QString proposed =
       QString::fromStdString(list_folder_ + "/" + ComboListFileName(stem + " angles", state_.startup_day));
   const DayNumber last = std::max(stores_.dates.latest, state_.first_chart_date);
