@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "reports/box_chars.h"
 #include "reports/cp437.h"
 #include "reports/figures.h"
+#include "reports/page_text.h"
 #include "reports/start_line.h"
 #include "store/text.h"
 
@@ -21,12 +23,6 @@ std::string Hundredths(uint32_t v) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%u.%02u", v / 100, v % 100);
   return buf;
-}
-
-std::string Dollars(uint32_t dollars) {
-  std::string digits = std::to_string(dollars);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return "$" + digits;
 }
 
 // 1:10.45 or 58.12 (hundredths of a second).
@@ -64,27 +60,14 @@ void Wrapped(std::vector<std::string>& rows, const std::string& first, const std
     rows.push_back(first + text);
     return;
   }
-  std::string line = first;
-  size_t at = 0;
-  bool empty_line = true;
-  while (at < text.size()) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at >= text.size()) break;
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(at, end - at);
-    at = end;
-    if (word.size() > kWidth - indent) word.resize(kWidth - indent);
-    if (!empty_line && line.size() + 1 + word.size() > kWidth) {
-      rows.push_back(line);
-      line = std::string(indent, ' ');
-      empty_line = true;
-    }
-    if (!empty_line) line += ' ';
-    line += word;
-    empty_line = false;
+  const std::vector<std::string> words = Words(text);
+  if (words.empty()) {
+    rows.push_back(first);
+    return;
   }
-  if (!empty_line || line != std::string(indent, ' ')) rows.push_back(line);
+  for (std::string& row :
+       WrappedItems(words, kWidth, " ", first, std::string(indent, ' '), std::numeric_limits<int>::max()))
+    rows.push_back(std::move(row));
 }
 
 std::string Shown(const std::string& utf8) { return Utf8ToCp437(utf8); }
@@ -114,7 +97,7 @@ std::string CallsText(const StartDetails& s) {
 }
 
 std::string ClaimText(const StartDetails& s) {
-  const std::string text = "claimed for " + Dollars(s.claimed_price);
+  const std::string text = "claimed for " + DollarsText(s.claimed_price);
   return s.claimed_by.empty() ? text : text + " by " + LowerText(Shown(s.claimed_by));
 }
 
@@ -124,7 +107,7 @@ void AppendRaceSummary(std::vector<std::string>& rows, const RaceDetails& d, con
   std::string line = "  " + Shown(d.race_type);
   if (!d.race_name.empty()) line += "  " + Shown(d.race_name);
   if (d.grade) line += " (Grade " + std::to_string(d.grade) + ")";
-  if (d.purse) line += "  Purse " + Dollars(d.purse);
+  if (d.purse) line += "  Purse " + DollarsText(d.purse);
   if (!d.age_restrictions.empty()) line += "  Ages " + Shown(d.age_restrictions);
   Wrapped(rows, "", line, 2);
   line = "  Variant " + (d.variant == kNoVariant ? std::string("-") : std::to_string(d.variant));
@@ -224,7 +207,7 @@ void AppendRaceResults(std::vector<std::string>& rows, const RaceDetails& d) {
   if (!d.claims.empty()) {
     std::string text;
     for (const ClaimDetail& c : d.claims)
-      text += (text.empty() ? "" : "; ") + Shown(c.horse) + " for " + Dollars(c.price) + " by " +
+      text += (text.empty() ? "" : "; ") + Shown(c.horse) + " for " + DollarsText(c.price) + " by " +
               LowerText(Shown(c.trainer)) + (c.owner.empty() ? "" : " for " + Shown(c.owner));
     Wrapped(rows, "Claimed: ", text, 9);
   }
@@ -250,7 +233,7 @@ void AppendRaceResults(std::vector<std::string>& rows, const RaceDetails& d) {
     std::string text = (w.base == kNoAmount ? std::string() : "$" + Hundredths(w.base) + " ") + Shown(w.kind) +
                        " " + Shown(w.winners) + " paid " +
                        (w.payoff == kNoAmount ? std::string("-") : Hundredths(w.payoff));
-    if (w.pool != kNoAmount) text += " (pool " + Dollars(w.pool) + ")";
+    if (w.pool != kNoAmount) text += " (pool " + DollarsText(w.pool) + ")";
     Wrapped(rows, "  ", text, 4);
   }
   if (!d.footnotes.empty()) Wrapped(rows, "Footnotes: ", Shown(d.footnotes), 2);
