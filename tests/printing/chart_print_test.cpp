@@ -31,11 +31,7 @@ TEST(ChartPrint, ARaceOfTwentyNineIsPrintedWithEveryStarterInFinishOrder) {
   }
   draft.races = {race};
   ReportDatabase db(draft);
-  StartList& starts = db.state.start_list;
-  starts.keys[1] = WithLineIndex(db.image().RaceKey(0), 1);
-  starts.records[1] = static_cast<int32_t>(db.image().StarterRecordNumber(0, 1));
-  starts.count = 1;
-  starts.selected = 1;
+  db.SelectFirstStarter(0);
   Page page;
   ASSERT_TRUE(ShowRaceChartPage(db.stores, db.state, page).redrawn);
 

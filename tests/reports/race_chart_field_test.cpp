@@ -53,11 +53,7 @@ class RaceChartField : public ::testing::Test {
 
   // Race 1..4 as the selected start, and its page built.
   void Build(int race) {
-    StartList& starts = db_.state.start_list;
-    starts.keys[1] = WithLineIndex(db_.image().RaceKey(static_cast<size_t>(race - 1)), 1);
-    starts.records[1] = static_cast<int32_t>(db_.image().StarterRecordNumber(static_cast<size_t>(race - 1), 1));
-    starts.count = 1;
-    starts.selected = 1;
+    db_.SelectFirstStarter(static_cast<size_t>(race - 1));
     const RaceChartResult result = ShowRaceChartPage(db_.stores, db_.state, page_);
     ASSERT_TRUE(result.redrawn);
     EXPECT_EQ(result.starters, kFields[race - 1]);

@@ -166,13 +166,7 @@ class RaceChartCases : public ::testing::Test {
   }
 
   // As the arrow keys leave the start list: the race's first starter as start 1.
-  void Select(size_t race) {
-    StartList& starts = db_.state.start_list;
-    starts.keys[1] = WithLineIndex(db_.image().RaceKey(race), 1);
-    starts.records[1] = static_cast<int32_t>(db_.image().StarterRecordNumber(race, 1));
-    starts.count = 1;
-    starts.selected = 1;
-  }
+  void Select(size_t race) { db_.SelectFirstStarter(race); }
 
   RaceChartResult Build() { return ShowRaceChartPage(db_.stores, db_.state, page_); }
 
