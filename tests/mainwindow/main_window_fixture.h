@@ -110,6 +110,8 @@ class ShownProgramTest : public ::testing::Test {
   std::vector<std::string> messages_;
 };
 
+// The program on CardDraft's database in a home folder of its own, or on the draft a
+// test starts it with.
 class MainWindowTest : public ShownProgramTest {
  protected:
   void SetUp() override { Start(CardDraft()); }
