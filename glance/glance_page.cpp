@@ -8,7 +8,6 @@
 
 #include "reports/box_chars.h"
 #include "reports/figures.h"
-#include "store/coding.h"
 #include "store/start_walk.h"
 #include "store/text.h"
 #include "store/tracks.h"
@@ -59,6 +58,11 @@ const std::string& TopEdge() {
 const std::string& TrainerChangeBox() {
   static const std::string box = StartBox().substr(0, 17);
   return box;
+}
+
+// A winner (line index 1) in a field of more than one shows the runner-up's margin.
+bool ShowsRunnerUpMargin(const RaceHeader& race, ChartKey key) {
+  return KeyLineIndex(key) == 1 && race.starters > 1;
 }
 
 // The code of the track: the console's own older table below 64, so that its three
@@ -229,8 +233,8 @@ void PageWriter::PutHeader(const HorseRecord& horse, std::string_view shown_name
 }
 
 void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& ref) {
-  const RaceHeader race = DecodeRaceHeader(entry.race);
-  const StarterRecord starter = DecodeStarterRecord(entry.starter);
+  const RaceHeader& race = entry.race;
+  const StarterRecord& starter = entry.starter;
   const KeyWordParts parts = SplitKeyWord(KeyLowWord(starter.key));
 
   // Columns 1-3: days since the previous start.
@@ -247,7 +251,7 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
   line_.Add(' ');
   // Columns 19-28: condition, furlongs, surface; none for a race known only as a
   // chart's last start.
-  const bool header_unknown = entry.race[9] & kHeaderUnknown;
+  const bool header_unknown = entry.trailer.class_byte & kHeaderUnknown;
   if (header_unknown) {
     line_.Fill(10, ' ');
   } else {
@@ -263,7 +267,7 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
     AddRight(line_, parts.line, 3);
     line_.Add(parts.line == 1 ? '+' : '-');
   }
-  fields_.margin.AddTo(line_, starter.margin);
+  fields_.margin.AddTo(line_, entry.shown_margin);
   line_.Add(' ');
 
   // Columns 38-60: the box with the floating figure cell.
@@ -282,10 +286,10 @@ void PageWriter::WriteStartLine(const StartEntry& entry, const ReferenceValues& 
 
   // Columns 61-90: jockey, class code.
   // A start in a race known from past-performance lines may have no jockey known.
-  if ((entry.race[9] & kPartialRace) && starter.jockey == 0) line_.Fill(kPersonChars, ' ');
+  if ((entry.trailer.class_byte & kPartialRace) && starter.jockey == 0) line_.Fill(kPersonChars, ' ');
   else AddPerson(line_, stores_.jockeys, starter.jockey);
   line_.Add("  ");
-  const std::string code = header_unknown ? std::string() : ClassCode(entry.race[8], DecodeLittle16(&entry.race[10]));
+  const std::string code = header_unknown ? std::string() : ClassCode(entry.trailer.class_flags, entry.trailer.price);
   const size_t n = std::min<size_t>(code.size(), 4);
   line_.Add(code.data(), n);
   line_.Fill(4 - n, ' ');
@@ -297,7 +301,7 @@ void PageWriter::PutBody(const HorseRecord& horse, std::span<const StartEntry> e
   uint16_t previous_trainer = horse.trainer;
   const size_t count = std::min(entries.size(), static_cast<size_t>(kMaxStarts));
   for (size_t i = 0; i < count; ++i) {
-    const StarterRecord starter = DecodeStarterRecord(entries[i].starter);
+    const StarterRecord& starter = entries[i].starter;
     if (starter.trainer != 0 && starter.trainer != previous_trainer) {
       previous_trainer = starter.trainer;
       line_.Fill(37, ' ');
@@ -321,40 +325,42 @@ std::string LookUpName(std::string_view typed) {
                  static_cast<size_t>(kHorseNameChars));
 }
 
-std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& dates,
-                                      ChartKey latest) {
-  std::vector<StartEntry> entries;
-  entries.reserve(kMaxStarts);
+StartList CollectStarts(Charts& charts, const ChartDateRange& dates, ChartKey latest) {
+  StartList list;
+  std::array<int32_t, kMaxStarts> header_records{};
   WalkStarts(charts, latest, dates.first, kMaxStarts, kMatchRace, [&](const WalkedStart& start) {
-    StartEntry entry;
-    entry.race = start.record;
+    StartEntry& entry = list.entries[list.count];
     const int32_t header_record = start.found;
-    const RaceHeader race = DecodeRaceHeader(entry.race);
-    const int line = KeyLineIndex(start.key);
-    // The three records below lie in other cache lines of the race block: their
-    // loads go out together rather than one after another.
-    const RecordFile& records = charts.ChartFile();
-    records.Prefetch(static_cast<int64_t>(header_record) + race.starters + 1);
-    records.Prefetch(static_cast<int64_t>(header_record) + line);
-    if (line == 1 && race.starters > 1) records.Prefetch(static_cast<int64_t>(header_record) + 2);
-    const Record32 trailer =
-        charts.ReadChartRecord(static_cast<int64_t>(header_record) + race.starters + 1);
-    std::memcpy(&entry.race[8], &trailer[8], 8);
-    entry.starter = charts.ReadChartRecord(static_cast<int64_t>(header_record) + line);
+    entry.race = DecodeRaceHeader(start.record);
+    // The trailer and a winner's runner-up are asked for now and read once the walk
+    // is done, so that their loads overlap the walk's next look-ups. The starter
+    // record came with the header (FindChartKey).
+    charts.PrefetchRaceTrailer(header_record, entry.race);
+    if (ShowsRunnerUpMargin(entry.race, start.key)) charts.ChartFile().Prefetch(int64_t{header_record} + 2);
+    entry.starter = charts.ReadStarter(header_record, KeyLineIndex(start.key));
+    header_records[list.count++] = header_record;
+    return entry.starter.previous;
+  });
+  for (size_t i = 0; i < list.count; ++i) {
+    StartEntry& entry = list.entries[i];
+    entry.trailer = charts.ReadRaceTrailer(header_records[i], entry.race);
     // A winner shows the runner-up's margin; a winner in a field of one keeps its own,
     // as the record after it is the race trailer.
-    if (line == 1 && race.starters > 1)
-      entry.starter[27] = charts.ReadChartRecord(static_cast<int64_t>(header_record) + 2)[27];
-    entries.push_back(entry);
-    return DecodeStarterRecord(entry.starter).previous;
-  });
-  return entries;
+    entry.shown_margin = ShowsRunnerUpMargin(entry.race, entry.starter.key)
+                             ? charts.ReadStarter(header_records[i], 2).margin
+                             : entry.starter.margin;
+  }
+  return list;
 }
 
-void SortNewestFirst(std::vector<StartEntry>& entries) {
-  std::stable_sort(entries.begin(), entries.end(), [](const StartEntry& a, const StartEntry& b) {
-    return KeyFromBytes(a.race.data()) > KeyFromBytes(b.race.data());
-  });
+void SortNewestFirst(std::span<StartEntry> entries) {
+  // An insertion sort: stable, and in place for the seven entries at most.
+  for (size_t i = 1; i < entries.size(); ++i) {
+    const StartEntry moved = entries[i];
+    size_t j = i;
+    for (; j > 0 && entries[j - 1].race.key < moved.race.key; --j) entries[j] = entries[j - 1];
+    entries[j] = moved;
+  }
 }
 
 int RoundHalfEven(int sum, int count) {
@@ -375,7 +381,7 @@ ReferenceValues ComputeReferenceValues(std::span<const StartEntry> entries) {
   int short_races = 0;
   int long_races = 0;
   for (const StartEntry& entry : entries.first(std::min<size_t>(entries.size(), 3))) {
-    const RaceHeader race = DecodeRaceHeader(entry.race);
+    const RaceHeader& race = entry.race;
     for (uint8_t par : race.par) {
       if (IsExcessMissing(par)) continue;
       sum += DecodeExcess120(par);
@@ -398,9 +404,9 @@ bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumbe
   const bool has_start = KeyDay(horse.latest_start) != kNoDay;
   if (has_start && KeyDay(horse.latest_start) < stores.dates.first) return false;
 
-  std::vector<StartEntry> entries = CollectStarts(stores.charts, stores.dates, horse.latest_start);
-  SortNewestFirst(entries);
-  const ReferenceValues ref = ComputeReferenceValues(entries);
+  StartList starts = CollectStarts(stores.charts, stores.dates, horse.latest_start);
+  SortNewestFirst(starts.Entries());
+  const ReferenceValues ref = ComputeReferenceValues(starts.Entries());
   const int header_days = static_cast<int>(today) - KeyDay(horse.latest_start);
 
   // A page that the store's error cuts off is not shown in part.
@@ -410,7 +416,7 @@ bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumbe
     PageWriter page(stores, out);
     page.PutHeader(horse, std::string_view(name).substr(0, kShownNameChars), today,
                    current_year, has_start);
-    page.PutBody(horse, entries, ref, header_days, has_start);
+    page.PutBody(horse, starts.Entries(), ref, header_days, has_start);
     out += ClosingLine();
     out += '\n';
   } catch (...) {
