@@ -177,6 +177,10 @@ int RunGlance(int argc, char** argv) {
     stores.OpenForGlance(prefix, [&](const ChartDateRange& dates) {
       out.Write("\n\n    " + LongDateText(dates.latest) + "\n\n");
     });
+    // Names come by the thousand: the search caches are read in one pass now rather
+    // than entry by entry at their first use.
+    stores.charts.FillMapCache();
+    stores.horses.FillNameCache();
     // What is written so far goes out before Glance waits for more names, so that a
     // program feeding it one name at a time through a pipe gets each page.
     auto reader = std::make_unique<LineReader>(platform::kStandardInput, [&] { out.Flush(); });
@@ -185,6 +189,7 @@ int RunGlance(int argc, char** argv) {
     auto last_check = std::chrono::steady_clock::now();
     std::time_t clock_second = -1;
     DayNumber today = 0;
+
     while (true) {
       out.Write("\n\n        Horse:  ");
       if (interactive) out.Flush();

@@ -320,9 +320,21 @@ void PageWriter::PutBody(const HorseRecord& horse, std::span<const StartEntry> e
 
 }  // namespace
 
+void WriteLookUpName(std::string_view typed, char (&out)[kHorseNameChars]) {
+  // What is kept of the typed name is longer than what is looked up.
+  static_assert(kTypedNameChars >= static_cast<size_t>(kHorseNameChars));
+  const size_t n = std::min(typed.size(), std::size(out));
+  for (size_t i = 0; i < n; ++i) {
+    const char c = typed[i];
+    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  std::fill(out + n, std::end(out), ' ');
+}
+
 std::string LookUpName(std::string_view typed) {
-  return PadText(UpperText(typed.substr(0, std::min(typed.size(), kTypedNameChars))),
-                 static_cast<size_t>(kHorseNameChars));
+  char name[kHorseNameChars];
+  WriteLookUpName(typed, name);
+  return std::string(name, std::size(name));
 }
 
 StartList CollectStarts(Charts& charts, const ChartDateRange& dates, ChartKey latest) {
@@ -397,7 +409,9 @@ ReferenceValues ComputeReferenceValues(std::span<const StartEntry> entries) {
 
 bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumber today,
                      int current_year, std::string& out) {
-  const std::string name = LookUpName(typed_name);
+  char looked_up[kHorseNameChars];
+  WriteLookUpName(typed_name, looked_up);
+  const std::string_view name(looked_up, kHorseNameChars);
   HorseRecord horse;
   if (stores.horses.FindHorseName(name, horse) < 1) return false;
   // Day FFFF is no key at all: the horse has no start to count from.
@@ -414,7 +428,7 @@ bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumbe
   try {
     out += "\n\n";
     PageWriter page(stores, out);
-    page.PutHeader(horse, std::string_view(name).substr(0, kShownNameChars), today,
+    page.PutHeader(horse, name.substr(0, kShownNameChars), today,
                    current_year, has_start);
     page.PutBody(horse, starts.Entries(), ref, header_days, has_start);
     out += ClosingLine();

@@ -48,6 +48,8 @@ struct ReferenceValues {
 
 // The name as looked up: cut to 31 characters, upper case, padded or cut to 24.
 std::string LookUpName(std::string_view typed);
+// The same 24 characters, written into out.
+void WriteLookUpName(std::string_view typed, char (&out)[kHorseNameChars]);
 
 // Follows the chain of starts from `latest` (WalkStarts), newest first as linked, up
 // to seven; stops at the end marker, a date before the first chart date, or a race

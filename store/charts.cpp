@@ -52,6 +52,15 @@ void Charts::ClearMapCache() {
   for (auto& slot : map_cache_) slot.fill(0);
 }
 
+void Charts::FillMapCache() {
+  const int64_t highest = HighestPosition(runs_, map_.RecordCount());
+  for (size_t i = 1; i < map_cache_.size(); ++i) {
+    const int64_t p = static_cast<int64_t>(i) * kMapCacheStride;
+    if (p > highest) break;
+    map_.Read(p, map_cache_[i].data());
+  }
+}
+
 ChartMapEntry Charts::ReadChartMapEntry(int64_t position) const {
   uint8_t raw[kChartMapEntrySize];
   map_.Read(position, raw);

@@ -72,6 +72,9 @@ class Charts {
   StarterRecord ReadStarter(int32_t header_record, int line) const;
 
   void ClearMapCache();
+  // Reads every entry the map cache holds now rather than each at its first use, in
+  // one pass over the map: for a program that looks up many keys.
+  void FillMapCache();
   ChartDateRange ReadChartDateRange() const;
   RaceCalendar BuildRaceCalendar() const;
 

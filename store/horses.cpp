@@ -169,8 +169,36 @@ int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
   return first_run ? static_cast<int32_t>(end.stop) : 0;
 }
 
+namespace {
+
+// A name in upper case, held in place when it is as short as the names looked up.
+class UpperName {
+ public:
+  explicit UpperName(std::string_view name) {
+    if (name.size() > sizeof short_) {
+      long_ = UpperText(name);
+      text_ = long_;
+      return;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      short_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    text_ = std::string_view(short_, name.size());
+  }
+  std::string_view Text() const { return text_; }
+
+ private:
+  char short_[64];
+  std::string long_;
+  std::string_view text_;
+};
+
+}  // namespace
+
 int32_t Horses::FindHorseName(std::string_view name, HorseRecord& record) const {
-  std::string text = UpperText(name);
+  const UpperName upper(name);
+  const std::string_view text = upper.Text();
   bool found = false;
   const int32_t result = SearchRun(FirstRunBounds(runs_), text, true, record, found);
   if (found) return result;
@@ -192,6 +220,17 @@ std::string Horses::HorseNameByNumber(uint32_t horse_number, HorseRecord* record
 void Horses::SizeNameCache() {
   const int64_t highest = HighestPosition(runs_, idx_.RecordCount());
   name_cache_.assign(static_cast<size_t>(std::max<int64_t>(0, highest) / kNameCacheStride) + 1, 0);
+}
+
+void Horses::FillNameCache() const {
+  const int64_t highest = HighestPosition(runs_, idx_.RecordCount());
+  Record32 r;
+  for (size_t i = 1; i < name_cache_.size(); ++i) {
+    const int64_t p = static_cast<int64_t>(i) * kNameCacheStride;
+    if (p > highest) break;
+    idx_.Read(p, r.data());
+    name_cache_[i] = NameBits(r.data()) | kFilledSlot;
+  }
 }
 
 void Horses::Revalidate() {
