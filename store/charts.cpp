@@ -102,6 +102,12 @@ int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int
           if (where != Probed::kInRun) return compare(nullptr, where);
           const uint8_t* at = mapped + p * kChartMapEntrySize;
           if (auto* slot = cached(p)) {
+            // The loads of the next two levels go out now, so that the halving does
+            // not wait for a whole load at each level.
+            ForNextProbes(p, run, [&](int64_t q) {
+              if (auto* next = cached(q)) __builtin_prefetch(next->data());
+              else map_.Prefetch(q);
+            });
             if ((*slot)[0] == 0) std::memcpy(slot->data(), at, kChartMapEntrySize);
             return compare(slot->data(), where);
           }

@@ -131,6 +131,12 @@ int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
           if (where != Probed::kInRun) return outside(where);
           const uint8_t* at = mapped + p * kHorseRecordSize;
           if (unsigned __int128* slot = cached(p)) {
+            // The loads of the next two levels go out now, so that the halving does
+            // not wait for a whole load at each level.
+            ForNextProbes(p, run, [&](int64_t q) {
+              if (unsigned __int128* next = cached(q)) __builtin_prefetch(next);
+              else idx_.Prefetch(q);
+            });
             if (*slot == 0) *slot = NameBits(at) | kFilledSlot;
             return compare(*slot);
           }
