@@ -67,10 +67,11 @@ ReferenceValues ComputeReferenceValues(std::span<const StartEntry> entries);
 // The nearest integer to sum / count, halves going to the even neighbour (count > 0).
 int RoundHalfEven(int sum, int count);
 
-// Writes one horse's page (code-page-437 lines, each ending with "\n") to `out`.
-// Gives false and writes nothing when the name is not in the horse index or the
-// horse's latest start is older than the data.
+// Writes one horse's page (code-page-437 lines, or with utf8 the same lines in UTF-8,
+// each ending with "\n") to `out`. Gives false and writes nothing when the name is not
+// in the horse index or the horse's latest start is older than the data. A store
+// error passes through, and nothing of the page is written.
 bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumber today,
-                     int current_year, std::string& out);
+                     int current_year, std::string& out, bool utf8 = false);
 
 }  // namespace turfbook::glance
