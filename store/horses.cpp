@@ -2,6 +2,7 @@
 #include "horses.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "packed_name.h"
@@ -16,10 +17,17 @@ namespace {
 constexpr unsigned __int128 kFilledSlot = static_cast<unsigned __int128>(1) << 127;
 
 // The 120 bits of the 15 bytes that carry a packed 24-character name.
+// Eight bytes as one big-endian number, in one load.
+uint64_t Big64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
 unsigned __int128 NameBits(const uint8_t* packed) {
-  unsigned __int128 bits = 0;
-  for (int i = 0; i < 15; ++i) bits = (bits << 8) | packed[i];
-  return bits;
+  // Bytes 0..6, then bytes 7..14.
+  return (static_cast<unsigned __int128>(Big64(packed) >> 8) << 64) | Big64(packed + 7);
 }
 
 // Compares the first min(L, 24) decoded characters of a packed 24-character name
