@@ -57,9 +57,14 @@ std::string Encoded(const std::string& cp437, bool utf8) { return utf8 ? Cp437To
 
 // Bytes 127..255 are the ones code page 437 and UTF-8 write differently.
 bool AllPlain(const char* text, size_t n) {
-  bool any = false;
-  for (size_t i = 0; i < n; ++i) any |= static_cast<unsigned char>(text[i]) >= 0x7F;
-  return !any;
+  // A byte of 127 or more has its top bit set either itself or once 1 is added to it;
+  // bytes taken as bytes let the compiler test many at once.
+  uint8_t flags = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<uint8_t>(text[i]);
+    flags |= static_cast<uint8_t>(c | static_cast<uint8_t>(c + 1));
+  }
+  return (flags & 0x80) == 0;
 }
 
 // The page being written. Its largest, 23 lines of 93 characters of three bytes each,
@@ -187,8 +192,9 @@ void AddPerson(PageText& page, const Registry& registry, uint32_t number) {
   // All 24 at once (the blanks stay blanks), which the compiler turns into a few
   // vector operations.
   for (size_t i = 0; i < kPersonChars; ++i) {
-    const unsigned char c = static_cast<unsigned char>(lower[i]);
-    lower[i] = static_cast<char>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
+    const auto c = static_cast<uint8_t>(lower[i]);
+    const auto letter = static_cast<uint8_t>(c - 'A');
+    lower[i] = static_cast<char>(letter < 26 ? static_cast<uint8_t>(c + ('a' - 'A')) : c);
   }
   page.AddText(lower, kPersonChars);
 }
