@@ -240,12 +240,11 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
       }
     }
     added_keys_[key] = true;
-    // The details go into their block at once; the race's copy keeps none.
-    RaceDetails details = race.details;
-    details.key = key;
-    for (const ChartStarter& s : race.starters) details.starters.push_back(s.details);
-    NewRace added{key, race, {}, EncodeDetailsBlock(details)};
+    // The details go into their block at once (made on reading, mostly); the race's
+    // copy keeps none.
+    NewRace added{key, race, {}, race.details_block ? *race.details_block : DetailsBlockOf(day, race)};
     added.race.details = {};
+    added.race.details_block.reset();
     for (ChartStarter& s : added.race.starters) s.details = {};
     for (const ChartStarter& s : race.starters) {
       NewStarter n;
