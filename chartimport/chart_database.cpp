@@ -14,6 +14,7 @@
 #include "chartimport/input_file.h"
 #include "chartimport/person_keys.h"
 #include "store/card_file.h"
+#include "store/db_reader.h"
 #include "store/db_writer.h"
 #include "store/charts.h"
 #include "store/store_error.h"
@@ -495,21 +496,35 @@ int ChartDatabase::TrackOfLine(const PastRace& race) {
   return -1;
 }
 
+// Whether the stored race of `key` is a race past-performance lines named (its header
+// known); a race known only as a chart's last start does not make the layout canonical.
+static bool IsNamedPartialRace(Charts& charts, ChartKey key) {
+  Record32 record;
+  const int32_t at = charts.FindChartKey(key, kMatchRace, record);
+  if (at <= 0) return false;
+  const uint8_t flags = DecodeRaceTrailer(charts.ReadChartRecord(at + DecodeRaceHeader(record).starters + 1)).class_byte;
+  return (flags & kPartialRace) && !(flags & kHeaderUnknown);
+}
+
 bool ChartDatabase::Canonical() {
   if (past_lines_) return true;
   if (held_partials_ < 0) {
     held_partials_ = 0;
-    if (existing_) {
-      const Charts& charts = stores_.charts;
-      const RunCounts runs = charts.Runs();
-      for (int64_t pos = 1; pos <= runs.first + runs.second && held_partials_ == 0; ++pos) {
-        const ChartMapEntry e = charts.ReadChartMapEntry(pos);
-        const RaceHeader h = DecodeRaceHeader(charts.ReadChartRecord(e.record));
-        // A race that past-performance lines named (its header known); a race known
-        // only as a chart's last start does not make the layout canonical.
-        const uint8_t flags = DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1)).class_byte;
-        if ((flags & kPartialRace) && !(flags & kHeaderUnknown)) held_partials_ = 1;
-      }
+    if (existing_ && old_details_.Main().HasDetails() && old_details_.Problem().empty()) {
+      // Races that lines named come only from writes in the canonical layout, which put
+      // every such race's details in DETAILS.UPD: its races are the only ones to look at.
+      for (const DetailsBlock& b : old_details_.Update().AllBlocks())
+        if (IsNamedPartialRace(stores_.charts, b.key)) {
+          held_partials_ = 1;
+          break;
+        }
+    } else if (existing_) {
+      // Without whole details files, every race.
+      StoredRaces stored(stores_.charts);
+      RaceDraft r;
+      ChartKey key = 0;
+      while (held_partials_ == 0 && stored.Next(r, key))
+        if ((r.class_byte & kPartialRace) && !(r.class_byte & kHeaderUnknown)) held_partials_ = 1;
     }
   }
   return held_partials_ > 0;
@@ -833,105 +848,60 @@ DatabaseFiles ChartDatabase::Update() {
   return out;
 }
 
+// What the lines of earlier imports said of a partial race the database holds, as
+// its stored block and its details tell it, each start's details back to its horse by
+// its line.
+ChartDatabase::Partial ChartDatabase::HeldPartial(ChartKey key, const RaceDraft& r) const {
+  Partial held;
+  held.header_known = !(r.class_byte & kHeaderUnknown);
+  held.header = {r.distance, r.surface, r.variant, r.final_time, r.par[0], r.class_flags, r.price};
+  held.field = static_cast<int>(r.starters.size());
+  for (const StarterDraft& st : r.starters) {
+    if (st.horse == 0) continue;  // a filler
+    held.claims[st.horse] = {st.known, static_cast<uint8_t>(*st.finish & 0x1F), st.margin, st.partial,
+                             st.final_figure, st.trainer, st.jockey};
+  }
+  if (std::optional<RaceDetails> d = old_details_.Race(key)) {
+    for (StartDetails& sd : d->starters) {
+      if (sd.line < 1 || sd.line > r.starters.size() || r.starters[sd.line - 1].horse == 0) continue;
+      const StarterDraft& st = r.starters[sd.line - 1];
+      sd.line = 0;
+      held.starts[st.horse] = {st.known, std::move(sd)};
+    }
+    d->starters.clear();
+    d->key = key;
+    held.details = std::move(*d);
+  }
+  return held;
+}
+
 // ---- the rebuild: everything, old and new, through the writer into one first run ----
 
 DatabaseFiles ChartDatabase::Rebuild() {
   DatabaseDraft draft;
-  std::unordered_map<uint32_t, ChartKey> old_latest;
   const bool canonical = Canonical();
   std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
 
   if (existing_) {
-    const Charts& charts = stores_.charts;
-    const RunCounts runs = charts.Runs();
-    draft.races.reserve(static_cast<size_t>(runs.first + runs.second) + races_.size());
-    for (int64_t pos = 1; pos <= runs.first + runs.second; ++pos) {
-      const ChartMapEntry e = charts.ReadChartMapEntry(pos);
-      const RaceHeader h = DecodeRaceHeader(charts.ReadChartRecord(e.record));
-      const KeyWordParts parts = SplitKeyWord(KeyLowWord(e.key));
-      RaceDraft r;
-      r.day = KeyDay(e.key);
-      r.track = parts.track;
-      r.race = parts.race;
-      r.distance = h.distance;
-      r.surface = h.surface;
-      r.variant = h.variant;
-      r.final_time = h.final_time;
-      r.par = h.par;
-      for (int i = 1; i <= h.starters; ++i) {
-        const StarterRecord s = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
-        StarterDraft d;
-        d.horse = s.horse;
-        d.trainer = s.trainer;
-        d.jockey = s.jockey;
-        d.finish = s.finish;
-        d.margin = s.margin;
-        d.partial = s.partial;
-        d.final_figure = s.final_figure;
-        d.previous_elsewhere = s.previous;
-        r.starters.push_back(d);
-      }
-      const RaceTrailer t = DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1));
-      r.class_flags = t.class_flags;
-      r.class_byte = t.class_byte;
-      r.price = t.price;
-      if (t.class_byte & kPartialRace) {
-        // What the lines of earlier imports said, merged with this run's.
-        Partial held;
-        held.header_known = !(t.class_byte & kHeaderUnknown);
-        held.header = {h.distance, h.surface, h.variant, h.final_time, h.par[0], t.class_flags, t.price};
-        held.field = h.starters;
-        std::vector<StarterRecord> lines;
-        for (int i = 1; i <= h.starters; ++i) {
-          const StarterRecord st = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
-          lines.push_back(st);
-          if (st.IsFiller()) continue;
-          held.claims[st.horse] = {st.known, static_cast<uint8_t>(st.FinishPosition()), st.margin, st.partial,
-                                   st.final_figure, st.trainer, st.jockey};
-        }
-        // Their details, each start back to its horse by its line.
-        if (std::optional<RaceDetails> d = old_details_.Race(e.key)) {
-          for (StartDetails& sd : d->starters) {
-            if (sd.line < 1 || sd.line > lines.size() || lines[sd.line - 1].IsFiller()) continue;
-            const StarterRecord& st = lines[sd.line - 1];
-            sd.line = 0;
-            held.starts[st.horse] = {st.known, std::move(sd)};
-          }
-          d->starters.clear();
-          d->key = e.key & ~ChartKey{0x1F};
-          held.details = std::move(*d);
-        }
-        Merge(partials_[e.key & ~ChartKey{0x1F}], held);
+    StoredRaces stored(stores_.charts);
+    draft.races.reserve(static_cast<size_t>(stored.Count()) + races_.size());
+    RaceDraft r;
+    ChartKey key = 0;
+    while (stored.Next(r, key)) {
+      if (r.class_byte & kPartialRace) {
+        Merge(partials_[key], HeldPartial(key, r));
         continue;
       }
-      full_keys.push_back(e.key & ~ChartKey{0x1F});
-      draft.races.push_back(std::move(r));
+      full_keys.push_back(key);
+      draft.races.push_back(r);
     }
-    const Horses& horses = stores_.horses;
-    for (int64_t pos = 1; pos <= horses.RecordCount(); ++pos) {
-      const HorseRecord h = horses.ReadHorseRecord(pos);
-      HorseDraft d;
-      d.number = h.number & 0xFFFFF;
-      d.name = TrimmedName(UnpackName(h.packed_name, kHorseNameChars));
-      d.trainer = h.trainer;
-      d.jockey = h.jockey & kJockeyNumberMask;
-      d.foaling = h.foaling;
+    draft.horses = StoredHorses(stores_.horses);
+    for (HorseDraft& d : draft.horses) {
       auto known = foaling_known_.find(d.number);
       if (known != foaling_known_.end()) d.foaling = known->second;
-      old_latest[d.number] = h.latest_start;
-      draft.horses.push_back(std::move(d));
     }
-    for (People* people : {&trainers_, &jockeys_}) {
-      std::vector<PersonDraft>& out = people == &trainers_ ? draft.trainers : draft.jockeys;
-      const RunCounts r = people->registry->Runs();
-      for (int64_t pos = 1; pos <= r.first + r.second; ++pos) {
-        PersonEntry e;
-        PersonDraft d;
-        d.number = people->registry->ReadRegistryRecord(static_cast<uint32_t>(pos), &e) & people->mask;
-        d.name = TrimmedName(e.name);
-        out.push_back(std::move(d));
-      }
-    }
+    draft.trainers = StoredPeople(stores_.trainers, trainers_.mask);
+    draft.jockeys = StoredPeople(stores_.jockeys, jockeys_.mask);
   }
 
   AddNewHorsesAndPeople(draft);
@@ -953,7 +923,6 @@ DatabaseFiles ChartDatabase::Rebuild() {
   }
   if (canonical) {
     Canonicalize(draft);
-    old_latest.clear();
     // A previous start elsewhere stays only where it lies before every race held.
     DayNumber first = kNoDay;
     for (const RaceDraft& r : draft.races) first = std::min(first, r.day);
@@ -1014,10 +983,10 @@ DatabaseFiles ChartDatabase::Rebuild() {
              std::to_string(kChartRecordLimit - 1));
   for (HorseDraft& h : draft.horses) {
     const Latest& l = latest[h.number];
-    if (!l.ran) {
-      auto old = old_latest.find(h.number);
-      if (old != old_latest.end()) h.latest_start = old->second;
-    } else if (l.new_start) {
+    // A horse that runs in the draft takes its latest start from it; the others keep
+    // what their record held.
+    if (l.ran) h.latest_start.reset();
+    if (l.ran && l.new_start) {
       h.trainer = l.trainer;
       h.jockey = l.jockey;
     }

@@ -163,6 +163,7 @@ class ChartDatabase {
 
   static RaceDraft DraftOf(const NewRace& race);
   static void Merge(Partial& into, const Partial& from);
+  Partial HeldPartial(ChartKey key, const RaceDraft& stored) const;
   RaceDraft LayOut(ChartKey key, const Partial& p) const;
   // The details block of a partial race as laid out, nothing when the lines told none.
   static std::optional<DetailsBlock> PartialDetails(ChartKey key, const Partial& p, const RaceDraft& laid_out);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "store/db_reader.h"
 #include "store/db_writer.h"
 #include "store/stores.h"
 #include "store/text.h"
@@ -133,6 +134,64 @@ TEST(DatabaseUpdate, AppendedSecondRunsAreTheBytesOfAWholeBuild) {
   older.trainer_lists.resize(9);
   older.jockey_lists.resize(9);
   EXPECT_THROW(AppendToDatabase(stores, dir.prefix(), older), std::invalid_argument);
+}
+
+// Read back through the reader and written again, a database gives its bytes again;
+// the reader walks CHART.MAP's two runs merged into key order, each starter as stored.
+TEST(StoredDatabase, ReadBackAndWrittenAgainGivesTheSameBytesInKeyOrder) {
+  DatabaseDraft draft = Racing(9, 30, 6);
+  // A race told by lines: a filler, a start known from a company line, a start before
+  // the data, a raw finish byte.
+  RaceDraft& told = draft.races[5];
+  told.class_byte = kPartialRace;
+  told.starters.front().known = kKnownFromCompanyLine;
+  told.starters.front().previous_elsewhere = MakeChartKey(15000, 3, 4, 2);
+  told.starters.front().finish = 0x43;
+  told.starters.insert(told.starters.begin() + 1, StarterDraft{});
+  draft.second_run_races = 4;
+  draft.second_run_horses = 3;
+  for (auto* people : {&draft.trainers, &draft.jockeys})
+    for (PersonDraft& p : *people) p.horses = {static_cast<int32_t>(p.number)};
+  DatabaseImage image = DatabaseImage::Build(draft);
+  // The first run's last entry and the second run's first change places: each run
+  // stays sorted, and the second now holds a race below one of the first.
+  const int64_t first = static_cast<int64_t>(draft.races.size()) - draft.second_run_races;
+  std::vector<uint8_t>& map = image.files.at("CHART.MAP");
+  std::swap_ranges(&map[first * kChartMapEntrySize], &map[(first + 1) * kChartMapEntrySize],
+                   &map[(first + 1) * kChartMapEntrySize]);
+  testing::TempDir dir;
+  image.WriteTo(dir.path().string());
+  RacingStores stores;
+  stores.OpenForTurfbook(dir.prefix());
+
+  DatabaseDraft again;
+  StoredRaces races(stores.charts);
+  EXPECT_EQ(races.Count(), static_cast<int64_t>(draft.races.size()));
+  RaceDraft r;
+  ChartKey key = 0, previous = 0;
+  while (races.Next(r, key)) {
+    EXPECT_GT(key, previous);
+    EXPECT_EQ(key, MakeChartKey(r.day, r.track, r.race, 0));
+    previous = key;
+    again.races.push_back(r);
+  }
+  ASSERT_EQ(again.races.size(), draft.races.size());
+  again.horses = StoredHorses(stores.horses);
+  again.trainers = StoredPeople(stores.trainers, kTrainerNumberMask);
+  again.jockeys = StoredPeople(stores.jockeys, kJockeyNumberMask);
+  for (auto* people : {&again.trainers, &again.jockeys})
+    for (PersonDraft& p : *people) p.horses = {static_cast<int32_t>(p.number)};
+  again.second_run_horses = draft.second_run_horses;
+  const DatabaseImage rewritten = DatabaseImage::Build(again);
+  for (const char* name : kDatabaseFiles) {
+    if (std::string(name) == "CHART.MAP") continue;
+    EXPECT_EQ(rewritten.files.at(name), image.files.at(name)) << name;
+  }
+  // One run in key order: the same entries as the two.
+  const std::vector<uint8_t> one_run = DatabaseImage::Build(draft).files.at("CHART.MAP");
+  EXPECT_EQ(std::vector<uint8_t>(rewritten.files.at("CHART.MAP").begin() + kChartMapEntrySize,
+                                 rewritten.files.at("CHART.MAP").end()),
+            std::vector<uint8_t>(one_run.begin() + kChartMapEntrySize, one_run.end()));
 }
 
 }  // namespace
