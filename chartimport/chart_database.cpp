@@ -333,19 +333,42 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     // rather than taking hundreds of MB anew.
     files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
   } else {
-    for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
+    DetailsFiles(files.rebuilt, files);
   }
   files.unchanged = existing_ && SameAsFolder(files);
   return files;
 }
 
+namespace {
+
+// Whether the file at `path` holds `streamed`'s bytes, compared piece by piece.
+bool FileHolds(const std::string& path, const StreamedFile& streamed) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bool same = true;
+  std::vector<char> now;
+  streamed.pieces([&](std::string_view piece) {
+    if (!same) return;
+    now.resize(piece.size());
+    same = static_cast<bool>(in.read(now.data(), static_cast<std::streamsize>(now.size()))) &&
+           std::equal(piece.begin(), piece.end(), now.begin());
+  });
+  return same && in.peek() == std::ifstream::traits_type::eof();
+}
+
+}  // namespace
+
 bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
   if (!files.chart_base.empty()) return false;
   // Sizes first: a database that changed mostly changed its sizes.
-  for (const auto& [name, bytes] : files.files) {
+  auto same_size = [&](const std::string& name, uint64_t size) {
     std::error_code ec;
-    if (std::filesystem::file_size(folder_ + name, ec) != bytes.size() || ec) return false;
-  }
+    return std::filesystem::file_size(folder_ + name, ec) == size && !ec;
+  };
+  for (const auto& [name, bytes] : files.files)
+    if (!same_size(name, bytes.size())) return false;
+  for (const auto& [name, streamed] : files.streamed)
+    if (!same_size(name, streamed.size)) return false;
   for (const auto& [name, bytes] : files.files) {
     std::string now;
     std::string reason;
@@ -355,16 +378,28 @@ bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
                                                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
       return false;
   }
+  for (const auto& [name, streamed] : files.streamed)
+    if (!FileHolds(folder_ + name, streamed)) return false;
   return true;
 }
 
 // The races the old files hold, carried over as they are stored, and the new ones.
-std::map<std::string, std::vector<uint8_t>> ChartDatabase::DetailsFiles(bool whole) const {
+void ChartDatabase::DetailsFiles(bool whole, DatabaseFiles& files) const {
   std::vector<DetailsBlock> added;
   added.reserve(races_.size());
   for (const NewRace& n : races_) added.push_back(n.details);
+  if (whole) {
+    // The whole DETAILS.DAT, hundreds of MB for a large database, is written as it is
+    // made from the old files.
+    if (std::shared_ptr<const DetailsFileStream> plan = DetailsFileStream::Plan(old_details_, added)) {
+      files.streamed[kDetailsFile] = {plan->Size(), [plan](const auto& put) { plan->Put(put); }};
+      files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
+      return;
+    }
+  }
   // A new race's chart replaces what the file held for its key.
-  return DetailsFilesAfter(old_details_, std::move(added), true, whole);
+  for (auto& [name, bytes] : DetailsFilesAfter(old_details_, std::move(added), true, whole))
+    files.files[name] = std::move(bytes);
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an

@@ -54,8 +54,14 @@ struct PastOutcome {
 
 // The files an import writes. For an update, CHART.IDX is the old file (at
 // chart_base) with files["CHART.IDX"] appended to it; otherwise files holds every file.
+struct StreamedFile {
+  uint64_t size = 0;
+  FilePieces pieces;  // gives its bytes, as DataFolderWriter takes them
+};
 struct DatabaseFiles {
   std::map<std::string, std::vector<uint8_t>> files;
+  // Large files written as they are made rather than held in `files`.
+  std::map<std::string, StreamedFile> streamed;
   std::string chart_base;
   bool rebuilt = false;
   // The files whose bytes are the same as the data folder's: nothing would change.
@@ -188,8 +194,9 @@ class ChartDatabase {
   DatabaseFiles Rebuild();
   // The bytes of the files the data folder holds now are `files`'.
   bool SameAsFolder(const DatabaseFiles& files) const;
-  // DETAILS.UPD, or both details files when `whole`.
-  std::map<std::string, std::vector<uint8_t>> DetailsFiles(bool whole) const;
+  // DETAILS.UPD, or both details files when `whole` (DETAILS.DAT into `files.streamed`
+  // where the old files allow).
+  void DetailsFiles(bool whole, DatabaseFiles& files) const;
 
   std::string folder_;
   bool existing_ = false;
