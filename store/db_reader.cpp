@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "store/db_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/charts.h"
 #include "store/horses.h"
 #include "store/packed_name.h"
 #include "store/registries.h"
+#include "store/store_error.h"
 #include "store/text.h"
 
 namespace turfbook {
@@ -15,6 +17,34 @@ StoredRaces::StoredRaces(const Charts& charts) : charts_(charts) {
   const RunCounts runs = charts.Runs();
   first_ = runs.first;
   second_ = runs.second;
+  try {
+    source_ = OpenFileSource(charts.ChartFile().Path());
+  } catch (const StoreError&) {
+    source_ = nullptr;  // bytes of a test's or a fuzzer's
+  }
+}
+
+const uint8_t* StoredRaces::Records(int64_t first, size_t count) {
+  constexpr size_t kWindowRecords = 32768;  // 1 MB
+  const int64_t have = static_cast<int64_t>(window_.size() / kChartRecordSize);
+  if (first < window_first_ || first + static_cast<int64_t>(count) > window_first_ + have) {
+    window_first_ = first;
+    size_t want = std::max(count, kWindowRecords);
+    if (source_) {
+      window_.resize(want * kChartRecordSize);
+      const size_t got = source_->ReadAt(static_cast<uint64_t>(first) * kChartRecordSize, window_.data(),
+                                         window_.size()) / kChartRecordSize;
+      if (got < count)
+        throw StoreError(charts_.ChartFile().Path(), "cannot read " + charts_.ChartFile().Path() + ": record " +
+                                                         std::to_string(first + static_cast<int64_t>(got)) +
+                                                         " lies beyond its end");
+      window_.resize(got * kChartRecordSize);
+    } else {
+      window_.resize(count * kChartRecordSize);
+      charts_.ChartFile().ReadRun(first, count, window_.data());
+    }
+  }
+  return &window_[static_cast<size_t>(first - window_first_) * kChartRecordSize];
 }
 
 ChartMapEntry StoredRaces::EntryAt(int64_t position) const { return charts_.ReadChartMapEntry(position); }
@@ -37,14 +67,14 @@ bool StoredRaces::Next(RaceDraft& race, ChartKey& key) {
     }
   }
   key = e.key & ~ChartKey{0x1F};
-  const RaceHeader h = DecodeRaceHeader(charts_.ReadChartRecord(e.record));
-  block_.resize((size_t{h.starters} + 1) * kChartRecordSize);
-  charts_.ChartFile().ReadRun(int64_t{e.record} + 1, size_t{h.starters} + 1, block_.data());
-  auto record_at = [&](size_t i) {
+  auto record_at = [&](const uint8_t* p) {
     Record32 r;
-    std::memcpy(r.data(), &block_[i * kChartRecordSize], r.size());
+    std::memcpy(r.data(), p, r.size());
     return r;
   };
+  const RaceHeader h = DecodeRaceHeader(record_at(Records(e.record, 1)));
+  const uint8_t* block = Records(e.record, size_t{h.starters} + 2);
+  auto block_record = [&](size_t i) { return record_at(block + (i + 1) * kChartRecordSize); };
 
   const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
   race.day = KeyDay(key);
@@ -58,7 +88,7 @@ bool StoredRaces::Next(RaceDraft& race, ChartKey& key) {
   race.details.reset();
   race.starters.resize(h.starters);
   for (size_t i = 0; i < h.starters; ++i) {
-    const StarterRecord s = DecodeStarterRecord(record_at(i));
+    const StarterRecord s = DecodeStarterRecord(block_record(i));
     StarterDraft& d = race.starters[i];
     d.horse = s.horse;
     d.trainer = s.trainer;
@@ -70,7 +100,7 @@ bool StoredRaces::Next(RaceDraft& race, ChartKey& key) {
     d.previous_elsewhere = s.previous;
     d.known = s.known;
   }
-  const RaceTrailer t = DecodeRaceTrailer(record_at(h.starters));
+  const RaceTrailer t = DecodeRaceTrailer(block_record(h.starters));
   race.class_flags = t.class_flags;
   race.class_byte = t.class_byte;
   race.price = t.price;

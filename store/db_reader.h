@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "store/db_writer.h"
@@ -17,7 +18,9 @@ class Horses;
 class Registry;
 
 // The races of a chart store, one at a time in key order: CHART.MAP's two runs merged
-// as they are walked, each race's block read in one piece.
+// as they are walked. CHART.IDX is read in large plain reads through a window of its
+// own rather than through the store's mapping, so that a walk of a whole database
+// leaves its pages out of this program's memory.
 class StoredRaces {
  public:
   explicit StoredRaces(const Charts& charts);
@@ -33,13 +36,17 @@ class StoredRaces {
 
  private:
   ChartMapEntry EntryAt(int64_t position) const;
+  // Records first..first + count - 1 of CHART.IDX, from the window.
+  const uint8_t* Records(int64_t first, size_t count);
 
   const Charts& charts_;
   int64_t first_ = 0;   // entries of the first run
   int64_t second_ = 0;  // entries of the second run
   int64_t a_ = 1;       // the next position of the first run
   int64_t b_ = 1;       // the next position of the second run, counted from its start
-  std::vector<uint8_t> block_;  // the starters and trailer of the race being read
+  std::unique_ptr<ByteSource> source_;  // nullptr: read through the store
+  std::vector<uint8_t> window_;          // records from window_first_ on
+  int64_t window_first_ = 0;
 };
 
 // The horses of a horse index in record order, each with its number, trimmed name,
