@@ -765,89 +765,6 @@ std::optional<DetailsBlock> ChartDatabase::PartialDetails(ChartKey key, const Pa
   return EncodeDetailsBlock(d);
 }
 
-// Numbers and rows as a function of the races alone: horses, trainers and jockeys
-// numbered from 1 in the order they first start (races in key order, starters in
-// finish order), those without a start left out; the added tracks' rows given to
-// their codes in code order.
-void ChartDatabase::Canonicalize(DatabaseDraft& draft) {
-  // Added tracks: old rows to codes, then codes in order to the free rows.
-  std::map<int, std::string> code_of_row;
-  for (const auto& [code, row] : added_tracks_) code_of_row[row] = code;
-  std::set<std::string> used;
-  for (const RaceDraft& r : draft.races) {
-    auto c = code_of_row.find(r.track);
-    if (c != code_of_row.end()) used.insert(c->second);
-  }
-  const std::vector<int> free = FreeTrackRows();
-  std::map<std::string, int> rows;
-  size_t k = 0;
-  for (const std::string& code : used) rows[code] = free[k++];
-  for (RaceDraft& r : draft.races) {
-    auto c = code_of_row.find(r.track);
-    if (c != code_of_row.end()) r.track = rows[c->second];
-  }
-  std::map<std::string, std::string> names;
-  for (const auto& [code, row] : rows) names[code] = added_track_names_[code];
-  added_tracks_ = rows;
-  added_track_names_ = names;
-
-  std::vector<uint32_t> order(draft.races.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key_of = [&](uint32_t i) { return MakeChartKey(draft.races[i].day, draft.races[i].track, draft.races[i].race, 0); };
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
-  // Old number to new, 0 for none: dense tables.
-  std::vector<uint32_t> horse_map(size_t{kHorseNumberMax} + 1, 0);
-  std::vector<uint16_t> trainer_map(size_t{kTrainerNumberMask} + 1, 0), jockey_map(size_t{kJockeyNumberMask} + 1, 0);
-  uint32_t horses_numbered = 0;
-  uint16_t trainers_numbered = 0, jockeys_numbered = 0;
-  for (uint32_t i : order)
-    for (StarterDraft& st : draft.races[i].starters) {
-      if (st.horse != 0) {
-        uint32_t& to = horse_map[st.horse & kHorseNumberMax];
-        if (to == 0) to = ++horses_numbered;
-        st.horse = to;
-      }
-      if (st.trainer != 0) {
-        uint16_t& to = trainer_map[st.trainer & kTrainerNumberMask];
-        if (to == 0) to = ++trainers_numbered;
-        st.trainer = to;
-      }
-      if (st.jockey != 0) {
-        uint16_t& to = jockey_map[st.jockey & kJockeyNumberMask];
-        if (to == 0) to = ++jockeys_numbered;
-        st.jockey = to;
-      }
-    }
-  auto mapped16 = [](const std::vector<uint16_t>& m, uint16_t n) -> uint16_t { return n < m.size() ? m[n] : 0; };
-  std::vector<HorseDraft> horses;
-  for (HorseDraft& h : draft.horses) {
-    const uint32_t to = h.number <= kHorseNumberMax ? horse_map[h.number] : 0;
-    if (to == 0) continue;
-    h.number = to;
-    h.trainer = mapped16(trainer_map, h.trainer);
-    h.jockey = mapped16(jockey_map, h.jockey);
-    horses.push_back(std::move(h));
-  }
-  std::sort(horses.begin(), horses.end(), [](const HorseDraft& a, const HorseDraft& b) { return a.number < b.number; });
-  draft.horses = std::move(horses);
-  for (auto [people, map, registry] : {std::tuple{&draft.trainers, &trainer_map, &trainers_},
-                                       std::tuple{&draft.jockeys, &jockey_map, &jockeys_}}) {
-    std::vector<PersonDraft> kept;
-    for (PersonDraft& d : *people) {
-      const uint16_t n = mapped16(*map, d.number);
-      if (n == 0) continue;
-      d.number = n;
-      kept.push_back(std::move(d));
-    }
-    std::sort(kept.begin(), kept.end(), [](const PersonDraft& a, const PersonDraft& b) { return a.number < b.number; });
-    *people = std::move(kept);
-    std::unordered_map<std::string, uint16_t> keys;
-    for (const auto& [key, number] : registry->by_key)
-      if (const uint16_t n = mapped16(*map, number)) keys.emplace(key, n);
-    registry->by_key = std::move(keys);
-  }
-}
-
 // ---- the update: the writer appends second runs to the files as they are ----
 
 DatabaseFiles ChartDatabase::Update() {
@@ -912,14 +829,93 @@ ChartDatabase::Partial ChartDatabase::HeldPartial(ChartKey key, const RaceDraft&
 
 // ---- the rebuild: everything, old and new, through the writer into one first run ----
 
-DatabaseFiles ChartDatabase::Rebuild() {
-  DatabaseDraft draft;
-  const bool canonical = Canonical();
-  std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
+namespace {
 
+// The races of a rebuild, walked in key order as often as the writer needs them: the
+// database's charts read from its files as they are met, the new races, the partial
+// races and the database's races whose track row moves held in memory. In the
+// canonical layout each race is renumbered on the way: horses, trainers and jockeys
+// numbered from 1 in the order they first start (races in key order, starters in
+// finish order), the numbers given on the first walk and kept for the others.
+struct RebuildRaces {
+  const Charts* charts = nullptr;   // the database's, or nullptr for a new database
+  std::array<bool, kMaxTrackNumber + 1> moves{};  // the database's races of these rows are in `held`
+  std::array<int, kMaxTrackNumber + 1> row_to{};   // each row's row in the new database
+  std::vector<RaceDraft> held;      // sorted by key
+  std::vector<bool> held_new;       // by place in `held`: a new or partial race
+  bool canonical = false;
+  DayNumber first_day = kNoDay;     // of the races walked
+  std::vector<uint32_t> horse_map;  // old number to new, 0 none yet
+  std::vector<uint16_t> trainer_map, jockey_map;
+  uint32_t horses = 0;
+  uint16_t trainers = 0, jockeys = 0;
+
+  template <typename Number>
+  static Number Renumbered(std::vector<Number>& map, Number& given, uint32_t number) {
+    Number& to = map[number];
+    if (to == 0) to = ++given;
+    return to;
+  }
+
+  void Renumber(RaceDraft& r) {
+    for (StarterDraft& st : r.starters) {
+      if (st.horse != 0) st.horse = Renumbered(horse_map, horses, st.horse & kHorseNumberMax);
+      if (st.trainer != 0) st.trainer = Renumbered(trainer_map, trainers, st.trainer & kTrainerNumberMask);
+      if (st.jockey != 0) st.jockey = Renumbered(jockey_map, jockeys, st.jockey & kJockeyNumberMask);
+      // A previous start elsewhere stays only where it lies before every race held.
+      if (!IsNoKey(st.previous_elsewhere) && KeyDay(st.previous_elsewhere) >= first_day)
+        st.previous_elsewhere = kNoStart;
+    }
+  }
+
+  // Calls visit(race, new) for each race in key order; `new` tells a race this run
+  // brings (a new chart or a partial race) from one the database holds.
+  template <typename Visit>
+  void Walk(Visit&& visit) {
+    RaceDraft stored, copy;
+    ChartKey stored_key = 0;
+    std::optional<StoredRaces> from;
+    if (charts) from.emplace(*charts);
+    auto next_stored = [&] {
+      while (from && from->Next(stored, stored_key))
+        if (!(stored.class_byte & kPartialRace) && !moves[static_cast<size_t>(stored.track)]) return true;
+      return false;
+    };
+    bool have = next_stored();
+    size_t h = 0;
+    while (have || h < held.size()) {
+      const bool take_held =
+          h < held.size() && (!have || MakeChartKey(held[h].day, held[h].track, held[h].race, 0) < stored_key);
+      if (take_held) {
+        copy = held[h];
+        if (canonical) Renumber(copy);
+        visit(static_cast<const RaceDraft&>(copy), static_cast<bool>(held_new[h]));
+        ++h;
+      } else {
+        if (canonical) Renumber(stored);
+        visit(static_cast<const RaceDraft&>(stored), false);
+        have = next_stored();
+      }
+    }
+  }
+};
+
+}  // namespace
+
+DatabaseFiles ChartDatabase::Rebuild() {
+  const bool canonical = Canonical();
+  auto races = std::make_shared<RebuildRaces>();
+  races->canonical = canonical;
+  std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
+  std::array<bool, kMaxTrackNumber + 1> old_tracks{};  // rows the database's charts use
+  DatabaseDraft draft;
+
+  // The database's races: its partial races merged with what this run's lines say,
+  // its charts left in the files.
   if (existing_) {
+    races->charts = &stores_.charts;
     StoredRaces stored(stores_.charts);
-    draft.races.reserve(static_cast<size_t>(stored.Count()) + races_.size());
+    full_keys.reserve(static_cast<size_t>(stored.Count()));
     RaceDraft r;
     ChartKey key = 0;
     while (stored.Next(r, key)) {
@@ -928,7 +924,8 @@ DatabaseFiles ChartDatabase::Rebuild() {
         continue;
       }
       full_keys.push_back(key);
-      draft.races.push_back(r);
+      old_tracks[static_cast<size_t>(r.track)] = true;
+      races->first_day = std::min(races->first_day, r.day);
     }
     draft.horses = StoredHorses(stores_.horses);
     for (HorseDraft& d : draft.horses) {
@@ -938,11 +935,9 @@ DatabaseFiles ChartDatabase::Rebuild() {
     draft.trainers = StoredPeople(stores_.trainers, trainers_.mask);
     draft.jockeys = StoredPeople(stores_.jockeys, jockeys_.mask);
   }
-
   AddNewHorsesAndPeople(draft);
-  const size_t old_races = draft.races.size();
   for (const NewRace& n : races_) {
-    draft.races.push_back(DraftOf(n));
+    races->held.push_back(DraftOf(n));
     full_keys.push_back(n.key);
   }
   std::sort(full_keys.begin(), full_keys.end());
@@ -952,27 +947,80 @@ DatabaseFiles ChartDatabase::Rebuild() {
   for (const auto& [key, partial] : partials_) {
     if (std::binary_search(full_keys.begin(), full_keys.end(), key)) continue;
     partial_keys_.push_back(key);  // in key order, as the map is
-    draft.races.push_back(LayOut(key, partial));
-    if (std::optional<DetailsBlock> b = PartialDetails(key, partial, draft.races.back()))
+    races->held.push_back(LayOut(key, partial));
+    if (std::optional<DetailsBlock> b = PartialDetails(key, partial, races->held.back()))
       partial_details_.push_back(std::move(*b));
   }
+  const size_t race_count = full_keys.size() + partial_keys_.size();
+  full_keys = {};
+  for (const RaceDraft& r : races->held) races->first_day = std::min(races->first_day, r.day);
+  races->held_new.assign(races->held.size(), true);
   if (canonical) {
-    Canonicalize(draft);
-    // A previous start elsewhere stays only where it lies before every race held.
-    DayNumber first = kNoDay;
-    for (const RaceDraft& r : draft.races) first = std::min(first, r.day);
-    for (RaceDraft& r : draft.races)
-      for (StarterDraft& st : r.starters)
-        if (!IsNoKey(st.previous_elsewhere) && KeyDay(st.previous_elsewhere) >= first) st.previous_elsewhere = kNoStart;
+    // Added tracks: old rows to codes, then the codes the races use, in order, to the
+    // free rows.
+    std::map<int, std::string> code_of_row;
+    for (const auto& [code, row] : added_tracks_) code_of_row[row] = code;
+    std::set<std::string> used;
+    for (const auto& [row, code] : code_of_row) {
+      bool uses = old_tracks[static_cast<size_t>(row)];
+      for (const RaceDraft& r : races->held) uses = uses || r.track == row;
+      if (uses) used.insert(code);
+    }
+    const std::vector<int> free = FreeTrackRows();
+    std::map<std::string, int> rows;
+    size_t k = 0;
+    for (const std::string& code : used) rows[code] = free[k++];
+    for (int t = 0; t <= kMaxTrackNumber; ++t) races->row_to[static_cast<size_t>(t)] = t;
+    for (const auto& [row, code] : code_of_row)
+      if (used.count(code)) races->row_to[static_cast<size_t>(row)] = rows[code];
+    for (RaceDraft& r : races->held) r.track = races->row_to[static_cast<size_t>(r.track)];
+    std::map<std::string, std::string> names;
+    for (const auto& [code, row] : rows) names[code] = added_track_names_[code];
+    added_tracks_ = rows;
+    added_track_names_ = names;
+    for (int t = 0; t <= kMaxTrackNumber; ++t)
+      races->moves[static_cast<size_t>(t)] = old_tracks[static_cast<size_t>(t)] && races->row_to[static_cast<size_t>(t)] != t;
+    if (races->charts && std::find(races->moves.begin(), races->moves.end(), true) != races->moves.end()) {
+      // The database's races whose row moves, held at their new rows.
+      StoredRaces stored(*races->charts);
+      RaceDraft r;
+      ChartKey key = 0;
+      while (stored.Next(r, key))
+        if (!(r.class_byte & kPartialRace) && races->moves[static_cast<size_t>(r.track)]) {
+          r.track = races->row_to[static_cast<size_t>(r.track)];
+          races->held.push_back(r);
+          races->held_new.push_back(false);
+        }
+    }
   }
-  if (draft.races.size() >= static_cast<size_t>(kChartMapLimit))
+  {
+    std::vector<size_t> order(races->held.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto key_of = [&](size_t i) {
+      const RaceDraft& r = races->held[i];
+      return MakeChartKey(r.day, r.track, r.race, 0);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key_of(a) < key_of(b); });
+    std::vector<RaceDraft> held;
+    std::vector<bool> held_new;
+    held.reserve(order.size());
+    for (size_t i : order) {
+      held.push_back(std::move(races->held[i]));
+      held_new.push_back(races->held_new[i]);
+    }
+    races->held = std::move(held);
+    races->held_new = std::move(held_new);
+  }
+  if (race_count >= static_cast<size_t>(kChartMapLimit))
     TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
+  if (canonical) {
+    races->horse_map.assign(size_t{kHorseNumberMax} + 1, 0);
+    races->trainer_map.assign(size_t{kTrainerNumberMask} + 1, 0);
+    races->jockey_map.assign(size_t{kJockeyNumberMask} + 1, 0);
+  }
 
-  // Races in key order: each horse's latest start, and the horse lists.
-  std::vector<uint32_t> order(draft.races.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key_of = [&](uint32_t i) { return MakeChartKey(draft.races[i].day, draft.races[i].track, draft.races[i].race, 0); };
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
+  // Races in key order: each horse's latest trainer and jockey, each person's starts
+  // for the horse lists (and, canonical, the new numbers).
   struct Latest {
     uint16_t trainer = 0;
     uint16_t jockey = 0;
@@ -981,41 +1029,61 @@ DatabaseFiles ChartDatabase::Rebuild() {
   };
   // By horse and person number: the tables are dense, so vectors (a full database
   // has millions of starts).
-  uint32_t highest = 0;
-  for (const HorseDraft& h : draft.horses) highest = std::max(highest, h.number);
+  uint32_t highest = 0;  // numbers renumbered in the canonical layout stay at or below it
+  for (const HorseDraft& h : draft.horses) highest = std::max(highest, h.number & kHorseNumberMax);
   std::vector<Latest> latest(size_t{highest} + 1);
   // Each person's starts as (horse, key) in key order: the last of a horse is its latest.
   std::vector<std::vector<std::pair<uint32_t, ChartKey>>> trainer_starts(size_t{kTrainerNumberMask} + 1),
       jockey_starts(size_t{kJockeyNumberMask} + 1);
-  {
-    std::vector<uint32_t> trainer_count(trainer_starts.size(), 0), jockey_count(jockey_starts.size(), 0);
-    for (const RaceDraft& r : draft.races)
-      for (const StarterDraft& st : r.starters) {
-        ++trainer_count[st.trainer & kTrainerNumberMask];
-        ++jockey_count[st.jockey & kJockeyNumberMask];
-      }
-    for (size_t n = 0; n < trainer_starts.size(); ++n) trainer_starts[n].reserve(trainer_count[n]);
-    for (size_t n = 0; n < jockey_starts.size(); ++n) jockey_starts[n].reserve(jockey_count[n]);
-  }
   int64_t records = 1;
-  for (uint32_t i : order) {
-    const RaceDraft& r = draft.races[i];
+  races->Walk([&](const RaceDraft& r, bool is_new) {
     records += static_cast<int64_t>(r.starters.size()) + 2;
+    const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
     for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
-      const ChartKey own = WithLineIndex(key_of(i), static_cast<int>(s + 1));
       if (st.horse == 0 || st.horse > highest) continue;
+      const ChartKey own = WithLineIndex(key, static_cast<int>(s + 1));
       // A start whose trainer or jockey is not known keeps the one known before it.
       Latest& l = latest[st.horse];
-      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, i >= old_races || canonical,
-           true};
+      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, is_new || canonical, true};
       trainer_starts[st.trainer & kTrainerNumberMask].emplace_back(st.horse, own);
       jockey_starts[st.jockey & kJockeyNumberMask].emplace_back(st.horse, own);
     }
-  }
+  });
   if (records > kChartRecordLimit)
     TooLarge("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
              std::to_string(kChartRecordLimit - 1));
+  if (canonical) {
+    // Only horses and people with a start, by their new numbers.
+    auto mapped16 = [](const std::vector<uint16_t>& m, uint16_t n) -> uint16_t { return n < m.size() ? m[n] : 0; };
+    std::vector<HorseDraft> horses;
+    for (HorseDraft& h : draft.horses) {
+      const uint32_t to = h.number <= kHorseNumberMax ? races->horse_map[h.number] : 0;
+      if (to == 0) continue;
+      h.number = to;
+      h.trainer = mapped16(races->trainer_map, h.trainer);
+      h.jockey = mapped16(races->jockey_map, h.jockey);
+      horses.push_back(std::move(h));
+    }
+    std::sort(horses.begin(), horses.end(), [](const HorseDraft& a, const HorseDraft& b) { return a.number < b.number; });
+    draft.horses = std::move(horses);
+    for (auto [people, map, registry] : {std::tuple{&draft.trainers, &races->trainer_map, &trainers_},
+                                         std::tuple{&draft.jockeys, &races->jockey_map, &jockeys_}}) {
+      std::vector<PersonDraft> kept;
+      for (PersonDraft& d : *people) {
+        const uint16_t n = mapped16(*map, d.number);
+        if (n == 0) continue;
+        d.number = n;
+        kept.push_back(std::move(d));
+      }
+      std::sort(kept.begin(), kept.end(), [](const PersonDraft& a, const PersonDraft& b) { return a.number < b.number; });
+      *people = std::move(kept);
+      std::unordered_map<std::string, uint16_t> keys;
+      for (const auto& [key, number] : registry->by_key)
+        if (const uint16_t n = mapped16(*map, number)) keys.emplace(key, n);
+      registry->by_key = std::move(keys);
+    }
+  }
   for (HorseDraft& h : draft.horses) {
     const Latest& l = latest[h.number];
     // A horse that runs in the draft takes its latest start from it; the others keep
@@ -1026,6 +1094,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
       h.jockey = l.jockey;
     }
   }
+  latest = {};
   std::vector<uint32_t> seen(size_t{highest} + 1, 0);
   uint32_t stamp = 0;
   for (auto [people, starts] : {std::pair{&draft.trainers, &trainer_starts}, std::pair{&draft.jockeys, &jockey_starts}}) {
@@ -1036,15 +1105,19 @@ DatabaseFiles ChartDatabase::Rebuild() {
       all.push_back(&p.horses);
     }
     FitLists(all);
+    *starts = {};
   }
   if (draft.horses.size() >= static_cast<size_t>(kHorseNumberLimit))
     TooLarge("more than " + std::to_string(kHorseNumberLimit - 1) + " horses");
 
-  // A starter without an earlier start of its horse in the draft keeps what its old
-  // record held, or the chart's last start (previous_elsewhere).
-  DatabaseImage image = DatabaseImage::Build(draft);
+  // A starter without an earlier start of its horse keeps what its old record held,
+  // or the chart's last start (previous_elsewhere).
+  StreamedImage image = BuildFromWalk(draft, [races](const std::function<void(const RaceDraft&)>& visit) {
+    races->Walk([&](const RaceDraft& r, bool) { visit(r); });
+  });
   DatabaseFiles out;
   out.files = std::move(image.files);
+  out.streamed["CHART.IDX"] = {image.chart_bytes, std::move(image.chart_pieces)};
   out.rebuilt = true;
   return out;
 }

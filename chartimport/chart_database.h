@@ -178,7 +178,6 @@ class ChartDatabase {
                          std::vector<std::string>& notes);
   int TrackOfLine(const PastRace& race);
   void ReadAddedTracks();
-  void Canonicalize(DatabaseDraft& draft);
   template <typename Draft>
   void AddNewHorsesAndPeople(Draft& draft) const;
   uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes) {
