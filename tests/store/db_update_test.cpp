@@ -3,12 +3,14 @@
 // the very bytes a whole build writes with those entries as its second runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "store/db_reader.h"
 #include "store/db_writer.h"
+#include "store/store_error.h"
 #include "store/stores.h"
 #include "store/text.h"
 #include "support/temp_dir.h"
@@ -192,6 +194,40 @@ TEST(StoredDatabase, ReadBackAndWrittenAgainGivesTheSameBytesInKeyOrder) {
   EXPECT_EQ(std::vector<uint8_t>(rewritten.files.at("CHART.MAP").begin() + kChartMapEntrySize,
                                  rewritten.files.at("CHART.MAP").end()),
             std::vector<uint8_t>(one_run.begin() + kChartMapEntrySize, one_run.end()));
+}
+
+// A build from a walk of the races in key order gives Build's bytes, CHART.IDX among
+// them as its pieces; a race out of order is refused.
+TEST(StoredDatabase, ABuildFromAWalkOfTheRacesGivesTheBytesOfABuild) {
+  DatabaseDraft draft = Racing(8, 30, 6);
+  draft.races[3].starters.front().previous_elsewhere = MakeChartKey(15000, 3, 4, 2);
+  draft.races[6].details = RaceDetails{};
+  draft.races[6].details->race_name = "Walked Stakes";
+  for (auto* people : {&draft.trainers, &draft.jockeys})
+    for (PersonDraft& p : *people) p.horses = {static_cast<int32_t>(p.number), 3};
+  const DatabaseImage built = DatabaseImage::Build(draft);
+  std::vector<RaceDraft> races = draft.races;
+  std::sort(races.begin(), races.end(), [](const RaceDraft& a, const RaceDraft& b) {
+    return MakeChartKey(a.day, a.track, a.race, 0) < MakeChartKey(b.day, b.track, b.race, 0);
+  });
+  draft.races.clear();
+  auto walk = [&](const std::function<void(const RaceDraft&)>& visit) {
+    for (const RaceDraft& r : races) visit(r);
+  };
+  const StreamedImage walked = BuildFromWalk(draft, walk);
+  std::vector<uint8_t> chart;
+  walked.chart_pieces([&](std::string_view piece) { chart.insert(chart.end(), piece.begin(), piece.end()); });
+  EXPECT_EQ(chart, built.files.at("CHART.IDX"));
+  EXPECT_EQ(walked.chart_bytes, chart.size());
+  for (const auto& [name, bytes] : built.files) {
+    if (name == "CHART.IDX") continue;
+    ASSERT_TRUE(walked.files.count(name)) << name;
+    EXPECT_EQ(walked.files.at(name), bytes) << name;
+  }
+  EXPECT_EQ(walked.files.size() + 1, built.files.size());
+
+  std::swap(races[2], races[3]);
+  EXPECT_THROW(BuildFromWalk(draft, walk), FormatError);
 }
 
 }  // namespace
