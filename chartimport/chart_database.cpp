@@ -829,8 +829,6 @@ ChartDatabase::Partial ChartDatabase::HeldPartial(ChartKey key, const RaceDraft&
 
 // ---- the rebuild: everything, old and new, through the writer into one first run ----
 
-namespace {
-
 // The races of a rebuild, walked in key order as often as the writer needs them: the
 // database's charts read from its files as they are met, the new races, the partial
 // races and the database's races whose track row moves held in memory. In the
@@ -868,6 +866,26 @@ struct RebuildRaces {
     }
   }
 
+  // The held races in key order.
+  void SortHeld() {
+    std::vector<size_t> order(held.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto key_of = [&](size_t i) {
+      const RaceDraft& r = held[i];
+      return MakeChartKey(r.day, r.track, r.race, 0);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key_of(a) < key_of(b); });
+    std::vector<RaceDraft> sorted;
+    std::vector<bool> sorted_new;
+    sorted.reserve(order.size());
+    for (size_t i : order) {
+      sorted.push_back(std::move(held[i]));
+      sorted_new.push_back(held_new[i]);
+    }
+    held = std::move(sorted);
+    held_new = std::move(sorted_new);
+  }
+
   // Calls visit(race, new) for each race in key order; `new` tells a race this run
   // brings (a new chart or a partial race) from one the database holds.
   template <typename Visit>
@@ -900,20 +918,15 @@ struct RebuildRaces {
   }
 };
 
-}  // namespace
-
-DatabaseFiles ChartDatabase::Rebuild() {
-  const bool canonical = Canonical();
-  auto races = std::make_shared<RebuildRaces>();
-  races->canonical = canonical;
+// The races of a rebuild gathered: the database's partial races merged with what this
+// run's lines say, its charts left in its files (the rows they use in `old_tracks`),
+// the new races and the partial races laid out in `races.held`; the database's horses
+// and people with the new ones in `draft`. Gives the number of races.
+size_t ChartDatabase::GatherRaces(RebuildRaces& races, DatabaseDraft& draft,
+                                  std::array<bool, kMaxTrackNumber + 1>& old_tracks) {
   std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
-  std::array<bool, kMaxTrackNumber + 1> old_tracks{};  // rows the database's charts use
-  DatabaseDraft draft;
-
-  // The database's races: its partial races merged with what this run's lines say,
-  // its charts left in the files.
   if (existing_) {
-    races->charts = &stores_.charts;
+    races.charts = &stores_.charts;
     StoredRaces stored(stores_.charts);
     full_keys.reserve(static_cast<size_t>(stored.Count()));
     RaceDraft r;
@@ -925,7 +938,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
       }
       full_keys.push_back(key);
       old_tracks[static_cast<size_t>(r.track)] = true;
-      races->first_day = std::min(races->first_day, r.day);
+      races.first_day = std::min(races.first_day, r.day);
     }
     draft.horses = StoredHorses(stores_.horses);
     for (HorseDraft& d : draft.horses) {
@@ -937,7 +950,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   }
   AddNewHorsesAndPeople(draft);
   for (const NewRace& n : races_) {
-    races->held.push_back(DraftOf(n));
+    races.held.push_back(DraftOf(n));
     full_keys.push_back(n.key);
   }
   std::sort(full_keys.begin(), full_keys.end());
@@ -947,80 +960,91 @@ DatabaseFiles ChartDatabase::Rebuild() {
   for (const auto& [key, partial] : partials_) {
     if (std::binary_search(full_keys.begin(), full_keys.end(), key)) continue;
     partial_keys_.push_back(key);  // in key order, as the map is
-    races->held.push_back(LayOut(key, partial));
-    if (std::optional<DetailsBlock> b = PartialDetails(key, partial, races->held.back()))
+    races.held.push_back(LayOut(key, partial));
+    if (std::optional<DetailsBlock> b = PartialDetails(key, partial, races.held.back()))
       partial_details_.push_back(std::move(*b));
   }
   const size_t race_count = full_keys.size() + partial_keys_.size();
-  full_keys = {};
-  for (const RaceDraft& r : races->held) races->first_day = std::min(races->first_day, r.day);
-  races->held_new.assign(races->held.size(), true);
-  if (canonical) {
-    // Added tracks: old rows to codes, then the codes the races use, in order, to the
-    // free rows.
-    std::map<int, std::string> code_of_row;
-    for (const auto& [code, row] : added_tracks_) code_of_row[row] = code;
-    std::set<std::string> used;
-    for (const auto& [row, code] : code_of_row) {
-      bool uses = old_tracks[static_cast<size_t>(row)];
-      for (const RaceDraft& r : races->held) uses = uses || r.track == row;
-      if (uses) used.insert(code);
-    }
-    const std::vector<int> free = FreeTrackRows();
-    std::map<std::string, int> rows;
-    size_t k = 0;
-    for (const std::string& code : used) rows[code] = free[k++];
-    for (int t = 0; t <= kMaxTrackNumber; ++t) races->row_to[static_cast<size_t>(t)] = t;
-    for (const auto& [row, code] : code_of_row)
-      if (used.count(code)) races->row_to[static_cast<size_t>(row)] = rows[code];
-    for (RaceDraft& r : races->held) r.track = races->row_to[static_cast<size_t>(r.track)];
-    std::map<std::string, std::string> names;
-    for (const auto& [code, row] : rows) names[code] = added_track_names_[code];
-    added_tracks_ = rows;
-    added_track_names_ = names;
-    for (int t = 0; t <= kMaxTrackNumber; ++t)
-      races->moves[static_cast<size_t>(t)] = old_tracks[static_cast<size_t>(t)] && races->row_to[static_cast<size_t>(t)] != t;
-    if (races->charts && std::find(races->moves.begin(), races->moves.end(), true) != races->moves.end()) {
-      // The database's races whose row moves, held at their new rows.
-      StoredRaces stored(*races->charts);
-      RaceDraft r;
-      ChartKey key = 0;
-      while (stored.Next(r, key))
-        if (!(r.class_byte & kPartialRace) && races->moves[static_cast<size_t>(r.track)]) {
-          r.track = races->row_to[static_cast<size_t>(r.track)];
-          races->held.push_back(r);
-          races->held_new.push_back(false);
-        }
-    }
-  }
-  {
-    std::vector<size_t> order(races->held.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    auto key_of = [&](size_t i) {
-      const RaceDraft& r = races->held[i];
-      return MakeChartKey(r.day, r.track, r.race, 0);
-    };
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key_of(a) < key_of(b); });
-    std::vector<RaceDraft> held;
-    std::vector<bool> held_new;
-    held.reserve(order.size());
-    for (size_t i : order) {
-      held.push_back(std::move(races->held[i]));
-      held_new.push_back(races->held_new[i]);
-    }
-    races->held = std::move(held);
-    races->held_new = std::move(held_new);
-  }
-  if (race_count >= static_cast<size_t>(kChartMapLimit))
-    TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
-  if (canonical) {
-    races->horse_map.assign(size_t{kHorseNumberMax} + 1, 0);
-    races->trainer_map.assign(size_t{kTrainerNumberMask} + 1, 0);
-    races->jockey_map.assign(size_t{kJockeyNumberMask} + 1, 0);
-  }
+  for (const RaceDraft& r : races.held) races.first_day = std::min(races.first_day, r.day);
+  return race_count;
+}
 
-  // Races in key order: each horse's latest trainer and jockey, each person's starts
-  // for the horse lists (and, canonical, the new numbers).
+// The canonical rows of the added tracks: the codes the races use, in code order, on
+// the free rows. The held races take their new rows; the database's races whose row
+// moves are held too, at their new rows.
+void ChartDatabase::PlaceAddedTracks(RebuildRaces& races, const std::array<bool, kMaxTrackNumber + 1>& old_tracks) {
+  std::map<int, std::string> code_of_row;
+  for (const auto& [code, row] : added_tracks_) code_of_row[row] = code;
+  std::set<std::string> used;
+  for (const auto& [row, code] : code_of_row) {
+    bool uses = old_tracks[static_cast<size_t>(row)];
+    for (const RaceDraft& r : races.held) uses = uses || r.track == row;
+    if (uses) used.insert(code);
+  }
+  const std::vector<int> free = FreeTrackRows();
+  std::map<std::string, int> rows;
+  size_t k = 0;
+  for (const std::string& code : used) rows[code] = free[k++];
+  for (int t = 0; t <= kMaxTrackNumber; ++t) races.row_to[static_cast<size_t>(t)] = t;
+  for (const auto& [row, code] : code_of_row)
+    if (used.count(code)) races.row_to[static_cast<size_t>(row)] = rows[code];
+  for (RaceDraft& r : races.held) r.track = races.row_to[static_cast<size_t>(r.track)];
+  std::map<std::string, std::string> names;
+  for (const auto& [code, row] : rows) names[code] = added_track_names_[code];
+  added_tracks_ = rows;
+  added_track_names_ = names;
+  for (int t = 0; t <= kMaxTrackNumber; ++t)
+    races.moves[static_cast<size_t>(t)] = old_tracks[static_cast<size_t>(t)] && races.row_to[static_cast<size_t>(t)] != t;
+  if (races.charts && std::find(races.moves.begin(), races.moves.end(), true) != races.moves.end()) {
+    // The database's races whose row moves, held at their new rows.
+    StoredRaces stored(*races.charts);
+    RaceDraft r;
+    ChartKey key = 0;
+    while (stored.Next(r, key))
+      if (!(r.class_byte & kPartialRace) && races.moves[static_cast<size_t>(r.track)]) {
+        r.track = races.row_to[static_cast<size_t>(r.track)];
+        races.held.push_back(r);
+        races.held_new.push_back(false);
+      }
+  }
+}
+
+// Only horses and people with a start, by their new numbers; the person keys follow.
+void ChartDatabase::RenumberHorsesAndPeople(DatabaseDraft& draft, const RebuildRaces& races) {
+  auto mapped16 = [](const std::vector<uint16_t>& m, uint16_t n) -> uint16_t { return n < m.size() ? m[n] : 0; };
+  std::vector<HorseDraft> horses;
+  for (HorseDraft& h : draft.horses) {
+    const uint32_t to = h.number <= kHorseNumberMax ? races.horse_map[h.number] : 0;
+    if (to == 0) continue;
+    h.number = to;
+    h.trainer = mapped16(races.trainer_map, h.trainer);
+    h.jockey = mapped16(races.jockey_map, h.jockey);
+    horses.push_back(std::move(h));
+  }
+  std::sort(horses.begin(), horses.end(), [](const HorseDraft& a, const HorseDraft& b) { return a.number < b.number; });
+  draft.horses = std::move(horses);
+  for (auto [people, map, registry] : {std::tuple{&draft.trainers, &races.trainer_map, &trainers_},
+                                       std::tuple{&draft.jockeys, &races.jockey_map, &jockeys_}}) {
+    std::vector<PersonDraft> kept;
+    for (PersonDraft& d : *people) {
+      const uint16_t n = mapped16(*map, d.number);
+      if (n == 0) continue;
+      d.number = n;
+      kept.push_back(std::move(d));
+    }
+    std::sort(kept.begin(), kept.end(), [](const PersonDraft& a, const PersonDraft& b) { return a.number < b.number; });
+    *people = std::move(kept);
+    std::unordered_map<std::string, uint16_t> keys;
+    for (const auto& [key, number] : registry->by_key)
+      if (const uint16_t n = mapped16(*map, number)) keys.emplace(key, n);
+    registry->by_key = std::move(keys);
+  }
+}
+
+// Races in key order: each horse's latest trainer and jockey, each person's horse list
+// (and, canonical, the new numbers of horses and people).
+void ChartDatabase::DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& races) {
+  const bool canonical = races.canonical;
   struct Latest {
     uint16_t trainer = 0;
     uint16_t jockey = 0;
@@ -1036,7 +1060,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   std::vector<std::vector<std::pair<uint32_t, ChartKey>>> trainer_starts(size_t{kTrainerNumberMask} + 1),
       jockey_starts(size_t{kJockeyNumberMask} + 1);
   int64_t records = 1;
-  races->Walk([&](const RaceDraft& r, bool is_new) {
+  races.Walk([&](const RaceDraft& r, bool is_new) {
     records += static_cast<int64_t>(r.starters.size()) + 2;
     const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
     for (size_t s = 0; s < r.starters.size(); ++s) {
@@ -1053,37 +1077,7 @@ DatabaseFiles ChartDatabase::Rebuild() {
   if (records > kChartRecordLimit)
     TooLarge("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
              std::to_string(kChartRecordLimit - 1));
-  if (canonical) {
-    // Only horses and people with a start, by their new numbers.
-    auto mapped16 = [](const std::vector<uint16_t>& m, uint16_t n) -> uint16_t { return n < m.size() ? m[n] : 0; };
-    std::vector<HorseDraft> horses;
-    for (HorseDraft& h : draft.horses) {
-      const uint32_t to = h.number <= kHorseNumberMax ? races->horse_map[h.number] : 0;
-      if (to == 0) continue;
-      h.number = to;
-      h.trainer = mapped16(races->trainer_map, h.trainer);
-      h.jockey = mapped16(races->jockey_map, h.jockey);
-      horses.push_back(std::move(h));
-    }
-    std::sort(horses.begin(), horses.end(), [](const HorseDraft& a, const HorseDraft& b) { return a.number < b.number; });
-    draft.horses = std::move(horses);
-    for (auto [people, map, registry] : {std::tuple{&draft.trainers, &races->trainer_map, &trainers_},
-                                         std::tuple{&draft.jockeys, &races->jockey_map, &jockeys_}}) {
-      std::vector<PersonDraft> kept;
-      for (PersonDraft& d : *people) {
-        const uint16_t n = mapped16(*map, d.number);
-        if (n == 0) continue;
-        d.number = n;
-        kept.push_back(std::move(d));
-      }
-      std::sort(kept.begin(), kept.end(), [](const PersonDraft& a, const PersonDraft& b) { return a.number < b.number; });
-      *people = std::move(kept);
-      std::unordered_map<std::string, uint16_t> keys;
-      for (const auto& [key, number] : registry->by_key)
-        if (const uint16_t n = mapped16(*map, number)) keys.emplace(key, n);
-      registry->by_key = std::move(keys);
-    }
-  }
+  if (races.canonical) RenumberHorsesAndPeople(draft, races);
   for (HorseDraft& h : draft.horses) {
     const Latest& l = latest[h.number];
     // A horse that runs in the draft takes its latest start from it; the others keep
@@ -1107,6 +1101,26 @@ DatabaseFiles ChartDatabase::Rebuild() {
     FitLists(all);
     *starts = {};
   }
+}
+
+DatabaseFiles ChartDatabase::Rebuild() {
+  const bool canonical = Canonical();
+  auto races = std::make_shared<RebuildRaces>();
+  races->canonical = canonical;
+  DatabaseDraft draft;
+  std::array<bool, kMaxTrackNumber + 1> old_tracks{};  // rows the database's charts use
+  const size_t race_count = GatherRaces(*races, draft, old_tracks);
+  races->held_new.assign(races->held.size(), true);
+  if (canonical) PlaceAddedTracks(*races, old_tracks);
+  races->SortHeld();
+  if (race_count >= static_cast<size_t>(kChartMapLimit))
+    TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
+  if (canonical) {
+    races->horse_map.assign(size_t{kHorseNumberMax} + 1, 0);
+    races->trainer_map.assign(size_t{kTrainerNumberMask} + 1, 0);
+    races->jockey_map.assign(size_t{kJockeyNumberMask} + 1, 0);
+  }
+  DeriveHorsesAndLists(draft, *races);
   if (draft.horses.size() >= static_cast<size_t>(kHorseNumberLimit))
     TooLarge("more than " + std::to_string(kHorseNumberLimit - 1) + " horses");
 

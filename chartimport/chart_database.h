@@ -35,6 +35,8 @@ namespace turfbook::chartimport {
 // The list of the chart's person keys and the numbers they got (kPersonKeysFile) is
 // kept in the data folder beside the twelve files, so that the next import knows them.
 
+struct RebuildRaces;
+
 struct DayOutcome {
   size_t races = 0;        // races added
   size_t starters = 0;     // their starters
@@ -191,6 +193,11 @@ class ChartDatabase {
   bool NeedsRebuild() const;
   DatabaseFiles Update();
   DatabaseFiles Rebuild();
+  // The steps of Rebuild.
+  size_t GatherRaces(RebuildRaces& races, DatabaseDraft& draft, std::array<bool, kMaxTrackNumber + 1>& old_tracks);
+  void PlaceAddedTracks(RebuildRaces& races, const std::array<bool, kMaxTrackNumber + 1>& old_tracks);
+  void RenumberHorsesAndPeople(DatabaseDraft& draft, const RebuildRaces& races);
+  void DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& races);
   // The bytes of the files the data folder holds now are `files`'.
   bool SameAsFolder(const DatabaseFiles& files) const;
   // DETAILS.UPD, or both details files when `whole` (DETAILS.DAT into `files.streamed`
