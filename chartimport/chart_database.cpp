@@ -241,24 +241,21 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
       }
     }
     added_keys_[key] = true;
-    // The details go into their block at once; the race's copy keeps none.
+    // The details go into their block at once.
     RaceDetails details = race.details;
     details.key = key;
     for (const ChartStarter& s : race.starters) details.starters.push_back(s.details);
-    NewRace added{key, race, {}, EncodeDetailsBlock(details)};
-    added.race.details = {};
-    for (ChartStarter& s : added.race.starters) s.details = {};
-    for (const ChartStarter& s : race.starters) {
-      NewStarter n;
-      n.horse = HorseNumber(s, notes);
-      n.trainer = PersonNumber(trainers_, s.trainer, day.path, outcome.warnings);
-      n.jockey = PersonNumber(jockeys_, s.jockey, day.path, outcome.warnings);
-      added.starters.push_back(n);
+    // The race as the writer takes it, each starter numbered.
+    NewRace added{key, DraftOf(key, race), {}, EncodeDetailsBlock(details)};
+    for (size_t i = 0; i < race.starters.size(); ++i) {
+      const ChartStarter& s = race.starters[i];
+      StarterDraft& d = added.race.starters[i];
+      d.horse = HorseNumber(s, notes);
+      d.trainer = PersonNumber(trainers_, s.trainer, day.path, outcome.warnings);
+      d.jockey = PersonNumber(jockeys_, s.jockey, day.path, outcome.warnings);
+      added.last_start.push_back(s.last_start);
     }
-    // The starters point into the race's own copy, whose buffer moves with it.
     races_.push_back(std::move(added));
-    NewRace& stored = races_.back();
-    for (size_t i = 0; i < stored.starters.size(); ++i) stored.starters[i].chart = &stored.race.starters[i];
     ++outcome.races;
     outcome.starters += race.starters.size();
   }
@@ -267,8 +264,9 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
   // runs through its own start there.
   for (const NewRace& n : races_) {
     if (KeyDay(n.key) != day.day || SplitKeyWord(KeyLowWord(n.key)).track != day.track) continue;
-    for (const NewStarter& s : n.starters) {
-      const ChartKey last = s.chart->last_start;
+    for (size_t i = 0; i < n.race.starters.size(); ++i) {
+      const StarterDraft& s = n.race.starters[i];
+      const ChartKey last = n.last_start[i];
       if (IsNoKey(last)) continue;
       const ChartKey key = last & ~ChartKey{0x1F};
       if (added_keys_.count(key)) continue;
@@ -385,21 +383,23 @@ bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
 
 // The races the old files hold, carried over as they are stored, and the new ones.
 void ChartDatabase::DetailsFiles(bool whole, DatabaseFiles& files) const {
-  std::vector<DetailsBlock> added;
-  added.reserve(races_.size());
-  for (const NewRace& n : races_) added.push_back(n.details);
+  auto added = [&] {
+    std::vector<DetailsBlock> blocks;
+    blocks.reserve(races_.size());
+    for (const NewRace& n : races_) blocks.push_back(n.details);
+    return blocks;
+  };
   if (whole) {
     // The whole DETAILS.DAT, hundreds of MB for a large database, is written as it is
     // made from the old files.
-    if (std::shared_ptr<const DetailsFileStream> plan = DetailsFileStream::Plan(old_details_, added)) {
+    if (std::shared_ptr<const DetailsFileStream> plan = DetailsFileStream::Plan(old_details_, added())) {
       files.streamed[kDetailsFile] = {plan->Size(), [plan](const auto& put) { plan->Put(put); }};
       files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
       return;
     }
   }
   // A new race's chart replaces what the file held for its key.
-  for (auto& [name, bytes] : DetailsFilesAfter(old_details_, std::move(added), true, whole))
-    files.files[name] = std::move(bytes);
+  for (auto& [name, bytes] : DetailsFilesAfter(old_details_, added(), true, whole)) files.files[name] = std::move(bytes);
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an
@@ -417,28 +417,25 @@ void ChartDatabase::AddNewHorsesAndPeople(Draft& draft) const {
   for (const NewPerson& p : jockeys_.added) draft.jockeys.push_back({p.number, p.name, {}});
 }
 
-RaceDraft ChartDatabase::DraftOf(const NewRace& n) {
+RaceDraft ChartDatabase::DraftOf(ChartKey key, const ChartRace& race) {
   RaceDraft r;
-  r.day = KeyDay(n.key);
-  const KeyWordParts parts = SplitKeyWord(KeyLowWord(n.key));
+  r.day = KeyDay(key);
+  const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
   r.track = parts.track;
   r.race = parts.race;
-  r.distance = n.race.distance;
-  r.surface = n.race.surface;
-  r.variant = n.race.variant;
-  r.final_time = n.race.final_time;
-  r.par = {n.race.par, n.race.par, n.race.par};
-  r.class_flags = n.race.class_flags;
-  r.price = n.race.price;
-  for (const NewStarter& s : n.starters) {
+  r.distance = race.distance;
+  r.surface = race.surface;
+  r.variant = race.variant;
+  r.final_time = race.final_time;
+  r.par = {race.par, race.par, race.par};
+  r.class_flags = race.class_flags;
+  r.price = race.price;
+  for (const ChartStarter& s : race.starters) {
     StarterDraft d;
-    d.horse = s.horse;
-    d.trainer = s.trainer;
-    d.jockey = s.jockey;
-    d.finish = s.chart->finish;
-    d.margin = s.chart->margin;
-    d.partial = s.chart->partial;
-    d.final_figure = s.chart->final_figure;
+    d.finish = s.finish;
+    d.margin = s.margin;
+    d.partial = s.partial;
+    d.final_figure = s.final_figure;
     // The chart's last start is a start of the horse's own (a partial race where the
     // database holds no chart of it), which the chain reaches.
     d.previous_elsewhere = kNoStart;
@@ -771,11 +768,12 @@ DatabaseFiles ChartDatabase::Update() {
   UpdateDraft update;
   ListSeeds trainer_seeds, jockey_seeds;
   for (const NewRace& n : races_) {
-    update.races.push_back(DraftOf(n));
-    for (size_t i = 0; i < n.starters.size(); ++i) {
+    update.races.push_back(n.race);
+    for (size_t i = 0; i < n.race.starters.size(); ++i) {
+      const StarterDraft& st = n.race.starters[i];
       const ChartKey own = WithLineIndex(n.key, static_cast<int>(i + 1));
-      trainer_seeds[n.starters[i].trainer][n.starters[i].horse] = own;
-      jockey_seeds[n.starters[i].jockey][n.starters[i].horse] = own;
+      trainer_seeds[st.trainer][st.horse] = own;
+      jockey_seeds[st.jockey][st.horse] = own;
     }
   }
   AddNewHorsesAndPeople(update);
@@ -950,7 +948,7 @@ size_t ChartDatabase::GatherRaces(RebuildRaces& races, DatabaseDraft& draft,
   }
   AddNewHorsesAndPeople(draft);
   for (const NewRace& n : races_) {
-    races.held.push_back(DraftOf(n));
+    races.held.push_back(n.race);
     full_keys.push_back(n.key);
   }
   std::sort(full_keys.begin(), full_keys.end());

@@ -102,16 +102,10 @@ class ChartDatabase {
   DatabaseFiles Build(bool rebuild);
 
  private:
-  struct NewStarter {
-    uint32_t horse = 0;
-    uint16_t trainer = 0;
-    uint16_t jockey = 0;
-    const ChartStarter* chart = nullptr;
-  };
   struct NewRace {
     ChartKey key = 0;
-    ChartRace race;  // without its details, which are in `details`
-    std::vector<NewStarter> starters;
+    RaceDraft race;                    // as the writer takes it, without its details
+    std::vector<ChartKey> last_start;  // by starter: its horse's last start the chart names
     DetailsBlock details;
   };
   struct NewHorse {
@@ -169,7 +163,8 @@ class ChartDatabase {
     std::map<uint32_t, StartFacts> starts;  // by horse number
   };
 
-  static RaceDraft DraftOf(const NewRace& race);
+  // A chart race as the writer takes it, its starters not yet numbered.
+  static RaceDraft DraftOf(ChartKey key, const ChartRace& race);
   static void Merge(Partial& into, const Partial& from);
   Partial HeldPartial(ChartKey key, const RaceDraft& stored) const;
   RaceDraft LayOut(ChartKey key, const Partial& p) const;
