@@ -15,6 +15,7 @@
 #include "chartimport/person_keys.h"
 #include "store/card_file.h"
 #include "store/db_reader.h"
+#include "store/horse_lists.h"
 #include "store/db_writer.h"
 #include "store/charts.h"
 #include "store/store_error.h"
@@ -35,58 +36,6 @@ std::string TrimmedName(std::string_view name) { return std::string(TrimmedRight
 
 // One person's horses with the key of their latest start with that person.
 using ListSeeds = std::unordered_map<uint16_t, std::unordered_map<uint32_t, ChartKey>>;
-
-// Horses newest first (by their latest start with the person; a horse met later in
-// a list keeps its place), at most kMaxListHorses.
-std::vector<int32_t> OrderedList(const std::unordered_map<uint32_t, ChartKey>& seeds,
-                                 const std::vector<int32_t>& older) {
-  std::vector<std::pair<ChartKey, uint32_t>> order;
-  order.reserve(seeds.size());
-  for (const auto& [horse, key] : seeds) order.emplace_back(key, horse);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-  });
-  std::vector<int32_t> list;
-  for (const auto& [key, horse] : order) list.push_back(static_cast<int32_t>(horse));
-  for (int32_t h : older)
-    if (h > 0 && !seeds.count(static_cast<uint32_t>(h))) list.push_back(h);
-  if (list.size() > kMaxListHorses) list.resize(kMaxListHorses);
-  return list;
-}
-
-// The horses of a person's starts, given as (horse, key) in key order: each by its
-// latest start with the person, newest first (the same order as OrderedList, as no
-// two starts share a key). `seen` is indexed by horse and holds no `stamp` before.
-std::vector<int32_t> NewestFirst(const std::vector<std::pair<uint32_t, ChartKey>>& starts,
-                                 std::vector<uint32_t>& seen, uint32_t stamp) {
-  std::vector<int32_t> list;
-  for (auto it = starts.rbegin(); it != starts.rend() && list.size() < kMaxListHorses; ++it) {
-    if (seen[it->first] == stamp) continue;
-    seen[it->first] = stamp;
-    list.push_back(static_cast<int32_t>(it->first));
-  }
-  return list;
-}
-
-// Cuts the longest lists from their oldest end until all of them fit the list file:
-// the largest length limit under which they do.
-void FitLists(std::vector<std::vector<int32_t>*>& lists) {
-  auto positions = [&](size_t cap) {
-    int64_t n = 1;
-    for (const auto* l : lists)
-      if (!l->empty()) n += 1 + static_cast<int64_t>(std::min(cap, l->size()));
-    return n;
-  };
-  if (positions(kMaxListHorses) <= kHorseListPositions) return;
-  size_t lo = 1, hi = kMaxListHorses;
-  while (lo < hi) {
-    const size_t mid = (lo + hi + 1) / 2;
-    if (positions(mid) <= kHorseListPositions) lo = mid;
-    else hi = mid - 1;
-  }
-  for (auto* l : lists)
-    if (l->size() > lo) l->resize(lo);
-}
 
 }  // namespace
 
@@ -786,10 +735,10 @@ DatabaseFiles ChartDatabase::Update() {
     for (uint32_t n = 1; n < people->next; ++n) {
       std::vector<int32_t> old = n < reg.MapEntryCount() ? reg.ReadHorseList(n) : std::vector<int32_t>{};
       auto s = seeds->find(static_cast<uint16_t>(n));
-      (*lists)[n] = s == seeds->end() ? std::move(old) : OrderedList(s->second, old);
+      (*lists)[n] = s == seeds->end() ? std::move(old) : ListAfterNewStarts(s->second, old);
       all.push_back(&(*lists)[n]);
     }
-    FitLists(all);
+    FitListsToFile(all);
   }
   DatabaseUpdate written = AppendToDatabase(stores_, folder_, update);
   DatabaseFiles out;
@@ -1054,9 +1003,7 @@ void ChartDatabase::DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& rac
   uint32_t highest = 0;  // numbers renumbered in the canonical layout stay at or below it
   for (const HorseDraft& h : draft.horses) highest = std::max(highest, h.number & kHorseNumberMax);
   std::vector<Latest> latest(size_t{highest} + 1);
-  // Each person's starts as (horse, key) in key order: the last of a horse is its latest.
-  std::vector<std::vector<std::pair<uint32_t, ChartKey>>> trainer_starts(size_t{kTrainerNumberMask} + 1),
-      jockey_starts(size_t{kJockeyNumberMask} + 1);
+  HorseListStarts starts(highest);
   int64_t records = 1;
   races.Walk([&](const RaceDraft& r, bool is_new) {
     records += static_cast<int64_t>(r.starters.size()) + 2;
@@ -1068,8 +1015,7 @@ void ChartDatabase::DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& rac
       // A start whose trainer or jockey is not known keeps the one known before it.
       Latest& l = latest[st.horse];
       l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, is_new || canonical, true};
-      trainer_starts[st.trainer & kTrainerNumberMask].emplace_back(st.horse, own);
-      jockey_starts[st.jockey & kJockeyNumberMask].emplace_back(st.horse, own);
+      starts.Add(st.trainer, st.jockey, st.horse, own);
     }
   });
   if (records > kChartRecordLimit)
@@ -1087,18 +1033,9 @@ void ChartDatabase::DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& rac
     }
   }
   latest = {};
-  std::vector<uint32_t> seen(size_t{highest} + 1, 0);
-  uint32_t stamp = 0;
-  for (auto [people, starts] : {std::pair{&draft.trainers, &trainer_starts}, std::pair{&draft.jockeys, &jockey_starts}}) {
-    std::vector<std::vector<int32_t>*> all;
-    for (PersonDraft& p : *people) {
-      const std::vector<std::pair<uint32_t, ChartKey>>& mine = (*starts)[p.number];
-      if (!mine.empty()) p.horses = NewestFirst(mine, seen, ++stamp);
-      all.push_back(&p.horses);
-    }
-    FitLists(all);
-    *starts = {};
-  }
+  // The import's lists: by the key of the latest start, the longest cut to fit.
+  starts.MakeLists(true, draft.trainers, HorseListPolicy{});
+  starts.MakeLists(false, draft.jockeys, HorseListPolicy{});
 }
 
 DatabaseFiles ChartDatabase::Rebuild() {
