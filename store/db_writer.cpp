@@ -523,7 +523,7 @@ StreamedImage BuildFromWalk(const DatabaseDraft& draft, const RaceWalk& walk) {
   image.chart_bytes = static_cast<uint64_t>(rec) * kChartRecordSize;
   const uint32_t highest = horses.highest;
   image.chart_pieces = [walk, highest](const std::function<void(std::string_view)>& put) {
-    constexpr size_t kPiece = size_t{4} << 20;
+    constexpr size_t kPiece = size_t{1} << 20;
     std::vector<ChartKey> latest(size_t{highest} + 1, kNoStart);
     std::vector<uint8_t> out(kChartRecordSize, 0);  // record 0
     out.reserve(kPiece + 64 * kChartRecordSize);

@@ -151,7 +151,7 @@ struct StreamedImage {
   // Every file but CHART.IDX, as DatabaseImage::Build writes them.
   std::map<std::string, std::vector<uint8_t>> files;
   uint64_t chart_bytes = 0;  // CHART.IDX's size
-  // Gives CHART.IDX's bytes to `put` in order, in pieces of a few MB, walking the races
+  // Gives CHART.IDX's bytes to `put` in order, in pieces of about a MB, walking the races
   // again. Throws what the walk throws.
   std::function<void(const std::function<void(std::string_view)>& put)> chart_pieces;
 };

@@ -676,7 +676,7 @@ std::shared_ptr<const DetailsFileStream> DetailsFileStream::Plan(const Details& 
 }
 
 void DetailsFileStream::Put(const std::function<void(std::string_view)>& put) const {
-  constexpr size_t kPiece = size_t{4} << 20;
+  constexpr size_t kPiece = size_t{1} << 20;
   std::vector<uint8_t> out;
   out.reserve(kPiece);
   auto flush = [&] {

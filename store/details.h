@@ -269,7 +269,7 @@ class DetailsFileStream {
   // file is damaged or a file holds a race twice (then the file is made in memory).
   static std::shared_ptr<const DetailsFileStream> Plan(const Details& old, std::vector<DetailsBlock> added);
   uint64_t Size() const { return size_; }
-  // Gives the file's bytes to `put` in order, in pieces of a few MB at most. Throws
+  // Gives the file's bytes to `put` in order, in pieces of about a MB. Throws
   // StoreError naming an old file that cannot be read.
   void Put(const std::function<void(std::string_view)>& put) const;
 

@@ -70,10 +70,10 @@ TEST(DetailsFileStream, GivesTheBytesOfTheWholeFileMadeInMemory) {
 }
 
 TEST(DetailsFileStream, ADamagedOldFileIsLeftToTheFileMadeInMemory) {
-  std::vector<uint8_t> bytes = EncodeDetailsFile(std::vector<RaceDetails>{Race(1, "old", 100), Race(2, "old", 100)});
-  bytes.resize(bytes.size() - 20);  // the last block cut short
+  const std::vector<uint8_t> bytes =
+      EncodeDetailsFile(std::vector<RaceDetails>{Race(1, "old", 100), Race(2, "old", 100)});
   Details old;
-  old.OpenBytes(bytes, "cut");
+  old.OpenBytes(std::vector<uint8_t>(bytes.begin(), bytes.end() - 20), "cut");  // the last block cut short
   EXPECT_EQ(DetailsFileStream::Plan(old, {}), nullptr);
   EXPECT_EQ(DetailsFileStream::Plan(old, {EncodeDetailsBlock(Race(1, "a", 1)), EncodeDetailsBlock(Race(1, "b", 1))}),
             nullptr);
