@@ -190,12 +190,9 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
       }
     }
     added_keys_[key] = true;
-    // The details go into their block at once.
-    RaceDetails details = race.details;
-    details.key = key;
-    for (const ChartStarter& s : race.starters) details.starters.push_back(s.details);
+    // The details go into their block at once (made on reading, mostly).
     // The race as the writer takes it, each starter numbered.
-    NewRace added{key, DraftOf(key, race), {}, EncodeDetailsBlock(details)};
+    NewRace added{key, DraftOf(key, race), {}, race.details_block ? *race.details_block : DetailsBlockOf(day, race)};
     for (size_t i = 0; i < race.starters.size(); ++i) {
       const ChartStarter& s = race.starters[i];
       StarterDraft& d = added.race.starters[i];

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,32 +40,57 @@ struct Refusal : FormatError {
   int line;
 };
 
-// The line of an offset: the count of line ends before it, kept for every 4 KB of the
-// text (a file of nothing but line ends would otherwise take 8 bytes a byte).
+// The line ends of text[from, to), eight bytes at a time.
+int64_t CountLineEnds(const std::string& text, size_t from, size_t to) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kEnds = 0x0A0A0A0A0A0A0A0AULL;
+  int64_t count = 0;
+  for (; from + 8 <= to; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + from, 8);
+    const uint64_t x = word ^ kEnds;  // a zero byte for each line end
+    // 1 in each byte that is zero, 0 in every other; their sum in the top byte.
+    const uint64_t zeros = ~(((x & kLow7) + kLow7) | x | kLow7) >> 7;
+    count += static_cast<int64_t>((zeros * 0x0101010101010101ULL) >> 56);
+  }
+  for (; from < to; ++from) count += text[from] == '\n';
+  return count;
+}
+
+// The line of an offset: the count of line ends before it. The reader asks in file
+// order mostly, so each answer counts on from the last; for an offset before the last
+// one, the counts kept for every 4 KB of the text (made the first time one is asked:
+// a file of nothing but line ends would otherwise take 8 bytes a byte).
 class Lines {
  public:
-  explicit Lines(const std::string& text) : text_(text) {
-    int64_t count = 0;
-    before_block_.reserve(text.size() / kBlock + 1);
-    for (size_t at = 0; at < text.size(); at += kBlock) {
-      before_block_.push_back(count);
-      const auto from = text.begin() + static_cast<ptrdiff_t>(at);
-      count += std::count(from, from + static_cast<ptrdiff_t>(std::min(kBlock, text.size() - at)), '\n');
-    }
-  }
+  explicit Lines(const std::string& text) : text_(text) {}
   int At(ptrdiff_t offset) const {
     if (offset <= 0) return 1;
     const size_t end = std::min(static_cast<size_t>(offset), text_.size());
     if (end == 0) return 1;
-    const size_t block = (end - 1) / kBlock;
-    const auto from = text_.begin() + static_cast<ptrdiff_t>(block * kBlock);
-    return static_cast<int>(before_block_[block] + std::count(from, text_.begin() + static_cast<ptrdiff_t>(end), '\n')) + 1;
+    if (end < last_end_) {
+      if (before_block_.empty()) {
+        int64_t count = 0;
+        before_block_.reserve(text_.size() / kBlock + 1);
+        for (size_t at = 0; at < text_.size(); at += kBlock) {
+          before_block_.push_back(count);
+          count += CountLineEnds(text_, at, at + std::min(kBlock, text_.size() - at));
+        }
+      }
+      const size_t block = (end - 1) / kBlock;
+      last_end_ = block * kBlock;
+      last_count_ = before_block_[block];
+    }
+    last_count_ += CountLineEnds(text_, last_end_, end);
+    last_end_ = end;
+    return static_cast<int>(last_count_) + 1;
   }
 
  private:
   static constexpr size_t kBlock = 4096;
   const std::string& text_;
-  std::vector<int64_t> before_block_;
+  mutable std::vector<int64_t> before_block_;
+  mutable size_t last_end_ = 0;     // the line ends before this offset ...
+  mutable int64_t last_count_ = 0;  // ... are so many
 };
 
 // White space as the "C" locale's isspace has it, without a call for each byte.
@@ -73,6 +99,80 @@ bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' ||
 std::string Trim(const char* s) { return std::string(Trimmed(s, kWhiteSpace)); }
 
 std::string Upper(std::string_view s) { return UpperText(s); }
+
+// What a message names a value by ("race 3, starter 2 (Horse) POINT_OF_CALL 1 LENGTHS"):
+// its words, put together only when a refusal says it.
+class Label {
+ public:
+  Label(const std::string& text) : words_{text} {}  // NOLINT: a text is a label
+  Label(const char* text) : words_{text} {}         // NOLINT
+  Label With(std::string_view word) const {
+    Label label = *this;
+    label.words_.at(label.count_++) = word;
+    return label;
+  }
+  std::string Text() const {
+    std::string text(words_[0]);
+    for (size_t i = 1; i < count_; ++i) (text += ' ') += words_[i];
+    return text;
+  }
+
+ private:
+  std::array<std::string_view, 4> words_;
+  size_t count_ = 1;
+};
+
+// The value of a short plain decimal text (a minus sign, digits, a point, digits), as
+// strtod reads it, without its cost; nothing for any other text, which strtod reads.
+std::optional<double> PlainDecimal(std::string_view text) {
+  constexpr size_t kShort = 20;  // nothing so short overflows or underflows
+  if (text.empty() || text.size() > kShort) return std::nullopt;
+  bool digits = false, point = false;
+  for (size_t i = text[0] == '-' ? 1 : 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  double v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  if (!digits || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+// The child elements of an element by name, for the many look-ups of an ENTRY, a
+// RACE or a person: the first child of a name, found without a walk of all the
+// children and a comparison of each name.
+class Children {
+ public:
+  explicit Children(const pugi::xml_node& parent) : parent_(parent) {
+    children_.reserve(32);
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+      if (c.type() == pugi::node_element) children_.emplace_back(c.name(), c);
+  }
+  const pugi::xml_node& Parent() const { return parent_; }
+  pugi::xml_node child(std::string_view name) const {
+    for (const auto& [n, node] : children_) {
+      if (n.size() != name.size()) continue;
+      size_t i = 0;
+      while (i < n.size() && n[i] == name[i]) ++i;
+      if (i == n.size()) return node;
+    }
+    return {};
+  }
+
+ private:
+  pugi::xml_node parent_;
+  std::vector<std::pair<std::string_view, pugi::xml_node>> children_;
+};
+
+// The node a refusal about a parent's children names.
+const pugi::xml_node& NodeOf(const pugi::xml_node& n) { return n; }
+const pugi::xml_node& NodeOf(const Children& c) { return c.Parent(); }
 
 class Reader {
  public:
@@ -86,50 +186,57 @@ class Reader {
     throw Refusal{LineOf(n), what};
   }
 
-  pugi::xml_node Need(const pugi::xml_node& parent, const char* name, const std::string& where) const {
+  // Parent: a pugi::xml_node, or its Children.
+  template <typename Parent>
+  pugi::xml_node Need(const Parent& parent, const char* name, const std::string& where) const {
     pugi::xml_node n = parent.child(name);
-    if (!n) Refuse(parent, where + " has no " + name);
+    if (!n) Refuse(NodeOf(parent), where + " has no " + name);
     return n;
   }
-  std::string NeedText(const pugi::xml_node& parent, const char* name, const std::string& where) const {
+  template <typename Parent>
+  std::string NeedText(const Parent& parent, const char* name, const std::string& where) const {
     std::string t = Trim(Need(parent, name, where).child_value());
     if (t.empty()) Refuse(parent.child(name), where + " has an empty " + name);
     return t;
   }
-  static std::string Text(const pugi::xml_node& parent, const char* name) {
+  template <typename Parent>
+  static std::string Text(const Parent& parent, const char* name) {
     return Trim(parent.child(name).child_value());
   }
 
   // A decimal number (optional sign, digits, optional fraction) within lo..hi.
-  double Number(const pugi::xml_node& n, const std::string& text, double lo, double hi,
-                const std::string& what) const {
-    const char* s = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s, &end);
-    bool digits = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (text.empty() || !digits || *end != '\0' || errno == ERANGE || !std::isfinite(v) ||
-        text.find_first_of("eExXpP") != std::string::npos)
-      Refuse(n, what + " is \"" + text + "\", not a number");
+  double Number(const pugi::xml_node& n, const std::string& text, double lo, double hi, const Label& what) const {
+    double v = 0;
+    if (const std::optional<double> plain = PlainDecimal(text)) {
+      v = *plain;
+    } else {
+      const char* s = text.c_str();
+      char* end = nullptr;
+      errno = 0;
+      v = std::strtod(s, &end);
+      bool digits = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+      if (text.empty() || !digits || *end != '\0' || errno == ERANGE || !std::isfinite(v) ||
+          text.find_first_of("eExXpP") != std::string::npos)
+        Refuse(n, what.Text() + " is \"" + text + "\", not a number");
+    }
     if (v < lo || v > hi) {
       std::ostringstream range;
       range << lo << ".." << hi;
-      Refuse(n, what + " is " + text + ", outside " + range.str());
+      Refuse(n, what.Text() + " is " + text + ", outside " + range.str());
     }
     return v;
   }
-  int Integer(const pugi::xml_node& n, const std::string& text, int lo, int hi,
-              const std::string& what) const {
+  int Integer(const pugi::xml_node& n, const std::string& text, int lo, int hi, const Label& what) const {
     double v = Number(n, text, lo, hi, what);
-    if (v != std::floor(v)) Refuse(n, what + " is " + text + ", not a whole number");
+    if (v != std::floor(v)) Refuse(n, what.Text() + " is " + text + ", not a whole number");
     return static_cast<int>(v);
   }
   // An optional whole number: `none` when the element is missing or empty.
-  int OptionalInteger(const pugi::xml_node& parent, const char* name, int lo, int hi,
-                      const std::string& where, int none) const {
+  template <typename Parent>
+  int OptionalInteger(const Parent& parent, const char* name, int lo, int hi, const Label& where, int none) const {
     std::string t = Text(parent, name);
     if (t.empty()) return none;
-    return Integer(parent.child(name), t, lo, hi, where + " " + name);
+    return Integer(parent.child(name), t, lo, hi, where.With(name));
   }
 
   DayNumber Date(const pugi::xml_node& n, const std::string& text, const std::string& what) const {
@@ -138,23 +245,23 @@ class Reader {
     return d;
   }
 
-  ChartPerson Person(const pugi::xml_node& entry, const char* role, const std::string& where) {
-    pugi::xml_node p = Need(entry, role, where);
+  ChartPerson Person(const Children& entry, const char* role, const std::string& where) {
+    const Children p(Need(entry, role, where));
     ChartPerson person;
-    person.line = LineOf(p);
+    person.line = LineOf(p.Parent());
     person.key = Text(p, "KEY");
     if (person.key == "0") person.key.clear();
     for (const char c : person.key)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
         Refuse(p.child("KEY"), where + " has a " + role + " KEY with a control character");
     NameChanges changes;
-    person.name = PersonName(Text(p, "LAST_NAME"), Text(p, "FIRST_NAME"), Text(p, "MIDDLE_NAME"),
-                             Text(p, "SUFFIX"), &changes);
-    if (!HasLetter(person.name)) Refuse(p, where + " has a " + role + " without a name (no letters)");
-    const std::string original = Text(p, "LAST_NAME") + " " + Text(p, "FIRST_NAME");
-    for (std::string& line : names_.Note(role == std::string("JOCKEY") ? "jockey" : "trainer",
-                                         original, person.name, changes))
-      notes_.push_back(std::move(line));
+    const std::string last = Text(p, "LAST_NAME"), first = Text(p, "FIRST_NAME");
+    person.name = PersonName(last, first, Text(p, "MIDDLE_NAME"), Text(p, "SUFFIX"), &changes);
+    if (!HasLetter(person.name)) Refuse(p.Parent(), where + " has a " + role + " without a name (no letters)");
+    if (changes.cut || !changes.dropped.empty() || !changes.replaced.empty())
+      for (std::string& line : names_.Note(std::string_view(role) == "JOCKEY" ? "jockey" : "trainer",
+                                           last + " " + first, person.name, changes))
+        notes_.push_back(std::move(line));
     return person;
   }
 
@@ -174,9 +281,15 @@ class Reader {
 // and zero_is_none.
 uint32_t Hundredths(const std::string& text, bool zero_is_none) {
   if (text.empty()) return kNoAmount;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v) || v < 0 || v > 4.0e7) return kNoAmount;
+  double v = 0;
+  if (const std::optional<double> plain = PlainDecimal(text)) {
+    v = *plain;
+  } else {
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    if (*end != '\0') return kNoAmount;
+  }
+  if (!std::isfinite(v) || v < 0 || v > 4.0e7) return kNoAmount;
   const uint32_t h = static_cast<uint32_t>(std::lround(v * 100));
   return h == 0 && zero_is_none ? kNoAmount : h;
 }
@@ -185,14 +298,15 @@ uint32_t Hundredths(const std::string& text, bool zero_is_none) {
 std::string Collapsed(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (IsBlank(c)) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
+  for (size_t at = 0; at < text.size();) {
+    const size_t blanks = at;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    if (at == text.size()) break;
+    if (at > blanks && !out.empty()) out += ' ';
+    const size_t word = at;
+    while (at < text.size() && !IsBlank(text[at])) ++at;
+    out.append(text, word, at - word);
   }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
@@ -311,7 +425,7 @@ std::string DetailsPerson(const pugi::xml_node& p) {
                     Reader::Text(p, "SUFFIX"), nullptr);
 }
 
-StartDetails ReadStartDetails(const pugi::xml_node& e, const std::string& chart_name) {
+StartDetails ReadStartDetails(const Children& e, const std::string& chart_name) {
   StartDetails d;
   d.horse = chart_name;
   d.program = Reader::Text(e, "PROGRAM_NUM");
@@ -322,7 +436,7 @@ StartDetails ReadStartDetails(const pugi::xml_node& e, const std::string& chart_
   d.equipment = Reader::Text(e, "EQUIP");
   d.claiming_price = WholeOr(Reader::Text(e, "CLAIM_PRICE"), 0);
   d.start_position = static_cast<uint8_t>(std::min<uint32_t>(WholeOr(Reader::Text(e, "START_POSITION"), 0), 99));
-  for (pugi::xml_node c : e.children("POINT_OF_CALL")) {
+  for (pugi::xml_node c : e.Parent().children("POINT_OF_CALL")) {
     const std::string which = Upper(Trim(c.attribute("WHICH").value()));
     CallDetail call;
     call.which = which == "FINAL" ? kFinalCall : static_cast<uint8_t>(std::min<uint32_t>(WholeOr(which, 0), 5));
@@ -349,20 +463,21 @@ StartDetails ReadStartDetails(const pugi::xml_node& e, const std::string& chart_
 }
 
 // The race's own details; the claims are also marked on the starters they took.
-void ReadRaceDetails(const pugi::xml_node& node, ChartRace& race) {
+void ReadRaceDetails(const Children& node, ChartRace& race) {
   RaceDetails& d = race.details;
   d.race_type = Reader::Text(node, "TYPE");
   d.grade = static_cast<uint8_t>(GradeOf(Reader::Text(node, "RACE_TEXT")));
   const std::string text = Collapsed(Reader::Text(node, "RACE_TEXT"));
   // A named race's text begins with its name, before "TRACK NAME RACE n".
-  const std::string track = Collapsed(Upper(Reader::Text(node.parent().child("TRACK"), "NAME")));
+  const std::string track = Collapsed(Upper(Reader::Text(node.Parent().parent().child("TRACK"), "NAME")));
   const size_t at = track.empty() ? std::string::npos : Upper(text).find(track + " RACE");
   if (at != std::string::npos && at > 0) d.race_name = Collapsed(text.substr(0, at));
   d.conditions = at == std::string::npos ? text : Collapsed(text.substr(at));
   d.purse = WholeOr(Reader::Text(node, "PURSE"), 0);
   d.age_restrictions = Collapsed(Reader::Text(node, "AGE_RESTRICTIONS"));
   for (int k = 1; k <= 5; ++k) {
-    const uint32_t f = Hundredths(Reader::Text(node, ("FRACTION_" + std::to_string(k)).c_str()), true);
+    const char fraction[] = {'F', 'R', 'A', 'C', 'T', 'I', 'O', 'N', '_', static_cast<char>('0' + k), '\0'};
+    const uint32_t f = Hundredths(Reader::Text(node, fraction), true);
     if (f != kNoAmount) d.fractions.push_back(f);
   }
   d.final_time = Hundredths(Reader::Text(node, "WIN_TIME"), true);
@@ -379,7 +494,7 @@ void ReadRaceDetails(const pugi::xml_node& node, ChartRace& race) {
   d.pace_ratings[2] = RatingOf(Reader::Text(node, "PACE_FINAL"));
   for (int16_t* p : {&d.class_rating, &d.pace_ratings[0], &d.pace_ratings[1], &d.pace_ratings[2]})
     if (*p == 0) *p = kNoRating;
-  for (pugi::xml_node s : node.children("SCRATCH"))
+  for (pugi::xml_node s : node.Parent().children("SCRATCH"))
     if (d.scratches.size() < 255) d.scratches.push_back({Reader::Text(s, "NAME"), Reader::Text(s, "REASON")});
   for (pugi::xml_node c : node.child("CLAIMED").children("CLAIM")) {
     if (d.claims.size() >= 255) break;
@@ -414,11 +529,11 @@ void ReadRaceDetails(const pugi::xml_node& node, ChartRace& race) {
   }
 }
 
-ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, const ChartRace& race,
+ChartStarter ReadEntry(Reader& r, const Children& e, const ChartDay& day, const ChartRace& race,
                        int base, const std::array<int, 3>& pace, int starter_number, NameReport& names) {
   const std::string where = "race " + std::to_string(race.number) + ", starter " + std::to_string(starter_number);
   ChartStarter s;
-  s.line = r.LineOf(e);
+  s.line = r.LineOf(e.Parent());
   const std::string raw_name = r.NeedText(e, "NAME", where);
   NameChanges changes;
   s.horse = HorseName(raw_name, &changes);
@@ -427,7 +542,7 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   r.Note(names.Note("horse", s.chart_name, s.horse, changes));
   const std::string who = where + " (" + s.chart_name + ")";
 
-  const int age = r.Integer(e.child("AGE"), r.NeedText(e, "AGE", who), 1, 40, who + " AGE");
+  const int age = r.Integer(e.child("AGE"), r.NeedText(e, "AGE", who), 1, 40, Label(who).With("AGE"));
   const int foaled = DayToDate(day.day).year - age;
   if (foaled < kFirstYear || foaled > kFirstYear + 127)
     r.Refuse(e.child("AGE"), who + " was foaled in " + std::to_string(foaled) + ", before 1980");
@@ -437,13 +552,13 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   s.placing = s.finish;
 
   std::map<std::string, Call> calls;
-  for (pugi::xml_node c : e.children("POINT_OF_CALL")) {
+  for (pugi::xml_node c : e.Parent().children("POINT_OF_CALL")) {
     Call call;
     const std::string which = Upper(Trim(c.attribute("WHICH").value()));
-    const std::string label = who + " POINT_OF_CALL " + which;
+    const Label label = Label(who).With("POINT_OF_CALL").With(which);
     call.position = r.OptionalInteger(c, "POSITION", 0, 99, label, 0);
     const std::string len = Reader::Text(c, "LENGTHS");
-    call.lengths = len.empty() ? 0 : r.Number(c.child("LENGTHS"), len, 0, 999, label + " LENGTHS");
+    call.lengths = len.empty() ? 0 : r.Number(c.child("LENGTHS"), len, 0, 999, label.With("LENGTHS"));
     call.used = call.position > 0 && !len.empty();
     calls[which] = call;
   }
@@ -506,12 +621,13 @@ ChartStarter ReadEntry(Reader& r, const pugi::xml_node& e, const ChartDay& day, 
   return s;
 }
 
-ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, NameReport& names) {
+ChartRace ReadRace(Reader& r, const pugi::xml_node& race_node, const ChartDay& day, NameReport& names) {
+  const Children node(race_node);
   ChartRace race;
-  race.line = r.LineOf(node);
-  const std::string number_text = Trim(node.attribute("NUMBER").value());
-  if (number_text.empty()) r.Refuse(node, "a RACE has no NUMBER");
-  race.number = r.Integer(node, number_text, 1, kMaxRaceNumber, "RACE NUMBER");
+  race.line = r.LineOf(race_node);
+  const std::string number_text = Trim(race_node.attribute("NUMBER").value());
+  if (number_text.empty()) r.Refuse(race_node, "a RACE has no NUMBER");
+  race.number = r.Integer(race_node, number_text, 1, kMaxRaceNumber, "RACE NUMBER");
   const std::string where = "race " + std::to_string(race.number);
 
   const std::string unit = Upper(r.NeedText(node, "DIST_UNIT", where));
@@ -527,7 +643,7 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
 
   std::string surface = Reader::Text(node, "SURFACE");
   if (surface.empty()) surface = Reader::Text(node, "COURSE_ID");
-  if (surface.empty()) r.Refuse(node, where + " has no SURFACE or COURSE_ID");
+  if (surface.empty()) r.Refuse(race_node, where + " has no SURFACE or COURSE_ID");
   const int bits = SurfaceBits(surface);
   if (bits < 0) r.Refuse(node.child("SURFACE") ? node.child("SURFACE") : node.child("COURSE_ID"),
                          where + " has the surface \"" + surface + "\"; D, T, O, I and A are known");
@@ -549,15 +665,15 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
                                    r.OptionalInteger(node, "PACE_CALL2", 0, kRatingMax, where, 0),
                                    r.OptionalInteger(node, "PACE_FINAL", 0, kRatingMax, where, 0)};
 
-  std::vector<pugi::xml_node> entries;
-  for (pugi::xml_node e : node.children("ENTRY")) entries.push_back(e);
-  if (entries.empty()) r.Refuse(node, where + " has no starters (no ENTRY)");
+  std::vector<Children> entries;
+  for (pugi::xml_node e : race_node.children("ENTRY")) entries.emplace_back(e);
+  if (entries.empty()) r.Refuse(race_node, where + " has no starters (no ENTRY)");
   if (entries.size() > static_cast<size_t>(kMaxStarters))
-    r.Refuse(node, where + " has " + std::to_string(entries.size()) + " starters; a race holds at most " + std::to_string(kMaxStarters));
+    r.Refuse(race_node, where + " has " + std::to_string(entries.size()) + " starters; a race holds at most " + std::to_string(kMaxStarters));
 
   const std::string type = r.NeedText(node, "TYPE", where);
   int top_price = 0;
-  for (const pugi::xml_node& e : entries)
+  for (const Children& e : entries)
     top_price = std::max(top_price, r.OptionalInteger(e, "CLAIM_PRICE", 0, 100000000, where, 0));
   const uint16_t price = static_cast<uint16_t>(std::min(65535L, std::lround(top_price / 250.0)));
   const std::optional<RaceClass> kind = ClassOf(type);
@@ -568,7 +684,8 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& node, const ChartDay& day, N
 
   int n = 0;
   std::map<std::string, int> lines_of_horses;
-  for (const pugi::xml_node& e : entries) {
+  race.starters.reserve(entries.size());
+  for (const Children& e : entries) {
     ChartStarter s = ReadEntry(r, e, day, race, base, pace, ++n, names);
     const std::string starter = where + ", starter " + std::to_string(n);
     if (s.placing > entries.size())
@@ -611,9 +728,22 @@ std::optional<std::pair<size_t, std::string>> CheckMarkup(const std::string& tex
   constexpr size_t kMaxElements = 1000000;
   size_t elements = 0;
   auto starts = [&](size_t at, std::string_view what) { return text.compare(at, what.size(), what) == 0; };
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '<') {
+  // The next "<" and the next "&" from an offset on (the text's size for none): only
+  // they start anything to check.
+  const auto next = [&](char c, size_t from) {
+    const void* found = from < text.size() ? std::memchr(text.data() + from, c, text.size() - from) : nullptr;
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text.data()) : text.size();
+  };
+  size_t lt = next('<', 0), amp = next('&', 0);
+  for (size_t at = std::min(lt, amp); at < text.size(); at = std::min(lt, amp)) {
+    if (at == lt) {
+      lt = next('<', at + 1);
+      const char second = at + 1 < text.size() ? text[at + 1] : '\0';
+      if (second != '!' && second != '?') {
+        if (second != '/' && at + 1 < text.size() && ++elements > kMaxElements)
+          return std::pair{at, "more than " + std::to_string(kMaxElements) + " elements; a day's chart holds a few thousand"};
+        continue;
+      }
       std::string_view end;
       if (starts(at, "<!--")) end = "-->";
       else if (starts(at, "<![CDATA[")) end = "]]>";
@@ -621,16 +751,18 @@ std::optional<std::pair<size_t, std::string>> CheckMarkup(const std::string& tex
       if (!end.empty()) {
         const size_t close = text.find(end, at + 2);
         if (close == std::string::npos) return std::nullopt;  // the parser names it
-        at = close + end.size() - 1;
+        // Nothing inside counts.
+        const size_t after = close + end.size();
+        if (lt < after) lt = next('<', after);
+        if (amp < after) amp = next('&', after);
         continue;
       }
       if (starts(at, "<!"))
         return std::pair{at, std::string("a document type or declaration (\"<!") +
                                  text.substr(at + 2, std::min<size_t>(7, text.size() - at - 2)) +
                                  "\") is not read: a chart file has none"};
-      if (at + 1 < text.size() && text[at + 1] != '/' && ++elements > kMaxElements)
-        return std::pair{at, "more than " + std::to_string(kMaxElements) + " elements; a day's chart holds a few thousand"};
-    } else if (c == '&') {
+    } else {
+      amp = next('&', at + 1);
       size_t semi = text.find(';', at);
       const std::string name = semi == std::string::npos || semi - at > 12 ? "" : text.substr(at + 1, semi - at - 1);
       const bool own = name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
@@ -707,7 +839,10 @@ ChartReading ReadChartText(const std::string& path, const std::string& text, Day
     Reader r(text, names, reading.notes);
     if (const auto wrong = CheckMarkup(text)) throw Refusal{r.LineAt(static_cast<ptrdiff_t>(wrong->first)), wrong->second};
     pugi::xml_document doc;
-    pugi::xml_parse_result parsed = doc.load_buffer(text.data(), text.size(), pugi::parse_default);
+    // An element's text in the element itself rather than a node of its own: half the
+    // nodes, each found the same way.
+    pugi::xml_parse_result parsed =
+        doc.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_embed_pcdata);
     if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!parsed) throw Refusal{r.LineAt(parsed.offset), std::string("malformed XML: ") + parsed.description()};
     reading.day = ReadDay(r, doc, path, today, names);
@@ -746,6 +881,25 @@ std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today
   }
   if (readings.empty() && (!past || past->empty())) return refused(path + ": the zip file holds no .xml chart files");
   return readings;
+}
+
+DetailsBlock DetailsBlockOf(const ChartDay& day, const ChartRace& race) {
+  RaceDetails details = race.details;
+  details.key = MakeChartKey(day.day, day.track, race.number, 0);
+  for (const ChartStarter& s : race.starters) details.starters.push_back(s.details);
+  return EncodeDetailsBlock(details);
+}
+
+void EncodeDetails(ChartDay& day) {
+  for (ChartRace& race : day.races) {
+    try {
+      race.details_block = DetailsBlockOf(day, race);
+    } catch (const std::exception&) {
+      continue;  // the database makes it, and names what fails
+    }
+    race.details = {};
+    for (ChartStarter& s : race.starters) s.details = {};
+  }
 }
 
 bool IsChartFileName(const std::string& name) {

@@ -60,6 +60,9 @@ struct ChartRace {
   int line = 0;
   // What DETAILS.DAT keeps of the race (without its starters, which stand in theirs).
   RaceDetails details;
+  // The race's details with its starters' as DETAILS.DAT holds them, when they were
+  // put there on reading (EncodeDetails); `details` and the starters' are empty then.
+  std::optional<DetailsBlock> details_block;
 };
 
 struct ChartDay {
@@ -86,6 +89,13 @@ std::vector<ChartReading> ReadChartFile(const std::string& path, DayNumber today
 // The same from bytes in memory; `path` names them in messages.
 ChartReading ReadChartText(const std::string& path, const std::string& text, DayNumber today,
                            NameReport& names);
+
+// The details block of a race of a day: its details and its starters', under its key.
+DetailsBlock DetailsBlockOf(const ChartDay& day, const ChartRace& race);
+// Puts each race's details into its block (DetailsBlockOf) and lets go of what they
+// were made from, so that the work is done where the file is read. A race whose
+// block cannot be made keeps its details.
+void EncodeDetails(ChartDay& day);
 
 // The scales of the database's bytes, one piece for every reader of race files (the
 // result charts and the past-performance lines).

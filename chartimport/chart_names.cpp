@@ -193,19 +193,35 @@ std::string PersonName(std::string_view last, std::string_view first, std::strin
 std::vector<std::string> NameReport::Note(std::string_view what, std::string_view original,
                                           std::string_view name, const NameChanges& changes) {
   std::vector<std::string> lines;
+  const auto say = [&](std::string line, bool cut, const std::string& of) {
+    said_.emplace(line, std::pair{cut, of});
+    lines.push_back(std::move(line));
+  };
   if (changes.cut && cut_.insert(std::string(name)).second)
-    lines.push_back(std::string(what) + " \"" + std::string(original) + "\" is cut to \"" +
-                    std::string(name) + "\"");
+    say(std::string(what) + " \"" + std::string(original) + "\" is cut to \"" + std::string(name) + "\"", true,
+        std::string(name));
   for (const std::string& c : changes.replaced)
     if (characters_.insert(c).second)
-      lines.push_back("the character " + c.substr(0, c.find(' ')) + " is written as " +
-                      c.substr(c.rfind(' ') + 1) + " (first in " + std::string(what) + " \"" +
-                      std::string(original) + "\")");
+      say("the character " + c.substr(0, c.find(' ')) + " is written as " + c.substr(c.rfind(' ') + 1) +
+              " (first in " + std::string(what) + " \"" + std::string(original) + "\")",
+          false, c);
   for (const std::string& c : changes.dropped)
     if (characters_.insert(c).second)
-      lines.push_back("the character " + c + " is left out of names (first in " + std::string(what) +
-                      " \"" + std::string(original) + "\")");
+      say("the character " + c + " is left out of names (first in " + std::string(what) + " \"" +
+              std::string(original) + "\")",
+          false, c);
   return lines;
+}
+
+std::vector<std::string> NameReport::Fresh(const NameReport& file, std::vector<std::string> lines) {
+  std::vector<std::string> fresh;
+  for (std::string& line : lines) {
+    const auto it = file.said_.find(line);
+    // A line of another kind is always said.
+    if (it == file.said_.end() || (it->second.first ? cut_ : characters_).insert(it->second.second).second)
+      fresh.push_back(std::move(line));
+  }
+  return fresh;
 }
 
 }  // namespace turfbook::chartimport

@@ -5,6 +5,7 @@
 // "LAST FIRST MIDDLE SUFFIX").
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -62,9 +63,17 @@ class NameReport {
   std::vector<std::string> Note(std::string_view what, std::string_view original,
                                 std::string_view name, const NameChanges& changes);
 
+  // Of `lines`, which `file` (the report of one file read on its own) gave, those this
+  // report has not said; what they tell counts as said from then on. The reports of
+  // files read apart, taken in the files' order, so say what one report over all of
+  // them would have said.
+  std::vector<std::string> Fresh(const NameReport& file, std::vector<std::string> lines);
+
  private:
   std::set<std::string> cut_;
   std::set<std::string> characters_;
+  // Each line given, with what it tells: a cut name (true) or a character.
+  std::map<std::string, std::pair<bool, std::string>, std::less<>> said_;
 };
 
 }  // namespace turfbook::chartimport

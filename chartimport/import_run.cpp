@@ -2,10 +2,15 @@
 #include "chartimport/import_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <ostream>
+#include <thread>
 
 #include "chartimport/chart_database.h"
 #include "chartimport/chart_file.h"
@@ -35,6 +40,116 @@ FolderChange ChangeOf(DatabaseFiles built) {
   if (!built.chart_base.empty()) change.write["CHART.IDX"].append_to_old = true;
   return change;
 }
+
+// The readings of one input file.
+struct FileReading {
+  std::vector<ChartReading> charts;
+  std::vector<PastReading> past;
+  NameReport names;            // what its names lost, told as if it were the only file
+  std::exception_ptr failure;  // what its reading threw, thrown again where it is taken
+};
+
+// The input files read by a few threads at once (each file's reading is its own) and
+// handed over in the files' order, so that the run says and adds what it would
+// reading them one after another.
+class FileReader {
+ public:
+  FileReader(const std::vector<std::string>& files, DayNumber today)
+      : files_(files),
+        today_(today),
+        readings_(files.size()),
+        done_(files.size(), false),
+        threads_(std::max<size_t>(1, std::min<size_t>({std::thread::hardware_concurrency(), kMaxThreads, files.size()})) - 1) {
+    StartThreads();
+  }
+  ~FileReader() {
+    stop_ = true;
+    // No thread starts another from now on; those being started are waited for.
+    const size_t started = std::min(next_thread_.exchange(kClosed), threads_.size());
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return threads_settled_ == started; });
+    lock.unlock();
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // The reading of file i, taken in the files' order; throws what the reading threw.
+  FileReading Take(size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!done_[i]) {
+      if (next_ < files_.size()) {
+        lock.unlock();
+        ReadNext();
+        lock.lock();
+      } else {
+        ready_.wait(lock);
+      }
+    }
+    FileReading reading = std::move(readings_[i]);
+    lock.unlock();
+    if (reading.failure) std::rethrow_exception(reading.failure);
+    return reading;
+  }
+
+ private:
+  static constexpr size_t kMaxThreads = 8;
+  static constexpr size_t kClosed = size_t{1} << 40;
+
+  // Starts threads until there are enough. Each new thread does so too before it
+  // reads: the system may give a new thread the processor of the one that started it
+  // and let that one wait, and the new one then starts the rest.
+  void StartThreads() {
+    for (size_t t = next_thread_++; t < threads_.size(); t = next_thread_++) {
+      try {
+        threads_[t] = std::thread([this] {
+          StartThreads();
+          while (!stop_ && ReadNext()) {
+          }
+        });
+      } catch (const std::exception&) {
+        // No more threads (or memory for one) to be had: those started and the taker
+        // read the rest.
+      }
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ++threads_settled_;
+      ready_.notify_all();
+    }
+  }
+
+  // Reads the next file nobody has taken; false when none is left.
+  bool ReadNext() {
+    const size_t i = next_++;
+    if (i >= files_.size()) return false;
+    FileReading reading;
+    try {
+      reading.charts = ReadChartFile(files_[i], today_, reading.names, &reading.past);
+      for (ChartReading& chart : reading.charts)
+        if (chart.day) EncodeDetails(*chart.day);
+    } catch (...) {
+      reading.failure = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    readings_[i] = std::move(reading);
+    done_[i] = true;
+    ready_.notify_all();
+    return true;
+  }
+
+  const std::vector<std::string>& files_;
+  const DayNumber today_;
+  std::vector<FileReading> readings_;  // guarded by mutex_, like done_ and threads_settled_
+  std::vector<bool> done_;
+  std::atomic<size_t> next_{0};  // the next file to read
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  // Each slot is written once, by the thread that took its number from next_thread_.
+  std::vector<std::thread> threads_;
+  std::atomic<size_t> next_thread_{0};
+  size_t threads_settled_ = 0;  // slots written, whether a thread could be had or not
+};
 
 std::string Plural(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -81,13 +196,14 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
   std::vector<ChartDay> days;
   std::vector<PastFile> past;
   size_t charts = 0;
+  FileReader reader(files, today);
   for (size_t i = 0; i < files.size(); ++i) {
     bar.Show(0.5 * static_cast<double>(i) / static_cast<double>(files.size()), "reading");
-    std::vector<PastReading> past_readings;
-    for (ChartReading& reading : ReadChartFile(files[i], today, names, &past_readings)) {
+    FileReading file = reader.Take(i);
+    for (ChartReading& reading : file.charts) {
       ++charts;
       const std::string& name = reading.day ? reading.day->path : files[i];
-      for (const std::string& note : reading.notes) Say(bar.Line(), name + ": " + note);
+      for (const std::string& note : names.Fresh(file.names, std::move(reading.notes))) Say(bar.Line(), name + ": " + note);
       if (!reading.day) {
         bar.Line();
         Say(err, "chartimport: " + reading.error + " (the file adds nothing)");
@@ -96,9 +212,10 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
       }
       days.push_back(std::move(*reading.day));
     }
-    for (PastReading& reading : past_readings) {
+    for (PastReading& reading : file.past) {
       ++charts;
-      for (const std::string& note : reading.notes) Say(bar.Line(), (reading.file ? reading.file->path : files[i]) + ": " + note);
+      for (const std::string& note : names.Fresh(file.names, std::move(reading.notes)))
+        Say(bar.Line(), (reading.file ? reading.file->path : files[i]) + ": " + note);
       if (!reading.file) {
         bar.Line();
         Say(err, "chartimport: " + reading.error + " (the file adds nothing)");

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #include "platform/files.h"
+#include "platform/shared_library.h"
 
 namespace turfbook::chartimport {
 
@@ -25,49 +27,98 @@ InputFile Refused(const std::string& name, const std::string& what) {
   return f;
 }
 
+// libarchive, loaded when the first compressed file is read: a run of plain files
+// starts without it and the many libraries it brings with it.
+struct Archive {
+  decltype(&archive_read_new) read_new = nullptr;
+  decltype(&archive_read_free) read_free = nullptr;
+  decltype(&archive_read_support_format_zip) support_format_zip = nullptr;
+  decltype(&archive_read_support_filter_gzip) support_filter_gzip = nullptr;
+  decltype(&archive_read_support_filter_xz) support_filter_xz = nullptr;
+  decltype(&archive_read_support_format_raw) support_format_raw = nullptr;
+  decltype(&archive_error_string) error_string = nullptr;
+  decltype(&archive_read_open_memory) open_memory = nullptr;
+  decltype(&archive_read_next_header) next_header = nullptr;
+  decltype(&archive_read_data) read_data = nullptr;
+  decltype(&archive_entry_filetype) entry_filetype = nullptr;
+  decltype(&archive_entry_pathname) entry_pathname = nullptr;
+  std::string problem;  // what failed, when the library or a function of it is missing
+};
+
+const Archive& ArchiveLibrary() {
+  static const Archive loaded = [] {
+    // Kept to the end of the program, as the functions are.
+    static platform::SharedLibrary library(TURFBOOK_LIBARCHIVE_SONAME);
+    Archive a;
+    const auto bind = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.Symbol(name));
+    };
+    bind(a.read_new, "archive_read_new");
+    bind(a.read_free, "archive_read_free");
+    bind(a.support_format_zip, "archive_read_support_format_zip");
+    bind(a.support_filter_gzip, "archive_read_support_filter_gzip");
+    bind(a.support_filter_xz, "archive_read_support_filter_xz");
+    bind(a.support_format_raw, "archive_read_support_format_raw");
+    bind(a.error_string, "archive_error_string");
+    bind(a.open_memory, "archive_read_open_memory");
+    bind(a.next_header, "archive_read_next_header");
+    bind(a.read_data, "archive_read_data");
+    bind(a.entry_filetype, "archive_entry_filetype");
+    bind(a.entry_pathname, "archive_entry_pathname");
+    a.problem = library.Problem();
+    return a;
+  }();
+  return loaded;
+}
+
 struct ArchiveCloser {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { ArchiveLibrary().read_free(a); }
 };
 
 // The files of bytes through libarchive: the one stream of a gzip or xz file, or the
 // regular files of a zip. Throws nothing; false with the reason.
 bool Unpack(const std::string& name, const std::string& bytes, bool zip, uint64_t limit,
             std::vector<InputPart>& parts, std::string& error) {
-  std::unique_ptr<archive, ArchiveCloser> a(archive_read_new());
+  const Archive& lib = ArchiveLibrary();
+  if (!lib.problem.empty()) {
+    error = name + ": cannot be uncompressed: " + lib.problem;
+    return false;
+  }
+  std::unique_ptr<archive, ArchiveCloser> a(lib.read_new());
   if (!a) {
     error = name + ": there is not enough memory to read it";
     return false;
   }
   if (zip) {
-    archive_read_support_format_zip(a.get());
+    lib.support_format_zip(a.get());
   } else {
-    archive_read_support_filter_gzip(a.get());
-    archive_read_support_filter_xz(a.get());
-    archive_read_support_format_raw(a.get());
+    lib.support_filter_gzip(a.get());
+    lib.support_filter_xz(a.get());
+    lib.support_format_raw(a.get());
   }
   const auto failed = [&](const std::string& where) {
-    const char* why = archive_error_string(a.get());
+    const char* why = lib.error_string(a.get());
     error = where + ": cannot be uncompressed: " + (why ? why : "the data is damaged");
     return false;
   };
-  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return failed(name);
+  if (lib.open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return failed(name);
   uint64_t total = 0;
   std::array<char, 65536> block;
   for (;;) {
     archive_entry* entry = nullptr;
-    const int next = archive_read_next_header(a.get(), &entry);
+    const int next = lib.next_header(a.get(), &entry);
     if (next == ARCHIVE_EOF) break;
     if (next != ARCHIVE_OK && next != ARCHIVE_WARN) return failed(name);
-    if (zip && archive_entry_filetype(entry) != AE_IFREG) continue;  // folders, links
+    if (zip && lib.entry_filetype(entry) != AE_IFREG) continue;  // folders, links
     if (parts.size() == kMaxZipFiles) {
       error = name + ": holds more than " + std::to_string(kMaxZipFiles) + " files; larger zip files are not read";
       return false;
     }
     InputPart part;
-    const char* member = archive_entry_pathname(entry);
+    const char* member = lib.entry_pathname(entry);
     part.name = zip ? name + "/" + (member ? member : "?") : name;
     for (;;) {
-      const la_ssize_t n = archive_read_data(a.get(), block.data(), block.size());
+      const la_ssize_t n = lib.read_data(a.get(), block.data(), block.size());
       if (n < 0) return failed(part.name);
       if (n == 0) break;
       total += static_cast<uint64_t>(n);

@@ -10,6 +10,7 @@
 
 #include "chartimport/import_run.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 #include "platform/program_options.h"
 #include "store/environ.h"
 
@@ -79,6 +80,8 @@ int main(int argc, char** argv) {
   if (options.paths.empty() && !options.rebuild) return command.UsageError("no chart file or folder given");
   if (options.data_folder.empty() || options.data_folder.back() != '/') options.data_folder += '/';
   options.progress = turfbook::platform::IsTerminal(turfbook::platform::kStandardOutput);
+  // The files are read by several threads at once.
+  turfbook::platform::TakeMemoryInLargeSteps();
   try {
     return Finish(command.Program(), turfbook::chartimport::RunImport(options, std::cout, std::cerr));
   } catch (const std::bad_alloc&) {

@@ -27,9 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Turfbook developers <turfbook@turfbook.
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Qt platform plugins (xcb, offscreen) and the fallback font are loaded at run
-# time, so no library link names them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core")
+# The Qt platform plugins (xcb, offscreen), the fallback font and libarchive (which
+# the import loads for its first compressed file) are loaded at run time, so no
+# library link names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-dejavu-core, libarchive13")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The tools and the hardened build are checked when the package is made.
 set(CPACK_TURFBOOK_HARDENED ${TURFBOOK_HARDENED})

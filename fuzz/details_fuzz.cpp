@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // libFuzzer target for the details store: DETAILS.DAT made of arbitrary bytes, then
-// every race the index names looked up, the keys around them, and the carry-over walk
-// an import makes. A damaged file gives no details and a problem naming the file;
+// every race the index names looked up (and what decodes written again and read back),
+// the keys around them, and the carry-over walk an import makes. A damaged file gives no details and a problem naming the file;
 // nothing may throw, crash, read out of bounds or allocate without bound.
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (race)
         for (const turfbook::StartDetails& s : race->starters)
           if (race->Start(s.line) == nullptr) std::abort();
+      // What decodes is written again as it was read.
+      if (race) {
+        const std::optional<turfbook::RaceDetails> again =
+            turfbook::DecodeDetailsBlock(turfbook::EncodeDetailsBlock(*race), nullptr);
+        if (!again || !(*again == *race)) std::abort();
+      }
     }
   }
   const std::vector<turfbook::DetailsBlock> blocks = details.AllBlocks();

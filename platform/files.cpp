@@ -32,8 +32,9 @@ std::string NotAFile(mode_t mode) {
 
 // Reading a mapped page that lies beyond the end of a file that shrank raises SIGBUS.
 // Reads from a mapping run under a guard that turns that fault into a failed read;
-// any other SIGBUS keeps its default action. The programs have one thread.
-sigjmp_buf* volatile g_guard = nullptr;
+// any other SIGBUS keeps its default action. The fault is raised on the thread that
+// read, so each thread has its guard.
+thread_local sigjmp_buf* volatile g_guard = nullptr;
 
 void OnBusError(int sig, siginfo_t*, void*) {
   if (sigjmp_buf* guard = g_guard) siglongjmp(*guard, 1);

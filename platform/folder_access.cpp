@@ -193,11 +193,12 @@ bool SyncFile(int fd, std::string* reason) { return ::fsync(fd) == 0 || Fail(rea
 
 bool SyncAll(const std::vector<int>& fds, size_t* failed, std::string* reason) {
   // Each sync waits for the disk; issued together, a journalling file system puts them
-  // all into one commit, after which the others have little left to do. A few threads
-  // take the descriptors in turn. They are not waited for to end (their ending costs
-  // more than their work on a busy machine), only for their syncs: what they share
-  // lives as long as the last of them.
-  constexpr size_t kThreads = 4;
+  // all into one commit, after which the others have little left to do: a thread for
+  // each descriptor (a database's dozen or so files and its folder), up to a bound,
+  // so that all of them go into the first commit. They are not waited for to end
+  // (their ending costs more than their work on a busy machine), only for their syncs:
+  // what they share lives as long as the last of them.
+  constexpr size_t kThreads = 16;
   struct Shared {
     explicit Shared(const std::vector<int>& fds) : fds(fds), errors(fds.size(), 0) {}
     const std::vector<int> fds;

@@ -1412,7 +1412,8 @@ void Simulation::Finish(SampleDatabase& out) {
   Summarise(numbers, records, out);
   PickHorsesToTry(numbers, out);
   contents.races = std::move(races_);
-  AddSampleDetails(contents, numbers.claims, seed_);
+  out.claims = numbers.claims;
+  out.details_seed = seed_;
 }
 
 size_t Simulation::DropOldestDays() {
@@ -1634,6 +1635,8 @@ SampleDatabase GenerateSampleDatabase(const GeneratorOptions& options) {
 
 DatabaseImage BuildSampleImage(const SampleDatabase& db) {
   DatabaseImage image = DatabaseImage::Build(db.contents);
+  if (!db.contents.races.empty())
+    image.files[kDetailsFile] = SampleDetailsFile(db.contents, db.claims, db.details_seed, image);
   for (const PreviousStartPatch& p : db.previous_starts) {
     const int64_t record = image.StarterRecordNumber(p.race, p.line);
     for (int i = 0; i < 4; ++i)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "store/db_writer.h"
+#include "sampledata/sample_details.h"
 #include "sampledata/track_plans.h"
 
 namespace turfbook::sampledata {
@@ -56,15 +57,18 @@ struct PreviousStartPatch {
 };
 
 struct SampleDatabase {
-  DatabaseDraft contents;
+  DatabaseDraft contents;  // the races without their details, which the image makes
   std::vector<PreviousStartPatch> previous_starts;
   SampleSummary summary;
+  std::vector<SampleClaim> claims;  // for the details
+  uint64_t details_seed = 0;
 };
 
 // The whole database of a scale; the same options give the same result everywhere.
 SampleDatabase GenerateSampleDatabase(const GeneratorOptions& options);
 
-// The writer's image of the database with the earlier-start keys put in place.
+// The writer's image of the database with the earlier-start keys put in place, and
+// DETAILS.DAT with every race's details.
 DatabaseImage BuildSampleImage(const SampleDatabase& db);
 
 // Races of a scale: the full scale stops growing its span backwards from today once

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "sampledata/prng.h"
@@ -61,7 +63,8 @@ int16_t RatingOf(int raw) { return static_cast<int16_t>(std::clamp((raw + 100) /
 
 }  // namespace
 
-void AddSampleDetails(DatabaseDraft& draft, const std::vector<SampleClaim>& claims, uint64_t seed) {
+void MakeSampleDetails(const DatabaseDraft& draft, const std::vector<SampleClaim>& claims, uint64_t seed,
+                       const std::function<void(size_t, RaceDetails)>& each) {
   std::unordered_map<uint64_t, uint16_t> claimed;  // race << 8 | line to the new trainer
   for (const SampleClaim& c : claims) claimed[(static_cast<uint64_t>(c.race) << 8) | static_cast<uint64_t>(c.line)] = c.trainer;
   std::vector<uint16_t> starts(draft.horses.size() + 1, 0);
@@ -73,7 +76,7 @@ void AddSampleDetails(DatabaseDraft& draft, const std::vector<SampleClaim>& clai
   };
 
   for (size_t ri = 0; ri < draft.races.size(); ++ri) {
-    RaceDraft& race = draft.races[ri];
+    const RaceDraft& race = draft.races[ri];
     Rng rng(MixHash(seed ^ 0x44455441ull, ri, race.day));
     RaceDetails d;
     const size_t n = race.starters.size();
@@ -200,8 +203,45 @@ void AddSampleDetails(DatabaseDraft& draft, const std::vector<SampleClaim>& clai
       }
       d.wagers.push_back({k.name, winners, k.base, pays * k.base / 200 + 100, 20000 + 1000 * rng.Below(200)});
     }
-    race.details = std::move(d);
+    each(ri, std::move(d));
   }
+}
+
+std::vector<uint8_t> SampleDetailsFile(const DatabaseDraft& draft, const std::vector<SampleClaim>& claims,
+                                       uint64_t seed, const DatabaseImage& image) {
+  // The races are made in order, a batch at a time, and each batch compressed on a few
+  // threads; a block's bytes are the same whichever thread makes them.
+  constexpr size_t kBatch = 2048;
+  const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<DetailsBlock> blocks(draft.races.size());
+  std::vector<RaceDetails> batch;
+  batch.reserve(kBatch);
+  size_t first = 0;
+  std::vector<std::exception_ptr> failed(threads);
+  auto compress = [&] {
+    auto work = [&](size_t from) {
+      try {
+        for (size_t i = from; i < batch.size(); i += threads) blocks[first + i] = EncodeDetailsBlock(batch[i]);
+      } catch (...) {
+        failed[from] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads && t < batch.size(); ++t) helpers.emplace_back(work, t);
+    work(0);
+    for (std::thread& h : helpers) h.join();
+    for (const std::exception_ptr& e : failed)
+      if (e) std::rethrow_exception(e);
+    first += batch.size();
+    batch.clear();
+  };
+  MakeSampleDetails(draft, claims, seed, [&](size_t race, RaceDetails d) {
+    d.key = image.RaceKey(race);
+    batch.push_back(std::move(d));
+    if (batch.size() == kBatch) compress();
+  });
+  compress();
+  return EncodeDetailsFile(std::move(blocks));
 }
 
 }  // namespace turfbook::sampledata

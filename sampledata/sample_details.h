@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "store/db_writer.h"
@@ -18,8 +19,16 @@ struct SampleClaim {
   uint16_t trainer = 0;  // the new trainer's number
 };
 
-// Sets the details of every race of `draft` (races in date order, horses and people
-// named). The same draft and seed give the same details.
-void AddSampleDetails(DatabaseDraft& draft, const std::vector<SampleClaim>& claims, uint64_t seed);
+// Makes the details of every race of `draft` (races in date order, horses and people
+// named) and hands each to `each` with the race's index, in the order of the races
+// (a race's depend on the races before it), their keys not set. The same draft and
+// seed give the same details.
+void MakeSampleDetails(const DatabaseDraft& draft, const std::vector<SampleClaim>& claims, uint64_t seed,
+                       const std::function<void(size_t, RaceDetails)>& each);
+
+// DETAILS.DAT of the draft's races, whose keys `image` gives: each race's details
+// made and compressed in turn, so that only the compressed blocks are held.
+std::vector<uint8_t> SampleDetailsFile(const DatabaseDraft& draft, const std::vector<SampleClaim>& claims,
+                                       uint64_t seed, const DatabaseImage& image);
 
 }  // namespace turfbook::sampledata

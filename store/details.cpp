@@ -2,13 +2,17 @@
 #include "store/details.h"
 
 #include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
+#include <string_view>
 
 #include "store/coding.h"
+#include "store/details_words.h"
 #include "store/store_error.h"
 
 namespace turfbook {
@@ -20,37 +24,6 @@ constexpr char kMagic[8] = {'T', 'B', 'D', 'E', 'T', 'A', 'I', 'L'};
 // A decoded block larger than this is taken for damage (a race of 31 starters with
 // every text at its longest stays far below it).
 constexpr uint32_t kMaxBlockLength = 16u << 20;
-
-class ByteWriter {
- public:
-  void U8(uint8_t v) { bytes_.push_back(v); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void I16(int16_t v) { U16(static_cast<uint16_t>(v)); }
-  void U32(uint32_t v) {
-    U16(static_cast<uint16_t>(v));
-    U16(static_cast<uint16_t>(v >> 16));
-  }
-  void Text(const std::string& s, const char* what) {
-    if (s.size() > 0xFFFF)
-      throw std::invalid_argument(std::string("the ") + what + " is " + std::to_string(s.size()) +
-                                  " bytes long; a details text holds at most 65535");
-    U16(static_cast<uint16_t>(s.size()));
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
-  }
-  void Count(size_t n, const char* what) {
-    if (n > 255)
-      throw std::invalid_argument(std::string("a race has ") + std::to_string(n) + " " + what +
-                                  "; the details hold at most 255");
-    U8(static_cast<uint8_t>(n));
-  }
-  std::vector<uint8_t>& Bytes() { return bytes_; }
-
- private:
-  std::vector<uint8_t> bytes_;
-};
 
 struct Truncated {};
 
@@ -93,77 +66,7 @@ class ByteReader {
 
 bool Contains(const std::string& s, char c) { return s.find(c) != std::string::npos; }
 
-std::vector<uint8_t> RaceBytes(const RaceDetails& r) {
-  ByteWriter w;
-  uint8_t key[4];
-  EncodeBig32(key, r.key & ~ChartKey{0x1F});
-  for (uint8_t b : key) w.U8(b);
-  w.Text(r.race_type, "race type");
-  w.U8(r.grade);
-  w.Text(r.race_name, "race name");
-  w.U32(r.purse);
-  w.Text(r.age_restrictions, "age restrictions");
-  w.Text(r.conditions, "conditions text");
-  w.Count(r.fractions.size(), "fractions");
-  for (uint32_t f : r.fractions) w.U32(f);
-  w.U32(r.final_time);
-  w.U32(r.par_time);
-  w.I16(r.variant);
-  w.I16(r.class_rating);
-  for (int16_t p : r.pace_ratings) w.I16(p);
-  w.Count(r.scratches.size(), "scratches");
-  for (const ScratchDetail& s : r.scratches) {
-    w.Text(s.horse, "scratched horse's name");
-    w.Text(s.reason, "scratch reason");
-  }
-  w.Count(r.claims.size(), "claims");
-  for (const ClaimDetail& c : r.claims) {
-    w.Text(c.horse, "claimed horse's name");
-    w.U32(c.price);
-    w.Text(c.trainer, "claiming trainer");
-    w.Text(c.owner, "claiming owner");
-  }
-  w.Count(r.wagers.size(), "wagers");
-  for (const WagerDetail& x : r.wagers) {
-    w.Text(x.kind, "wager kind");
-    w.Text(x.winners, "wager winners");
-    w.U32(x.base);
-    w.U32(x.payoff);
-    w.U32(x.pool);
-  }
-  w.Text(r.footnotes, "footnotes");
-  w.Count(r.starters.size(), "starters");
-  for (const StartDetails& s : r.starters) {
-    w.U8(s.line);
-    w.Text(s.horse, "horse name");
-    w.Text(s.program, "program number");
-    w.U8(s.post);
-    w.U32(s.odds);
-    w.U8(static_cast<uint8_t>((s.favourite ? 1 : 0) | (s.dead_heat ? 2 : 0) | (s.disqualified ? 4 : 0)));
-    w.U16(s.weight);
-    w.Text(s.medication, "medication");
-    w.Text(s.equipment, "equipment");
-    w.U32(s.claiming_price);
-    w.U32(s.claimed_price);
-    w.Text(s.claimed_by, "claiming trainer");
-    w.U8(s.start_position);
-    w.Count(s.calls.size(), "calls");
-    for (const CallDetail& c : s.calls) {
-      w.U8(c.which);
-      w.U8(c.position);
-      w.U32(c.lengths);
-    }
-    w.U8(s.official_finish);
-    w.U8(s.crossed);
-    w.I16(s.speed_rating);
-    w.Text(s.comment, "trip comment");
-    w.U32(s.win_payoff);
-    w.U32(s.place_payoff);
-    w.U32(s.show_payoff);
-  }
-  return std::move(w.Bytes());
-}
-
+// The fields of layout 1 (version 1 files, zlib), read only.
 RaceDetails DecodeRace(ByteReader& r) {
   RaceDetails d;
   uint8_t key[4];
@@ -238,6 +141,368 @@ RaceDetails DecodeRace(ByteReader& r) {
   return d;
 }
 
+// Layout 2 (version 2 files, zstd): every number a varint (seven bits a byte, low
+// first), kept apart from the texts, so that the texts run together for the
+// dictionary to match. The bytes are the length of the numbers' run (a varint), the
+// numbers, then the texts' bytes.
+//
+// Texts that many races repeat are numbered: a text's varint is its place in this
+// table, or the table's size plus its length, its bytes then following in the texts'
+// run. The table is part of the layout: it may only ever grow at its end.
+constexpr std::string_view kCommonTexts[] = {
+    "",
+    // Medication and equipment.
+    "L", "b", "f", "bf", "h", "bh", "fh", "bfh", "v", "bv", "z", "bz",
+    // Race types.
+    "Claiming", "Maiden Claiming", "Maiden Special Weight", "Allowance", "Allowance Optional Claiming",
+    "Starter Allowance", "Starter Optional Claiming", "Stakes", "Handicap", "Optional Claiming",
+    "Maiden Optional Claiming", "Starter Handicap", "Waiver Claiming",
+    // Age and sex restrictions.
+    "2", "2F", "2C", "3", "3F", "3C", "3U", "3UF", "4U", "4UF",
+    // Scratch reasons.
+    "Trainer", "Veterinarian", "Vet", "Stewards", "Also-Eligible", "Main-Track-Only", "Off the turf",
+    "Re-entered", "Gate",
+    // Exotic wagers.
+    "Exacta", "Trifecta", "Superfecta", "Daily Double", "Pick 3", "Pick 4", "Pick 5", "Pick 6",
+    "Super High Five", "5 Super Hi-5", "Consolation Pick 3", "Consolation Double", "Pick 6 Jackpot", "Quinella",
+    "Grand Slam", "Place Pick All",
+};
+constexpr uint64_t kCommonTextCount = std::size(kCommonTexts);
+
+// The place of s in the table, or -1.
+int CommonText(const std::string& s) {
+  static const std::vector<std::vector<uint8_t>> by_length = [] {
+    std::vector<std::vector<uint8_t>> places;
+    for (size_t i = 0; i < kCommonTextCount; ++i) {
+      if (places.size() <= kCommonTexts[i].size()) places.resize(kCommonTexts[i].size() + 1);
+      places[kCommonTexts[i].size()].push_back(static_cast<uint8_t>(i));
+    }
+    return places;
+  }();
+  if (s.size() >= by_length.size()) return -1;
+  for (uint8_t i : by_length[s.size()])
+    if (kCommonTexts[i] == s) return i;
+  return -1;
+}
+
+struct Undecodable {};
+
+// In the footnotes: a starter's name (then its place, a byte), or the mark itself (then
+// kMarkItself).
+constexpr char kNameMark = '\x01';
+constexpr char kMarkItself = '\xFF';
+
+// A horse's name as the footnotes write it: in capitals (ASCII letters; other bytes as
+// they are).
+std::string FootnoteName(const std::string& horse) {
+  std::string up = horse;
+  for (char& c : up)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return up;
+}
+
+class FieldWriter {
+ public:
+  template <class T>
+  void Unsigned(const T& v) {
+    Varint(v);
+  }
+  static void CheckLength(const std::string& s, const char* what) {
+    if (s.size() > 0xFFFF)
+      throw std::invalid_argument(std::string("the ") + what + " is " + std::to_string(s.size()) +
+                                  " bytes long; a details text holds at most 65535");
+  }
+  // Money and times, with "none" as 0 and a value as itself plus one.
+  void Amount(const uint32_t& v) { Varint(v == kNoAmount ? 0 : uint64_t{v} + 1); }
+  void Signed(const int16_t& v) { Varint(v < 0 ? (uint32_t(-(v + 1)) << 1) | 1 : uint32_t(v) << 1); }
+  void Key(const ChartKey& key) { Varint(key >> 5); }
+  void Flags(const bool& a, const bool& b, const bool& c) { Varint((a ? 1u : 0u) | (b ? 2u : 0u) | (c ? 4u : 0u)); }
+  void Text(const std::string& s, const char* what) {
+    CheckLength(s, what);
+    if (const int common = CommonText(s); common >= 0) return Varint(static_cast<uint64_t>(common));
+    Varint(kCommonTextCount + s.size());
+    texts_.insert(texts_.end(), s.begin(), s.end());
+  }
+  // The footnotes name the starters in capitals: each name of three letters or more is
+  // written as kNameMark and the starter's place in the race.
+  void Footnotes(const std::string& text, const std::vector<StartDetails>& starters) {
+    CheckLength(text, "footnotes");
+    std::vector<std::string> names;
+    // The bytes where a name or the mark may start.
+    bool stop[256] = {};
+    stop[static_cast<uint8_t>(kNameMark)] = true;
+    for (const StartDetails& s : starters) {
+      names.push_back(s.horse.size() >= 3 ? FootnoteName(s.horse) : std::string());
+      if (!names.back().empty()) stop[static_cast<uint8_t>(names.back()[0])] = true;
+    }
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+      size_t plain = i;
+      while (plain < text.size() && !stop[static_cast<uint8_t>(text[plain])]) ++plain;
+      out.append(text, i, plain - i);
+      if ((i = plain) == text.size()) break;
+      size_t best = names.size();
+      for (size_t k = 0; k < names.size(); ++k)
+        if (!names[k].empty() && (best == names.size() || names[k].size() > names[best].size()) &&
+            text.compare(i, names[k].size(), names[k]) == 0)
+          best = k;
+      if (best < names.size()) {
+        out += kNameMark;
+        out += static_cast<char>(best);
+        i += names[best].size();
+      } else {
+        out += text[i];
+        if (text[i++] == kNameMark) out += kMarkItself;
+      }
+    }
+    Text(out, "footnotes");
+  }
+  template <class V>
+  void Count(const V& v, const char* what) {
+    if (v.size() > 255)
+      throw std::invalid_argument(std::string("a race has ") + std::to_string(v.size()) + " " + what +
+                                  "; the details hold at most 255");
+    Varint(v.size());
+  }
+  std::vector<uint8_t> Bytes() const {
+    FieldWriter head;
+    head.Varint(numbers_.size());
+    std::vector<uint8_t> out;
+    out.reserve(head.numbers_.size() + numbers_.size() + texts_.size());
+    out.insert(out.end(), head.numbers_.begin(), head.numbers_.end());
+    out.insert(out.end(), numbers_.begin(), numbers_.end());
+    out.insert(out.end(), texts_.begin(), texts_.end());
+    return out;
+  }
+
+ private:
+  void Varint(uint64_t v) {
+    while (v >= 0x80) {
+      numbers_.push_back(static_cast<uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    numbers_.push_back(static_cast<uint8_t>(v));
+  }
+  std::vector<uint8_t> numbers_;
+  std::vector<uint8_t> texts_;
+};
+
+// Reads what FieldWriter wrote; throws Undecodable at the first thing out of place.
+class FieldReader {
+ public:
+  FieldReader(const uint8_t* p, size_t n) : p_(p), end_(p + n) {
+    const uint64_t numbers = Varint(n);
+    if (numbers > static_cast<uint64_t>(end_ - p_)) throw Undecodable{};
+    texts_ = p_ + numbers;
+    numbers_end_ = texts_;
+  }
+  template <class T>
+  void Unsigned(T& v) {
+    v = static_cast<T>(Varint(std::numeric_limits<T>::max()));
+  }
+  void Amount(uint32_t& v) {
+    const uint64_t x = Varint(0xFFFFFFFFu);
+    v = x == 0 ? kNoAmount : static_cast<uint32_t>(x - 1);
+  }
+  void Signed(int16_t& v) {
+    const uint64_t x = Varint(0xFFFF);
+    v = static_cast<int16_t>(x & 1 ? -static_cast<int32_t>(x >> 1) - 1 : static_cast<int32_t>(x >> 1));
+  }
+  void Key(ChartKey& key) { key = static_cast<ChartKey>(Varint(0xFFFFFFFFu >> 5) << 5); }
+  void Flags(bool& a, bool& b, bool& c) {
+    const uint64_t x = Varint(7);
+    a = x & 1;
+    b = x & 2;
+    c = x & 4;
+  }
+  void Text(std::string& s, const char*) {
+    const uint64_t x = Varint(kCommonTextCount + 0xFFFF);
+    if (x < kCommonTextCount) {
+      s = kCommonTexts[x];
+      return;
+    }
+    const size_t n = static_cast<size_t>(x - kCommonTextCount);
+    if (static_cast<size_t>(end_ - texts_) < n) throw Undecodable{};
+    s.assign(reinterpret_cast<const char*>(texts_), n);
+    texts_ += n;
+  }
+  template <class V>
+  void Count(V& v, const char*) {
+    v.resize(static_cast<size_t>(Varint(255)));
+  }
+  void Footnotes(std::string& text, const std::vector<StartDetails>& starters) {
+    std::string coded;
+    Text(coded, "footnotes");
+    text.clear();
+    text.reserve(coded.size() + coded.size() / 4);
+    for (size_t i = 0; i < coded.size(); ++i) {
+      if (coded[i] != kNameMark) {
+        text += coded[i];
+        continue;
+      }
+      if (++i == coded.size()) throw Undecodable{};
+      const uint8_t place = static_cast<uint8_t>(coded[i]);
+      if (coded[i] == kMarkItself) text += kNameMark;
+      else if (place < starters.size()) text += FootnoteName(starters[place].horse);
+      else throw Undecodable{};
+      if (text.size() > 0xFFFF) throw Undecodable{};  // no more than was written
+    }
+    if (text.size() > 0xFFFF) throw Undecodable{};
+  }
+  bool AtEnd() const { return p_ == numbers_end_ && texts_ == end_; }
+
+ private:
+  uint64_t Varint(uint64_t most) {
+    uint64_t v = 0;
+    for (int shift = 0;; shift += 7) {
+      if (p_ == (numbers_end_ ? numbers_end_ : end_) || shift > 56) throw Undecodable{};
+      const uint8_t b = *p_++;
+      v |= uint64_t{b & 0x7Fu} << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (v > most) throw Undecodable{};
+    return v;
+  }
+  const uint8_t* p_;
+  const uint8_t* end_;
+  const uint8_t* texts_ = nullptr;
+  const uint8_t* numbers_end_ = nullptr;
+};
+
+// The fields of layout 2 in their order, for writing (Race const, FieldWriter) and
+// reading alike. The starters' fields go column by column (every starter's line, then
+// every starter's post, ...), which the compressor finds far more alike than rows.
+template <class IO, class Race>
+void RaceFields(IO& io, Race& r) {
+  io.Key(r.key);
+  io.Text(r.race_type, "race type");
+  io.Unsigned(r.grade);
+  io.Text(r.race_name, "race name");
+  io.Unsigned(r.purse);
+  io.Text(r.age_restrictions, "age restrictions");
+  io.Text(r.conditions, "conditions text");
+  io.Count(r.fractions, "fractions");
+  for (auto& f : r.fractions) io.Amount(f);
+  io.Amount(r.final_time);
+  io.Amount(r.par_time);
+  io.Signed(r.variant);
+  io.Signed(r.class_rating);
+  for (auto& p : r.pace_ratings) io.Signed(p);
+  io.Count(r.scratches, "scratches");
+  for (auto& s : r.scratches) {
+    io.Text(s.horse, "scratched horse's name");
+    io.Text(s.reason, "scratch reason");
+  }
+  io.Count(r.claims, "claims");
+  for (auto& c : r.claims) {
+    io.Text(c.horse, "claimed horse's name");
+    io.Unsigned(c.price);
+    io.Text(c.trainer, "claiming trainer");
+    io.Text(c.owner, "claiming owner");
+  }
+  io.Count(r.wagers, "wagers");
+  for (auto& x : r.wagers) {
+    io.Text(x.kind, "wager kind");
+    io.Text(x.winners, "wager winners");
+    io.Amount(x.base);
+    io.Amount(x.payoff);
+    io.Amount(x.pool);
+  }
+  io.Count(r.starters, "starters");
+  for (auto& s : r.starters) io.Unsigned(s.line);
+  for (auto& s : r.starters) io.Unsigned(s.post);
+  for (auto& s : r.starters) io.Amount(s.odds);
+  for (auto& s : r.starters) io.Flags(s.favourite, s.dead_heat, s.disqualified);
+  for (auto& s : r.starters) io.Unsigned(s.weight);
+  for (auto& s : r.starters) io.Unsigned(s.claiming_price);
+  for (auto& s : r.starters) io.Unsigned(s.claimed_price);
+  for (auto& s : r.starters) io.Unsigned(s.start_position);
+  for (auto& s : r.starters) io.Count(s.calls, "calls");
+  for (auto& s : r.starters)
+    for (auto& c : s.calls) io.Unsigned(c.which);
+  for (auto& s : r.starters)
+    for (auto& c : s.calls) io.Unsigned(c.position);
+  for (auto& s : r.starters)
+    for (auto& c : s.calls) io.Unsigned(c.lengths);
+  for (auto& s : r.starters) io.Unsigned(s.official_finish);
+  for (auto& s : r.starters) io.Unsigned(s.crossed);
+  for (auto& s : r.starters) io.Signed(s.speed_rating);
+  for (auto& s : r.starters) io.Amount(s.win_payoff);
+  for (auto& s : r.starters) io.Amount(s.place_payoff);
+  for (auto& s : r.starters) io.Amount(s.show_payoff);
+  for (auto& s : r.starters) io.Text(s.horse, "horse name");
+  for (auto& s : r.starters) io.Text(s.program, "program number");
+  for (auto& s : r.starters) io.Text(s.medication, "medication");
+  for (auto& s : r.starters) io.Text(s.equipment, "equipment");
+  for (auto& s : r.starters) io.Text(s.claimed_by, "claiming trainer");
+  for (auto& s : r.starters) io.Text(s.comment, "trip comment");
+  io.Footnotes(r.footnotes, r.starters);
+}
+
+std::vector<uint8_t> RaceBytes(const RaceDetails& r) {
+  FieldWriter w;
+  RaceFields(w, r);
+  return w.Bytes();
+}
+
+// The codec of a block, its first byte as stored.
+constexpr uint8_t kZlibLayout1 = 0;  // what version 1 files held
+constexpr uint8_t kZstdLayout2 = 1;  // zstd with the built-in dictionary
+// Fast enough that the details cost an import little, and with the dictionary within
+// a few per cent of the slowest levels on races.
+constexpr int kZstdLevel = 3;
+
+struct ZstdDictionaries {
+  std::unique_ptr<ZSTD_CDict, size_t (*)(ZSTD_CDict*)> compress{nullptr, ZSTD_freeCDict};
+  std::unique_ptr<ZSTD_DDict, size_t (*)(ZSTD_DDict*)> decompress{nullptr, ZSTD_freeDDict};
+};
+
+const ZstdDictionaries& Dictionaries() {
+  static const ZstdDictionaries d = [] {
+    ZstdDictionaries out;
+    const std::string_view words = DetailsDictionary();
+    out.compress.reset(ZSTD_createCDict(words.data(), words.size(), kZstdLevel));
+    out.decompress.reset(ZSTD_createDDict(words.data(), words.size()));
+    return out;
+  }();
+  return d;
+}
+
+std::vector<uint8_t> ZstdBlock(const std::vector<uint8_t>& raw) {
+  thread_local std::unique_ptr<ZSTD_CCtx, size_t (*)(ZSTD_CCtx*)> cctx(ZSTD_createCCtx(), ZSTD_freeCCtx);
+  const ZSTD_CDict* dict = Dictionaries().compress.get();
+  if (!cctx || !dict) throw std::runtime_error("the details compressor could not be set up");
+  std::vector<uint8_t> out(1 + ZSTD_compressBound(raw.size()));
+  out[0] = kZstdLayout2;
+  ZSTD_CCtx_reset(cctx.get(), ZSTD_reset_session_and_parameters);
+  ZSTD_CCtx_setParameter(cctx.get(), ZSTD_c_checksumFlag, 1);
+  ZSTD_CCtx_refCDict(cctx.get(), dict);
+  const size_t n = ZSTD_compress2(cctx.get(), out.data() + 1, out.size() - 1, raw.data(), raw.size());
+  if (ZSTD_isError(n)) throw std::runtime_error(std::string("a race's details could not be compressed: ") + ZSTD_getErrorName(n));
+  out.resize(1 + n);
+  out.shrink_to_fit();
+  return out;
+}
+
+// The inflated bytes of a block, or nothing when they do not come out whole.
+std::optional<std::vector<uint8_t>> Inflated(const DetailsBlock& block) {
+  std::vector<uint8_t> raw(block.length);
+  const uint8_t* in = block.stored.data() + 1;
+  const size_t in_size = block.stored.size() - 1;
+  if (block.stored[0] == kZlibLayout1) {
+    uLongf size = block.length;
+    if (uncompress(raw.data(), &size, in, in_size) != Z_OK || size != block.length) return std::nullopt;
+    return raw;
+  }
+  thread_local std::unique_ptr<ZSTD_DCtx, size_t (*)(ZSTD_DCtx*)> dctx(ZSTD_createDCtx(), ZSTD_freeDCtx);
+  const ZSTD_DDict* dict = Dictionaries().decompress.get();
+  if (!dctx || !dict || ZSTD_getFrameContentSize(in, in_size) != block.length) return std::nullopt;
+  const size_t n = ZSTD_decompress_usingDDict(dctx.get(), raw.data(), raw.size(), in, in_size, dict);
+  if (ZSTD_isError(n) || n != block.length) return std::nullopt;
+  return raw;
+}
+
 void PutEntry(std::vector<uint8_t>& file, size_t position, ChartKey key, uint32_t first, uint32_t stored,
               uint32_t length) {
   uint8_t* p = &file[position * kRecord];
@@ -275,12 +540,7 @@ DetailsBlock EncodeDetailsBlock(const RaceDetails& race) {
   DetailsBlock block;
   block.key = race.key & ~ChartKey{0x1F};
   block.length = static_cast<uint32_t>(raw.size());
-  uLongf size = compressBound(raw.size());
-  block.stored.resize(size);
-  if (compress2(block.stored.data(), &size, raw.data(), raw.size(), Z_BEST_SPEED) != Z_OK)
-    throw std::runtime_error("a race's details could not be compressed");
-  block.stored.resize(size);
-  block.stored.shrink_to_fit();
+  block.stored = ZstdBlock(raw);
   return block;
 }
 
@@ -318,20 +578,30 @@ std::optional<RaceDetails> DecodeDetailsBlock(const DetailsBlock& block, std::st
     if (problem) *problem = what;
     return std::optional<RaceDetails>();
   };
+  const std::string race = "the details of race key " + std::to_string(block.key);
   if (block.length > kMaxBlockLength) return fail("a race's details claim " + std::to_string(block.length) + " bytes");
-  std::vector<uint8_t> raw(block.length);
-  uLongf size = block.length;
-  if (uncompress(raw.data(), &size, block.stored.data(), block.stored.size()) != Z_OK || size != block.length)
-    return fail("the details of race key " + std::to_string(block.key) + " do not decompress");
+  if (block.stored.empty() || block.stored[0] > kZstdLayout2)
+    return fail(race + " are in a form this program does not know");
+  const std::optional<std::vector<uint8_t>> raw = Inflated(block);
+  if (!raw) return fail(race + " do not decompress");
+  RaceDetails d;
   try {
-    ByteReader r(raw.data(), raw.size());
-    RaceDetails d = DecodeRace(r);
-    if (!r.AtEnd()) return fail("the details of race key " + std::to_string(block.key) + " have bytes left over");
-    if (d.key != block.key) return fail("the details of race key " + std::to_string(block.key) + " name another race");
-    return d;
+    if (block.stored[0] == kZlibLayout1) {
+      ByteReader r(raw->data(), raw->size());
+      d = DecodeRace(r);
+      if (!r.AtEnd()) return fail(race + " have bytes left over");
+    } else {
+      FieldReader r(raw->data(), raw->size());
+      RaceFields(r, d);
+      if (!r.AtEnd()) return fail(race + " have bytes left over");
+    }
   } catch (const Truncated&) {
-    return fail("the details of race key " + std::to_string(block.key) + " end too soon");
+    return fail(race + " end too soon");
+  } catch (const Undecodable&) {
+    return fail(race + " do not decode");
   }
+  if (d.key != block.key) return fail(race + " name another race");
+  return d;
 }
 
 DetailsRun::DetailsRun() = default;
@@ -393,9 +663,10 @@ void DetailsRun::Check() {
     file_.Read(0, head);
     if (std::memcmp(head, kMagic, sizeof kMagic) != 0) return Damaged("is not a details file");
     const uint16_t version = DecodeLittle16(head + 8);
-    if (version != kDetailsVersion)
-      return Damaged("has version " + std::to_string(version) + "; this program reads version " +
+    if (version < 1 || version > kDetailsVersion)
+      return Damaged("has version " + std::to_string(version) + "; this program reads versions 1 to " +
                      std::to_string(kDetailsVersion));
+    version_ = version;
     count_ = DecodeLittle32(head + 12);
     if (count_ > file_.RecordCount() - 1) {
       count_ = 0;
@@ -411,6 +682,7 @@ void DetailsRun::Check() {
 void DetailsRun::Close() {
   file_.Close();
   state_ = State::kNone;
+  version_ = 0;
   count_ = 0;
   problem_.clear();
 }
@@ -456,14 +728,18 @@ std::optional<DetailsBlock> DetailsRun::ReadBlock(const Entry& e) const {
   DetailsBlock b;
   b.key = e.key;
   b.length = e.length;
-  std::vector<uint8_t> bytes(static_cast<size_t>(records) * kRecord);
+  // A version 1 file's blocks are zlib streams alone: they are given the codec byte
+  // that says so, so that a file they are carried into reads them.
+  const size_t tag = version_ == 1 ? 1 : 0;
+  std::vector<uint8_t> bytes(tag + static_cast<size_t>(records) * kRecord);
   try {
-    file_.ReadRun(e.first, static_cast<size_t>(records), bytes.data());
+    file_.ReadRun(e.first, static_cast<size_t>(records), bytes.data() + tag);
   } catch (const StoreError& err) {
     Damaged(err.what());
     return std::nullopt;
   }
-  bytes.resize(e.stored);
+  if (tag) bytes[0] = kZlibLayout1;
+  bytes.resize(tag + e.stored);
   b.stored = std::move(bytes);
   return b;
 }
@@ -637,7 +913,8 @@ std::shared_ptr<const DetailsFileStream> DetailsFileStream::Plan(const Details& 
         if (e.first <= run.count_ || e.stored == 0 ||
             static_cast<int64_t>(e.first) + static_cast<int64_t>(RecordsOf(e.stored)) > records)
           return nullptr;
-        runs[r].push_back({e.key, e.stored, e.length, r, uint64_t{e.first} * kRecord});
+        // A version 1 file's blocks take the codec byte of its zlib blocks, as read.
+        runs[r].push_back({e.key, e.stored + (run.version_ == 1 ? 1u : 0u), e.length, r, uint64_t{e.first} * kRecord});
       }
     } catch (const StoreError&) {
       return nullptr;
@@ -712,29 +989,32 @@ void DetailsFileStream::Put(const std::function<void(std::string_view)>& put) co
       windows[r].source = nullptr;  // bytes of a test's or a fuzzer's
     }
   }
-  auto old_bytes = [&](const Piece& p) -> const uint8_t* {
+  auto tagged = [&](const Piece& p) { return p.source < 2 && runs_[p.source]->version_ == 1; };
+  auto old_bytes = [&](const Piece& p, size_t raw) -> const uint8_t* {
     Window& w = windows[p.source];
-    if (p.offset < w.first || p.offset + p.stored > w.first + w.bytes.size()) {
-      const size_t want = std::max<size_t>(kPiece, p.stored);
+    if (p.offset < w.first || p.offset + raw > w.first + w.bytes.size()) {
+      const size_t want = std::max<size_t>(kPiece, RecordsOf(raw) * kRecord);
       w.bytes.resize(want);
       w.first = p.offset;
       size_t got = 0;
       if (w.source) {
         got = w.source->ReadAt(p.offset, w.bytes.data(), want);
       } else {
-        const size_t records = RecordsOf(p.stored);
+        const size_t records = RecordsOf(raw);
         runs_[p.source]->file_.ReadRun(static_cast<int64_t>(p.offset / kRecord), records, w.bytes.data());
         got = records * kRecord;
       }
-      if (got < p.stored)
+      if (got < raw)
         throw StoreError(runs_[p.source]->path_, "cannot read " + runs_[p.source]->path_ + ": it ends too soon");
       w.bytes.resize(got);
     }
     return &w.bytes[p.offset - w.first];
   };
   for (const Piece& p : pieces_) {
-    const uint8_t* bytes = p.source == 2 ? added_[p.offset].stored.data() : old_bytes(p);
-    out.insert(out.end(), bytes, bytes + p.stored);
+    const size_t tag = tagged(p) ? 1 : 0;
+    if (tag) out.push_back(kZlibLayout1);
+    const uint8_t* bytes = p.source == 2 ? added_[p.offset].stored.data() : old_bytes(p, p.stored - tag);
+    out.insert(out.end(), bytes, bytes + (p.stored - tag));
     out.resize(out.size() + RecordsOf(p.stored) * kRecord - p.stored, 0);
     if (out.size() >= kPiece) flush();
   }

@@ -26,7 +26,7 @@ namespace turfbook {
 
 inline constexpr const char* kDetailsFile = "DETAILS.DAT";
 inline constexpr const char* kDetailsUpdateFile = "DETAILS.UPD";
-inline constexpr uint16_t kDetailsVersion = 1;
+inline constexpr uint16_t kDetailsVersion = 2;  // files of version 1 read too
 // Money and times are kept in hundredths (cents, hundredths of a second); this is
 // "none" for any of them.
 inline constexpr uint32_t kNoAmount = 0xFFFFFFFFu;
@@ -128,8 +128,10 @@ struct RaceDetails {
 // 65,535 bytes.
 std::vector<uint8_t> EncodeDetailsFile(std::vector<RaceDetails> races);
 
-// One race's block as the file stores it (compressed), and its decoded length. An
-// import that carries old races over copies their blocks with this, undecoded.
+// One race's block as the file stores it (its codec's byte, then the compressed
+// fields), and its decoded length. An import that carries old races over copies
+// their blocks with this, undecoded; a block read from a version 1 file comes with
+// the codec byte of that file's zlib blocks, so that any file it goes into reads it.
 struct DetailsBlock {
   ChartKey key = 0;
   std::vector<uint8_t> stored;
@@ -185,6 +187,7 @@ class DetailsRun {
   RecordFile file_;
   std::string path_;
   State state_ = State::kNone;
+  uint16_t version_ = 0;
   int64_t count_ = 0;
   mutable std::string problem_;
 };

@@ -13,7 +13,7 @@ group=${1:-test}
 build_packages=(
   g++ cmake ninja-build
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  libpugixml-dev libarchive-dev zlib1g-dev
+  libpugixml-dev libarchive-dev zlib1g-dev libzstd-dev
 )
 # The tests and benchmarks: their libraries and the tools they check files with, and
 # the X and Wayland servers the programs are run on (Qt's Wayland plugin, so that the

@@ -111,6 +111,37 @@ TEST(ChartFile, ChangedCharactersAreReportedOnce) {
   EXPECT_NE(notes[0].find("\xC3\x89 is written as E"), std::string::npos) << notes[0];
 }
 
+// Files read apart, each with a report of its own, say through the run's report what
+// one report over all of them in turn would have said.
+TEST(ChartNames, ReportsOfFilesReadApartSayWhatOneReportWould) {
+  const auto note = [](NameReport& report, const std::string& name) {
+    NameChanges changes;
+    const std::string packed = HorseName(name, &changes);
+    return report.Note("horse", name, packed, changes);
+  };
+  const std::vector<std::vector<std::string>> files = {
+      {"Se\xC3\xB1or Star", "Supercalifragilistic Expialidocious"},
+      {"Ni\xC3\xB1o", "Star*Gazer", "Supercalifragilistic Expialidocious"},
+      {"Zo\xC3\xAB Star*Gazer", "Ni\xC3\xB1o Zo\xC3\xAB", "Supercalifragilistic Expialidocious Two"}};
+  NameReport one;
+  std::vector<std::string> in_turn;
+  for (const auto& file : files)
+    for (const std::string& name : file)
+      for (std::string& line : note(one, name)) in_turn.push_back(std::move(line));
+  NameReport run;
+  std::vector<std::string> apart;
+  for (const auto& file : files) {
+    NameReport own;
+    std::vector<std::string> lines;
+    for (const std::string& name : file)
+      for (std::string& line : note(own, name)) lines.push_back(std::move(line));
+    for (std::string& line : run.Fresh(own, lines)) apart.push_back(std::move(line));
+  }
+  EXPECT_EQ(apart, in_turn);
+  // n tilde once, the cut name once, the star and e with diaeresis once each.
+  EXPECT_EQ(in_turn.size(), 4u);
+}
+
 TEST(ChartNames, Horses) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"dh-Hong Kong Harry (IRE)", "HONG KONG HARRY"},

@@ -483,6 +483,62 @@ TEST(ChartImport, RefusedFileAddsNothingAndTheOthersImport) {
   EXPECT_FALSE(fs::exists(dir.path() / "Other"));
 }
 
+// Many files, read at once by several threads, say what they would read one after
+// another: each file's notes in the files' order, a name's change once with the first
+// file that has it, a refused file named at its line among the others, in order.
+TEST(ChartImport, ManyFilesSayTheirNotesAndRefusalsInTheFilesOrder) {
+  TempDir dir;
+  const fs::path charts = dir.path() / "charts";
+  fs::create_directories(charts);
+  const auto letters = [](int i) { return std::string{static_cast<char>('A' + i / 26), static_cast<char>('a' + i % 26)}; };
+  // Names that lose something, by file: the first file of each says so.
+  const std::map<int, std::string> odd = {{3, "Se\xC3\xB1or Star"}, {7, "Ni\xC3\xB1o Grande"},
+                                          {11, "Supercalifragilistic Expialidocious"}, {12, "Star*Gazer"},
+                                          {29, "Supercalifragilistic Expialidocious"}, {33, "Zo\xC3\xAB"},
+                                          {38, "Star*Gazer Again"}};
+  std::vector<std::string> notes, refusals;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "f" + letters(i) + ".xml";
+    const std::string path = (charts / name).string();
+    std::string date = "2020-01-" + std::string(i / 2 + 1 < 10 ? "0" : "") + std::to_string(i / 2 + 1);
+    if (i == 17) {
+      std::ofstream(path) << "<CHART RACE_DATE=\"" << date << "\">\n<TRACK><CODE>CD</CODE>\n</CHART>\n";
+      refusals.push_back("chartimport: " + path + ":3: malformed XML");
+      continue;
+    }
+    if (i == 26) {
+      date = "2020-02-30";
+      refusals.push_back("chartimport: " + path + ":1: RACE_DATE is \"2020-02-30\", not a date YYYY-MM-DD");
+    }
+    const std::string horse = odd.count(i) ? odd.at(i) : "Horse " + letters(i);
+    std::ofstream(path) << ChartXml(EntryXml(horse, "1", "0") + EntryXml("Other " + letters(i), "2", "1"), date, 1 + i % 2);
+    const auto says = [&](const std::string& what) { notes.push_back(path + ": " + what); };
+    if (i == 3) says("the character \xC3\xB1 is written as N (first in horse \"Se\xC3\xB1or Star\")");
+    if (i == 11) says("horse \"Supercalifragilistic Expialidocious\" is cut to \"SUPERCALIFRAGILISTIC EXP\"");
+    if (i == 12) says("the character * is left out of names (first in horse \"Star*Gazer\")");
+    if (i == 33) says("the character \xC3\xAB is written as E (first in horse \"Zo\xC3\xAB\")");
+  }
+  const std::string data = (dir.path() / "Data").string();
+  const ProcessResult r = Import({"--data", data, charts.string()});
+  EXPECT_EQ(r.exit_code, 1);
+  const auto lines_with = [](const std::string& text, std::initializer_list<const char*> parts) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      for (const char* part : parts)
+        if (line.find(part) != std::string::npos) {
+          lines.push_back(line);
+          break;
+        }
+    return lines;
+  };
+  EXPECT_EQ(lines_with(r.out, {"is written as", "is cut to", "left out of names"}), notes) << r.out;
+  std::vector<std::string> said = lines_with(r.err, {"chartimport: "});
+  ASSERT_EQ(said.size(), refusals.size()) << r.err;
+  for (size_t i = 0; i < said.size(); ++i) EXPECT_EQ(said[i].rfind(refusals[i], 0), 0u) << said[i];
+  EXPECT_NE(r.out.find("38 races and 76 starters added from 38 files; 2 refused"), std::string::npos) << r.out;
+}
+
 // Killed at any moment, an import leaves the data folder with the old database or the
 // new one, byte for byte.
 // An import waits while another holds the data folder's lock, says so once, and reads

@@ -54,8 +54,17 @@ TEST(DetailsFileStream, GivesTheBytesOfTheWholeFileMadeInMemory) {
   on_disk.Open(dir.prefix());
   Details in_memory;
   in_memory.OpenBytes(EncodeDetailsFile(main), "memory");
-  for (const Details* old : {&on_disk, &in_memory}) {
-    SCOPED_TRACE(old == &on_disk ? "on disk" : "in memory");
+  // The same blocks in a file of version 1, whose blocks are carried over with the
+  // codec byte of its layout put before them.
+  testing::TempDir first;
+  std::vector<uint8_t> version_1 = EncodeDetailsFile(main);
+  version_1[8] = 1;
+  version_1[9] = 0;
+  WriteFile(first.path() / kDetailsFile, version_1);
+  Details of_version_1;
+  of_version_1.Open(first.prefix());
+  for (const Details* old : {&on_disk, &in_memory, &of_version_1}) {
+    SCOPED_TRACE(old == &on_disk ? "on disk" : old == &in_memory ? "in memory" : "version 1");
     const std::vector<uint8_t> whole = DetailsFilesAfter(*old, added, true, true).at(kDetailsFile);
     const std::shared_ptr<const DetailsFileStream> plan = DetailsFileStream::Plan(*old, added);
     ASSERT_NE(plan, nullptr);

@@ -128,8 +128,9 @@ TEST(Details, DamageIsNamedWithTheFileAndGivesNoDetails) {
       {"not a details file", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, false},
       {"another version", [](std::vector<uint8_t>& b) { b[8] = 9; }, false},
       {"more races than it holds", [](std::vector<uint8_t>& b) { b[14] = 0x7F; }, false},
-      {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 40); }, true},
+      {"cut short", [](std::vector<uint8_t>& b) { b.erase(b.end() - 40, b.end()); }, true},
       {"a block's byte flipped", [](std::vector<uint8_t>& b) { b[3 * 16 + 5] ^= 0x5A; }, true},
+      {"a block of an unknown codec", [](std::vector<uint8_t>& b) { b[3 * 16] = 0x7F; }, true},
       {"an entry pointing outside", [](std::vector<uint8_t>& b) { b[16 + 4] = 0xF0; }, true},
   };
   for (const Case& c : cases) {
@@ -225,6 +226,81 @@ TEST(Details, AnImportAddsToTheUpdateFileAndNowAndThenWritesBothWhole) {
   const auto files = DetailsFilesAfter(old, lots, true, false);
   ASSERT_EQ(files.count(kDetailsFile), 1u);
   EXPECT_EQ(files.at(kDetailsUpdateFile).size(), 16u);
+}
+
+// DETAILS.DAT as the first version of the store wrote it (zlib blocks): FullRace(kKeyA)
+// and Bare(kKeyB).
+std::vector<uint8_t> FirstVersionFile() {
+  const std::string hex =
+    "544244455441494c010000000200000042681c60030000007301000008020000"
+    "42681c801b000000170000002a00000078017d8eb14e02411445efcc22410389"
+    "2636188b67a3858041286c5758c2ea2ab20b1a6d74168640804597d1585afa05"
+    "7e839dbf6162e13f589a98d859ea009aa8314e329337efdef7cedd6c2f9e44e1"
+    "29d195439e8027faa73d4993ffabcd6120572f6551aab854b21dc7b63c32778b"
+    "b463babaaa955dcba243cb743daa38c5b152df3b30dd62c6788c012f73c0fc22"
+    "70bd04bc11b08a36ce708c2db0381cd952642a2a0ffa328e7da964d80944d811"
+    "019b41f5bcd3e8ea18f27476054860abb2ab793b76a16c5ace343c3d432511f6"
+    "7914d6a5682861209fcede03b85d06449221865ad869492d4d8da4f4faba168f"
+    "1600f900e451addb856df26ad61ef903dfefc9260945aa2d69a844a852d468cb"
+    "465777736b1b299262289b19fe231847d634e618605c80c1e1f05ba3ac7fe465"
+    "06e3379aceb519888e5fc67c24f1859e30bf219f3970a58dcbfaf26914cfc83d"
+    "0f021932e4234f112032664e68a3a5c02f08bfd33d436ff907f2fe7946900f73"
+    "867a3d00000000000000000000000000780173ca9069604001ffa180a101ce02"
+    "cb0300321d11b7000000000000000000";
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+// An older import's file reads, and the files an import writes from it, carrying its
+// blocks over undecoded beside new ones, read every race.
+TEST(Details, AFirstVersionFileReadsAndItsBlocksCarryIntoTheFilesAnImportWrites) {
+  testing::TempDir dir;
+  WriteFile(dir.path() / kDetailsFile, FirstVersionFile());
+  Details old;
+  old.Open(dir.prefix());
+  ASSERT_EQ(old.state(), Details::State::kOpen) << old.Problem();
+  EXPECT_EQ(*old.Race(kKeyA), FullRace(kKeyA));
+  EXPECT_EQ(*old.Race(kKeyB), Bare(kKeyB));
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole);
+    RaceDetails newer = Bare(kKeyB);
+    newer.footnotes = "newer";
+    const auto files = DetailsFilesAfter(old, {EncodeDetailsBlock(newer), EncodeDetailsBlock(FullRace(kKeyC))}, true, whole);
+    testing::TempDir next;
+    std::filesystem::copy_file(dir.path() / kDetailsFile, next.path() / kDetailsFile);
+    for (const auto& [name, bytes] : files) {
+      WriteFile(next.path() / name, bytes);
+      EXPECT_EQ(bytes.at(8), kDetailsVersion) << name;
+    }
+    Details merged;
+    merged.Open(next.prefix());
+    ASSERT_EQ(merged.state(), Details::State::kOpen) << merged.Problem();
+    EXPECT_EQ(*merged.Race(kKeyA), FullRace(kKeyA));
+    EXPECT_EQ(merged.Race(kKeyB)->footnotes, "newer");
+    EXPECT_EQ(*merged.Race(kKeyC), FullRace(kKeyC));
+  }
+}
+
+// Footnotes name the starters in capitals; whatever they hold comes back as written.
+TEST(Details, FootnotesComeBackAsWrittenWhateverNamesTheyHold) {
+  RaceDetails race = Bare(kKeyA);
+  for (const char* name : {"Alpha", "Alpha Beta", "Al", "Zo\xc3\xab Star", ""}) {
+    StartDetails s;
+    s.line = static_cast<uint8_t>(race.starters.size() + 1);
+    s.horse = name;
+    race.starters.push_back(s);
+  }
+  for (const std::string& footnotes : std::vector<std::string>{
+           "ALPHA BETA led, ALPHA chased, AL was slow, ZO\xc3\xab STAR closed.", "ALPHAALPHA BETAALPHA",
+           "a mark \x01 and \x01\xff and \xff\x01", "alpha Alpha ALPH", "ALPHA", ""}) {
+    SCOPED_TRACE(footnotes);
+    race.footnotes = footnotes;
+    std::string problem;
+    const std::optional<RaceDetails> back = DecodeDetailsBlock(EncodeDetailsBlock(race), &problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(*back, race);
+  }
 }
 
 TEST(Details, TwoRacesOfOneKeyAreRefused) {
