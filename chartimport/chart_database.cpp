@@ -268,8 +268,17 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     // with no chart added the writer carries DETAILS.DAT over as it is.
     std::vector<DetailsBlock> charts;
     for (const NewRace& n : races_) charts.push_back(n.details);
-    for (auto& [name, bytes] : CanonicalDetailsFiles(old_details_, std::move(charts), partial_details_, partial_keys_))
-      files.files[name] = std::move(bytes);
+    std::shared_ptr<const DetailsFileStream> plan;
+    // With a chart added DETAILS.DAT is written whole: as it is made, where the old files
+    // allow.
+    if (!charts.empty()) plan = DetailsFileStream::Plan(old_details_, charts, partial_keys_);
+    if (plan) {
+      files.streamed[kDetailsFile] = {plan->Size(), [plan](const auto& put) { plan->Put(put); }};
+      files.files[kDetailsUpdateFile] = EncodeDetailsFile(partial_details_);
+    } else {
+      for (auto& [name, bytes] : CanonicalDetailsFiles(old_details_, std::move(charts), partial_details_, partial_keys_))
+        files.files[name] = std::move(bytes);
+    }
   } else if (races_.empty() && old_details_.Main().HasDetails() && old_details_.Problem().empty() &&
              old_details_.Update().RaceCount() == 0 && old_details_.Update().Problem().empty()) {
     // No chart added and the old DETAILS.DAT whole, with nothing in DETAILS.UPD: written

@@ -888,7 +888,8 @@ std::map<std::string, std::vector<uint8_t>> CanonicalDetailsFiles(const Details&
 }
 
 
-std::shared_ptr<const DetailsFileStream> DetailsFileStream::Plan(const Details& old, std::vector<DetailsBlock> added) {
+std::shared_ptr<const DetailsFileStream> DetailsFileStream::Plan(const Details& old, std::vector<DetailsBlock> added,
+                                                                 const std::vector<ChartKey>& left_out) {
   if (!old.Problem().empty()) return nullptr;
   auto plan = std::make_shared<DetailsFileStream>();
   auto by_key = [](const Piece& a, const Piece& b) { return a.key < b.key; };
@@ -921,6 +922,7 @@ std::shared_ptr<const DetailsFileStream> DetailsFileStream::Plan(const Details& 
     }
     std::stable_sort(runs[r].begin(), runs[r].end(), by_key);
     if (!unique(runs[r])) return nullptr;
+    std::erase_if(runs[r], [&](const Piece& p) { return std::binary_search(left_out.begin(), left_out.end(), p.key); });
   }
   std::vector<Piece> news;
   for (size_t i = 0; i < added.size(); ++i)

@@ -268,9 +268,11 @@ std::optional<RaceDetails> DecodeDetailsBlock(const DetailsBlock& block, std::st
 // bytes, the old files' blocks copied undecoded from plain reads of the old files.
 class DetailsFileStream {
  public:
-  // The file of the blocks `old` holds with `added` put in; nothing when either old
-  // file is damaged or a file holds a race twice (then the file is made in memory).
-  static std::shared_ptr<const DetailsFileStream> Plan(const Details& old, std::vector<DetailsBlock> added);
+  // The file of the blocks `old` holds, but those of the keys in `left_out` (sorted),
+  // with `added` put in; nothing when either old file is damaged or a file holds a race
+  // twice (then the file is made in memory).
+  static std::shared_ptr<const DetailsFileStream> Plan(const Details& old, std::vector<DetailsBlock> added,
+                                                       const std::vector<ChartKey>& left_out = {});
   uint64_t Size() const { return size_; }
   // Gives the file's bytes to `put` in order, in pieces of about a MB. Throws
   // StoreError naming an old file that cannot be read.

@@ -71,6 +71,12 @@ TEST(DetailsFileStream, GivesTheBytesOfTheWholeFileMadeInMemory) {
     EXPECT_EQ(plan->Size(), whole.size());
     EXPECT_EQ(Streamed(*plan), whole);
   }
+  // Races left out (those a past-performance import holds as partial races): the file
+  // of the past-performance layout.
+  const std::vector<ChartKey> left_out = {Race(4, "", 0).key, Race(7, "", 0).key, Race(140, "", 0).key};
+  const std::shared_ptr<const DetailsFileStream> without = DetailsFileStream::Plan(on_disk, added, left_out);
+  ASSERT_NE(without, nullptr);
+  EXPECT_EQ(Streamed(*without), CanonicalDetailsFiles(on_disk, added, {}, left_out).at(kDetailsFile));
   // Nothing old: the added blocks alone.
   Details none;
   const std::shared_ptr<const DetailsFileStream> fresh = DetailsFileStream::Plan(none, added);
