@@ -26,6 +26,16 @@ inline void RedirectOutput(const std::string& log) {
   dup2(o, 2);
 }
 
+// In a child: runs args[0] with args in its place; ends the child with 127 when it
+// cannot.
+[[noreturn]] inline void ExecProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
 // Runs args[0] with args, standard input from `in`, standard output (and error, when
 // errors_too) to `out`. Its exit code, or -1 when it did not exit; its peak memory in
 // MB into *peak_mb when asked.
@@ -38,11 +48,7 @@ inline int RunProgram(const std::vector<std::string>& args, const std::string& i
     dup2(i, 0);
     dup2(o, 1);
     if (errors_too) dup2(o, 2);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    ExecProgram(args);
   }
   int status = 0;
   struct rusage usage {};

@@ -14,13 +14,13 @@
 #include <stdexcept>
 
 #include "bench_data.h"
+#include "bench_horses.h"
 #include "mainwindow/hard_copy.h"
 #include "qt_bench_main.h"
 #include "reports/card_print.h"
 #include "logic/program_state.h"
 #include "sidewindows/card_window.h"
 #include "store/card_file.h"
-#include "store/start_walk.h"
 #include "store/stores.h"
 #include "store/text.h"
 
@@ -38,64 +38,67 @@ struct Data {
   Card card;
 };
 
+// Horses from all over the index, each with a full page of starts: their names.
+std::vector<std::string> HorsesWithFullPages(RacingStores& stores) {
+  std::vector<std::string> names;
+  const int64_t records = stores.horses.RecordCount();
+  for (int64_t r = 1; r < records && names.size() < kRaces * kEntrants; r += 997) {
+    const HorseRecord horse = stores.horses.ReadHorseRecord(r);
+    if (bench::ListedStarts(stores, horse, kStarts) == kStarts) names.push_back(bench::TypedName(horse));
+  }
+  if (names.size() < kRaces * kEntrants) throw std::runtime_error("too few horses with 12 starts");
+  return names;
+}
+
+// A card of kRaces claiming races of the horses, kEntrants each, on the day.
+Card CardOf(const std::vector<std::string>& names, DayNumber day) {
+  Card card;
+  card.track_code = "CD";
+  card.track_name = "Churchill Downs";
+  card.day = day;
+  for (int r = 0; r < kRaces; ++r) {
+    CardRace race;
+    race.number = r + 1;
+    race.post_time = std::to_string(1 + r) + ":00PM";
+    race.distance = r % 2 ? 1320 : 1870;
+    race.distance_text = r % 2 ? "6F" : "1 1/16M";
+    race.race_type = "CLM";
+    race.claiming_price = 25000;
+    race.purse = 40000;
+    race.conditions = "FOR THREE YEAR OLDS AND UPWARD WHICH HAVE NEVER WON THREE RACES OTHER THAN MAIDEN, "
+                      "CLAIMING, STARTER OR TRIAL. THREE YEAR OLDS, 118 LBS.; OLDER, 124 LBS.";
+    for (int e = 0; e < kEntrants; ++e) {
+      CardEntrant x;
+      x.program = std::to_string(e + 1);
+      x.post = e + 1;
+      x.name = names[static_cast<size_t>(r * kEntrants + e)];
+      x.morning_line = "5/1";
+      x.weight = 120;
+      x.jockey = "Rider Some";
+      x.trainer = "Trainer Some";
+      x.medication = "L";
+      for (int w = 0; w < 6; ++w) {
+        CardWorkout work;
+        work.day = static_cast<DayNumber>(day - 7 * (w + 1));
+        work.text = "4F(FT)CD:48.20B";
+        work.rank = w + 1;
+        work.rank_group = 30;
+        x.workouts.push_back(work);
+      }
+      race.entrants.push_back(x);
+    }
+    card.races.push_back(race);
+  }
+  return card;
+}
+
 Data& Full() {
   static Data* data = [] {
     auto* d = new Data;
     d->stores.OpenForTurfbook(bench::FullDatabase(SAMPLEDB_PATH).string() + "/");
     d->state.first_chart_date = d->stores.dates.first;
     d->state.startup_day = d->stores.dates.latest;
-    d->card.track_code = "CD";
-    d->card.track_name = "Churchill Downs";
-    d->card.day = static_cast<DayNumber>(d->stores.dates.latest + 1);
-    // Horses from all over the index, each with a full page of starts.
-    std::vector<std::string> names;
-    const int64_t records = d->stores.horses.RecordCount();
-    for (int64_t r = 1; r < records && names.size() < kRaces * kEntrants; r += 997) {
-      const HorseRecord horse = d->stores.horses.ReadHorseRecord(r);
-      const int starts = WalkStarts(d->stores.charts, horse.latest_start, d->stores.dates.first, kStarts,
-                                    kMatchStart, [](const WalkedStart& s) {
-                                      return DecodeStarterRecord(s.record).previous;
-                                    });
-      if (starts == kStarts) {
-        std::string name = UnpackName(horse.packed_name, kHorseNameChars);
-        name.erase(name.find_last_not_of(' ') + 1);
-        names.push_back(name);
-      }
-    }
-    if (names.size() < kRaces * kEntrants) throw std::runtime_error("too few horses with 12 starts");
-    for (int r = 0; r < kRaces; ++r) {
-      CardRace race;
-      race.number = r + 1;
-      race.post_time = std::to_string(1 + r) + ":00PM";
-      race.distance = r % 2 ? 1320 : 1870;
-      race.distance_text = r % 2 ? "6F" : "1 1/16M";
-      race.race_type = "CLM";
-      race.claiming_price = 25000;
-      race.purse = 40000;
-      race.conditions = "FOR THREE YEAR OLDS AND UPWARD WHICH HAVE NEVER WON THREE RACES OTHER THAN MAIDEN, "
-                        "CLAIMING, STARTER OR TRIAL. THREE YEAR OLDS, 118 LBS.; OLDER, 124 LBS.";
-      for (int e = 0; e < kEntrants; ++e) {
-        CardEntrant x;
-        x.program = std::to_string(e + 1);
-        x.post = e + 1;
-        x.name = names[static_cast<size_t>(r * kEntrants + e)];
-        x.morning_line = "5/1";
-        x.weight = 120;
-        x.jockey = "Rider Some";
-        x.trainer = "Trainer Some";
-        x.medication = "L";
-        for (int w = 0; w < 6; ++w) {
-          CardWorkout work;
-          work.day = static_cast<DayNumber>(d->card.day - 7 * (w + 1));
-          work.text = "4F(FT)CD:48.20B";
-          work.rank = w + 1;
-          work.rank_group = 30;
-          x.workouts.push_back(work);
-        }
-        race.entrants.push_back(x);
-      }
-      d->card.races.push_back(race);
-    }
+    d->card = CardOf(HorsesWithFullPages(d->stores), static_cast<DayNumber>(d->stores.dates.latest + 1));
     d->cards = bench::BenchDataFolder() / "cards";
     std::filesystem::create_directories(d->cards);
     const std::vector<uint8_t> bytes = EncodeCard(d->card);

@@ -34,11 +34,7 @@ pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>
   if (pid == 0) {
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
     bench::RedirectOutput(log);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    bench::ExecProgram(args);
   }
   return pid;
 }

@@ -92,54 +92,40 @@ void BM_OpenStoresDateRangeAndCalendar(benchmark::State& state) {
 BENCHMARK(BM_OpenStoresDateRangeAndCalendar)->Unit(benchmark::kMillisecond);
 
 // Warm: the same 1,024 keys (or names) over and over, as a page's searches repeat.
-void BM_FindChartKeyWarm(benchmark::State& state) {
-  const BenchData& d = Data();
-  RacingStores stores;
-  stores.OpenForTurfbook(d.folder);
-  Record32 rec;
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(stores.charts.FindChartKey(d.start_keys[i++ & 1023], kMatchStart, rec));
-  }
-}
-BENCHMARK(BM_FindChartKeyWarm);
-
-void BM_FindHorseNameWarm(benchmark::State& state) {
-  const BenchData& d = Data();
-  RacingStores stores;
-  stores.OpenForTurfbook(d.folder);
-  HorseRecord rec;
-  size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(stores.horses.FindHorseName(d.names[i++ & 1023], rec));
-  }
-}
-BENCHMARK(BM_FindHorseNameWarm);
-
 // Spread: keys and names all over the files, as a console look-up session meets them.
-void BM_FindChartKeySpread(benchmark::State& state) {
+template <bool kSpread, typename T>
+const T& NextOf(const std::vector<T>& all, size_t& i) {
+  return kSpread ? all[i++ % all.size()] : all[i++ & 1023];
+}
+
+template <bool kSpread>
+void BM_FindChartKey(benchmark::State& state) {
   const BenchData& d = Data();
   RacingStores stores;
   stores.OpenForTurfbook(d.folder);
   Record32 rec;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(stores.charts.FindChartKey(d.start_keys[i++ % d.start_keys.size()], kMatchStart, rec));
+    benchmark::DoNotOptimize(stores.charts.FindChartKey(NextOf<kSpread>(d.start_keys, i), kMatchStart, rec));
   }
 }
-BENCHMARK(BM_FindChartKeySpread);
 
-void BM_FindHorseNameSpread(benchmark::State& state) {
+template <bool kSpread>
+void BM_FindHorseName(benchmark::State& state) {
   const BenchData& d = Data();
   RacingStores stores;
   stores.OpenForTurfbook(d.folder);
   HorseRecord rec;
   size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(stores.horses.FindHorseName(d.names[i++ % d.names.size()], rec));
+    benchmark::DoNotOptimize(stores.horses.FindHorseName(NextOf<kSpread>(d.names, i), rec));
   }
 }
-BENCHMARK(BM_FindHorseNameSpread);
+
+BENCHMARK_TEMPLATE(BM_FindChartKey, false)->Name("BM_FindChartKeyWarm");
+BENCHMARK_TEMPLATE(BM_FindHorseName, false)->Name("BM_FindHorseNameWarm");
+BENCHMARK_TEMPLATE(BM_FindChartKey, true)->Name("BM_FindChartKeySpread");
+BENCHMARK_TEMPLATE(BM_FindHorseName, true)->Name("BM_FindHorseNameSpread");
 
 }  // namespace
 }  // namespace turfbook

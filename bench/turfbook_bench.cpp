@@ -24,9 +24,8 @@
 #include "mainwindow/main_form.h"
 #include "mainwindow/program.h"
 #include "sidewindows/form_chart_window.h"
-#include "store/start_walk.h"
-#include "store/text.h"
 #include "bench_data.h"
+#include "bench_horses.h"
 #include "qt_bench_main.h"
 
 namespace turfbook {
@@ -156,14 +155,9 @@ BENCHMARK(BM_StartWithDamagedManyDaysCalendar)->Unit(benchmark::kMillisecond)->U
 
 void BM_LookUpWithThousandPagesHeld(benchmark::State& state) {
   const Setup& s = Prepare();
-  auto program = std::make_unique<Program>(ReadUserEnvironment());
-  program->CreateWindows();
+  auto program = StartShown(state);
+  if (!program) return;
   MainForm& main = program->Main();
-  main.show();
-  if (!QTest::qWaitForWindowExposed(&main)) {
-    state.SkipWithError("the main window was not shown");
-    return;
-  }
   auto* field = main.findChild<QLineEdit*>("NameEdit");
   GlassDisplay& glass = main.Glass();
 
@@ -173,10 +167,8 @@ void BM_LookUpWithThousandPagesHeld(benchmark::State& state) {
     Horses& horses = program->Stores().horses;
     std::mt19937 rng(11);
     for (int i = 0; i < 2000; ++i) {
-      HorseRecord h = horses.ReadHorseRecord(1 + static_cast<int64_t>(rng() % horses.RecordCount()));
-      std::string name = UnpackName(h.packed_name, 24);
-      name.erase(name.find_last_not_of(' ') + 1);
-      names.push_back(QString::fromStdString(name));
+      const HorseRecord h = horses.ReadHorseRecord(1 + static_cast<int64_t>(rng() % horses.RecordCount()));
+      names.push_back(QString::fromStdString(bench::TypedName(h)));
     }
   }
   std::vector<std::string> page(24, std::string(80, ' '));
@@ -228,31 +220,22 @@ class CloseWhenPainted : public QObject {
 
 void BM_FormChartOfThirtyStarts(benchmark::State& state) {
   Prepare();
-  auto program = std::make_unique<Program>(ReadUserEnvironment());
-  program->CreateWindows();
+  auto program = StartShown(state);
+  if (!program) return;
   MainForm& main = program->Main();
-  main.show();
-  if (!QTest::qWaitForWindowExposed(&main)) {
-    state.SkipWithError("the main window was not shown");
-    return;
-  }
   // The first horse of the index with 30 listed starts.
   RacingStores& stores = program->Stores();
   std::string name;
   for (int64_t r = 1; r <= stores.horses.RecordCount() && name.empty(); ++r) {
     const HorseRecord h = stores.horses.ReadHorseRecord(r);
-    const int starts = WalkStarts(stores.charts, h.latest_start, stores.dates.first, kMaxListedStarts,
-                                  kMatchStart, [](const WalkedStart& w) {
-                                    return DecodeStarterRecord(w.record).previous;
-                                  });
-    if (starts == kMaxListedStarts) name = UnpackName(h.packed_name, kHorseNameChars);
+    if (bench::ListedStarts(stores, h, kMaxListedStarts) == kMaxListedStarts) name = bench::TypedName(h);
   }
   if (name.empty()) {
     state.SkipWithError("no horse with 30 starts");
     return;
   }
   auto* field = main.findChild<QLineEdit*>("NameEdit");
-  field->setText(QString::fromStdString(name).trimmed());
+  field->setText(QString::fromStdString(name));
   QTest::keyClick(field, Qt::Key_Return);
   QApplication::processEvents();
   if (program->State().start_list.count != kMaxListedStarts) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "store/stores.h"
 #include "store/text.h"
 
 namespace turfbook::fuzz {
@@ -121,6 +122,13 @@ std::vector<std::string> FuzzDatabase::Lines(size_t limit) const {
   return lines;
 }
 
+std::vector<std::string> FuzzDatabase::Names(size_t stored, size_t typed) const {
+  std::vector<std::string> names = StoredHorseNames(File("HORSE.IDX"), stored);
+  const std::vector<std::string> lines = Lines(typed);
+  names.insert(names.end(), lines.begin(), lines.end());
+  return names;
+}
+
 uint32_t FuzzDatabase::NextNumber() {
   if (queries_.empty()) return 0;
   uint8_t b[4];
@@ -136,6 +144,15 @@ std::vector<std::string> StoredHorseNames(const std::vector<uint8_t>& horse_inde
   for (size_t record = 1; names.size() < limit && (record + 1) * 32 <= horse_index.size(); ++record)
     names.push_back(UnpackName(std::span<const uint8_t>(horse_index.data() + record * 32, 16), 24));
   return names;
+}
+
+bool OpenForTurfbook(RacingStores& stores, const FuzzDatabase& db) {
+  try {
+    stores.OpenForTurfbook(db.Prefix());
+  } catch (const StoreError&) {
+    return false;
+  }
+  return true;
 }
 
 std::string FrameDatabase(const std::map<std::string, std::vector<uint8_t>>& files,

@@ -18,6 +18,10 @@
 
 #include "store/store_error.h"
 
+namespace turfbook {
+struct RacingStores;
+}
+
 namespace turfbook::fuzz {
 
 inline constexpr std::array<const char*, 12> kDatabaseFileNames = {
@@ -44,6 +48,9 @@ class FuzzDatabase {
   uint32_t NextNumber();
   // The query bytes themselves.
   std::string_view Queries() const { return queries_; }
+  // Names to look up: those of the first `stored` horse records of HORSE.IDX, then at
+  // most `typed` query lines.
+  std::vector<std::string> Names(size_t stored, size_t typed) const;
 
  private:
   std::map<std::string, std::vector<uint8_t>, std::less<>> files_;
@@ -59,6 +66,10 @@ std::string WriteFolderFile(std::string_view name, const uint8_t* data, size_t s
 // The names of the first horse records of a HORSE.IDX image, unpacked to 24
 // characters: names that the index holds, so that the searches find something.
 std::vector<std::string> StoredHorseNames(const std::vector<uint8_t>& horse_index, size_t limit);
+
+// Opens the stores on the database as Turfbook32's start-up does; false where start-up
+// refuses it.
+bool OpenForTurfbook(RacingStores& stores, const FuzzDatabase& db);
 
 // Runs one operation; the store's error, the one failure a damaged database may give,
 // ends only that operation.

@@ -15,9 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   turfbook::fuzz::FuzzDatabase db(data, size);
-  std::vector<std::string> names = turfbook::fuzz::StoredHorseNames(db.File("HORSE.IDX"), 4);
-  const std::vector<std::string> lines = db.Lines(8);
-  names.insert(names.end(), lines.begin(), lines.end());
+  const std::vector<std::string> names = db.Names(4, 8);
   try {
     turfbook::RacingStores stores;
     std::string page;

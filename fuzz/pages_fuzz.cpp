@@ -97,14 +97,9 @@ void WalkCharts(RacingStores& stores, ProgramState& state, Page& page) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   turfbook::fuzz::FuzzDatabase db(data, size);
   RacingStores stores;
-  try {
-    stores.OpenForTurfbook(db.Prefix());
-  } catch (const StoreError&) {
-    return 0;  // start-up refuses the database
-  }
-  std::vector<std::string> names = turfbook::fuzz::StoredHorseNames(db.File("HORSE.IDX"), 3);
+  if (!turfbook::fuzz::OpenForTurfbook(stores, db)) return 0;
+  const std::vector<std::string> names = db.Names(3, 6);
   const std::vector<std::string> lines = db.Lines(6);
-  names.insert(names.end(), lines.begin(), lines.end());
 
   ProgramState state;
   state.first_chart_date = stores.dates.first;

@@ -245,6 +245,48 @@ int CheckSort(ComboTable& table, int sort_state, int selected, bool next) {
   return got;
 }
 
+// Sorts chosen by the input, from the marked horse's line: each keeps the selection on
+// a line of that horse.
+void CheckSortsKeepMarked(ComboTable& table, const turfbook::fuzz::FuzzDatabase& db, uint32_t marked) {
+  int selected = 0;
+  while (table.Rows()[static_cast<size_t>(selected)].horse != marked) ++selected;
+  const std::string_view order = db.Queries();
+  for (size_t k = 0; k < 6; ++k) {
+    const uint8_t b = order.empty() ? 0 : static_cast<uint8_t>(order[k % order.size()]);
+    selected = CheckSort(table, static_cast<int>((b + k) & 3), selected, (b & 4) != 0);
+    Check(table.Rows()[static_cast<size_t>(selected)].horse == marked);
+  }
+}
+
+// Boxes from the input: every line shown passes them, none of the others does, the
+// marked horse stays selected while shown, and no box gives the whole list back.
+void CheckFilterBoxes(ComboTable& table, turfbook::fuzz::FuzzDatabase& db, uint32_t marked, int count) {
+  const uint32_t bits = db.NextNumber();
+  turfbook::ComboFilter filter;
+  bool* boxes[] = {&filter.colts, &filter.fillies, &filter.age2,    &filter.age3,       &filter.age4_up,
+                   &filter.dirt,  &filter.turf,    &filter.sprint,  &filter.route,      &filter.win0,
+                   &filter.win1,  &filter.win2,    &filter.win3_up, &filter.same_track, &filter.same_partner};
+  for (size_t i = 0; i < std::size(boxes); ++i) *boxes[i] = (bits >> i) & 1;
+  const int selected = table.Filter(filter);
+  int passing = 0, starts = 0;
+  bool marked_shown = false;
+  for (const turfbook::ComboRow& row : table.Rows()) {
+    Check(turfbook::PassesFilter(row.facts, filter, table.Marked()));
+    Check(row.facts.wins_with_person <= row.facts.starts_with_person &&
+          row.facts.starts_with_person <= turfbook::kMaxListedStarts &&
+          row.facts.wins_with_pair <= row.facts.starts_with_pair &&
+          row.facts.starts_with_pair <= row.facts.starts_with_person);
+    marked_shown = marked_shown || row.horse == marked;
+    starts += row.facts.starts_with_person;
+    ++passing;
+  }
+  Check(table.PersonTotals().starts == starts);
+  Check(passing <= table.BuiltCount());
+  Check(passing == 0 ? selected == -1 : marked_shown ? table.Rows()[static_cast<size_t>(selected)].horse == marked : selected == 0);
+  table.Filter({});
+  Check(table.Count() == count);
+}
+
 void WalkCombinations(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db, ComboKind kind,
                       uint16_t person, int current_year) {
   ComboTable table;
@@ -273,41 +315,8 @@ void WalkCombinations(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db, Co
     return;
   }
   Check(table.Count() == count);
-  int selected = 0;
-  while (table.Rows()[static_cast<size_t>(selected)].horse != marked) ++selected;
-  const std::string_view order = db.Queries();
-  for (size_t k = 0; k < 6; ++k) {
-    const uint8_t b = order.empty() ? 0 : static_cast<uint8_t>(order[k % order.size()]);
-    selected = CheckSort(table, static_cast<int>((b + k) & 3), selected, (b & 4) != 0);
-    Check(table.Rows()[static_cast<size_t>(selected)].horse == marked);
-  }
-
-  // Boxes from the input: every line shown passes them, none of the others does, the
-  // marked horse stays selected while shown, and no box gives the whole list back.
-  const uint32_t bits = db.NextNumber();
-  turfbook::ComboFilter filter;
-  bool* boxes[] = {&filter.colts, &filter.fillies, &filter.age2,    &filter.age3,       &filter.age4_up,
-                   &filter.dirt,  &filter.turf,    &filter.sprint,  &filter.route,      &filter.win0,
-                   &filter.win1,  &filter.win2,    &filter.win3_up, &filter.same_track, &filter.same_partner};
-  for (size_t i = 0; i < std::size(boxes); ++i) *boxes[i] = (bits >> i) & 1;
-  selected = table.Filter(filter);
-  int passing = 0, starts = 0;
-  bool marked_shown = false;
-  for (const turfbook::ComboRow& row : table.Rows()) {
-    Check(turfbook::PassesFilter(row.facts, filter, table.Marked()));
-    Check(row.facts.wins_with_person <= row.facts.starts_with_person &&
-          row.facts.starts_with_person <= turfbook::kMaxListedStarts &&
-          row.facts.wins_with_pair <= row.facts.starts_with_pair &&
-          row.facts.starts_with_pair <= row.facts.starts_with_person);
-    marked_shown = marked_shown || row.horse == marked;
-    starts += row.facts.starts_with_person;
-    ++passing;
-  }
-  Check(table.PersonTotals().starts == starts);
-  Check(passing <= table.BuiltCount());
-  Check(passing == 0 ? selected == -1 : marked_shown ? table.Rows()[static_cast<size_t>(selected)].horse == marked : selected == 0);
-  table.Filter({});
-  Check(table.Count() == count);
+  CheckSortsKeepMarked(table, db, marked);
+  CheckFilterBoxes(table, db, marked, count);
 }
 
 // ---- the chart browser ----
@@ -331,14 +340,8 @@ void CheckCalendarRows(const turfbook::RaceCalendar& calendar) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   turfbook::fuzz::FuzzDatabase db(data, size);
   RacingStores stores;
-  try {
-    stores.OpenForTurfbook(db.Prefix());
-  } catch (const StoreError&) {
-    return 0;  // start-up refuses the database
-  }
-  std::vector<std::string> names = turfbook::fuzz::StoredHorseNames(db.File("HORSE.IDX"), 2);
-  const std::vector<std::string> lines = db.Lines(4);
-  names.insert(names.end(), lines.begin(), lines.end());
+  if (!turfbook::fuzz::OpenForTurfbook(stores, db)) return 0;
+  std::vector<std::string> names = db.Names(2, 4);
   // Names just past the stored ones miss, so that the list opens.
   for (size_t i = 0, n = names.size(); i < n; ++i) names.push_back(names[i] + "A");
 

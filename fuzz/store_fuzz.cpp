@@ -97,11 +97,8 @@ void SearchCharts(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db,
   }
 }
 
-void SearchHorses(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db,
-                  const std::vector<std::string>& lines, std::vector<ChartKey>& keys) {
-  std::vector<std::string> names =
-      turfbook::fuzz::StoredHorseNames(db.File("HORSE.IDX"), 4);
-  names.insert(names.end(), lines.begin(), lines.end());
+void SearchHorses(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db, std::vector<ChartKey>& keys) {
+  const std::vector<std::string> names = db.Names(4, 8);
   for (const std::string& name : names) {
     for (bool padded : {true, false}) {
       Try([&] {
@@ -142,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   std::vector<ChartKey> keys;
-  SearchHorses(stores, db, lines, keys);
+  SearchHorses(stores, db, keys);
   SearchCharts(stores, db, keys);
   SearchRegistry(stores.trainers, db, lines);
   SearchRegistry(stores.jockeys, db, lines);

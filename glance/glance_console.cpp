@@ -67,6 +67,12 @@ class ConsoleOutput {
       buffer_.append(cp437);
     if (buffer_.size() >= kFlushAt) Flush();
   }
+  // A page written by the caller straight into the output, in its encoding.
+  template <typename Write>
+  void WriteEncoded(Write&& write) {
+    write(buffer_, utf8_);
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
   void Flush() {
     std::string pending;
     pending.swap(buffer_);
@@ -177,14 +183,19 @@ int RunGlance(int argc, char** argv) {
     stores.OpenForGlance(prefix, [&](const ChartDateRange& dates) {
       out.Write("\n\n    " + LongDateText(dates.latest) + "\n\n");
     });
+    // Names come by the thousand: the search caches are read in one pass now rather
+    // than entry by entry at their first use.
+    stores.charts.FillMapCache();
+    stores.horses.FillNameCache();
     // What is written so far goes out before Glance waits for more names, so that a
     // program feeding it one name at a time through a pipe gets each page.
     auto reader = std::make_unique<LineReader>(platform::kStandardInput, [&] { out.Flush(); });
     std::string line;
-    std::string page;
     auto last_check = std::chrono::steady_clock::now();
     std::time_t clock_second = -1;
     DayNumber today = 0;
+    int current_year = 0;
+
     while (true) {
       out.Write("\n\n        Horse:  ");
       if (interactive) out.Flush();
@@ -197,16 +208,17 @@ int RunGlance(int argc, char** argv) {
         stores.Revalidate();
         last_check = now;
       }
-      page.clear();
       // The clock is read for every name; within one second the day is the same.
       const std::time_t second = std::time(nullptr);
       if (second != clock_second) {
         today = TodayDayNumber();
+        current_year = DayToDate(today).year;
         clock_second = second;
       }
-      AppendHorsePage(stores, line, today, DayToDate(today).year, page);
-      page += '\n';
-      out.Write(page);
+      out.WriteEncoded([&](std::string& buffer, bool utf8) {
+        AppendHorsePage(stores, line, today, current_year, buffer, utf8);
+        buffer += '\n';
+      });
     }
     stores.CloseForGlance();
     out.Write("\n\n");

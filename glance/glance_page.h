@@ -5,11 +5,11 @@
 // benchmark can call it in process.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "store/records.h"
 #include "store/stores.h"
@@ -22,12 +22,23 @@ inline constexpr int kMaxStarts = 7;
 // Lines allowed between the header line and the closing line.
 inline constexpr int kLineLimit = 20;
 
-// One entry of the start table: the race header record, with the race trailer's
-// class bytes (record offsets 8..15) put in place of its own, and the horse's starter
-// record in that race (a winner's margin byte replaced by the runner-up's).
+// One entry of the start table: the race's header and trailer and the horse's starter
+// record in that race, decoded, with the margin the page shows.
 struct StartEntry {
-  Record32 race{};
-  Record32 starter{};
+  RaceHeader race;
+  RaceTrailer trailer;
+  StarterRecord starter;
+  // The starter's own margin; a winner in a field of more than one shows the
+  // runner-up's.
+  uint8_t shown_margin = 0;
+};
+
+// Up to seven entries, held in place.
+struct StartList {
+  std::array<StartEntry, kMaxStarts> entries{};
+  size_t count = 0;
+  std::span<StartEntry> Entries() { return {entries.data(), count}; }
+  std::span<const StartEntry> Entries() const { return {entries.data(), count}; }
 };
 
 struct ReferenceValues {
@@ -37,16 +48,17 @@ struct ReferenceValues {
 
 // The name as looked up: cut to 31 characters, upper case, padded or cut to 24.
 std::string LookUpName(std::string_view typed);
+// The same 24 characters, written into out.
+void WriteLookUpName(std::string_view typed, char (&out)[kHorseNameChars]);
 
 // Follows the chain of starts from `latest` (WalkStarts), newest first as linked, up
 // to seven; stops at the end marker, a date before the first chart date, or a race
 // that is not in the chart map.
-std::vector<StartEntry> CollectStarts(Charts& charts, const ChartDateRange& dates,
-                                      ChartKey latest);
+StartList CollectStarts(Charts& charts, const ChartDateRange& dates, ChartKey latest);
 
-// Newest first by the race key (the header record's first four bytes); entries of
-// equal keys keep their order.
-void SortNewestFirst(std::vector<StartEntry>& entries);
+// Newest first by the race key (the header record's); entries of equal keys keep
+// their order.
+void SortNewestFirst(std::span<StartEntry> entries);
 
 // From the first three entries: the average of their par bytes (missing ones left
 // out, halves to the even neighbour) on the 0-60 scale, and the typical distance.
@@ -55,10 +67,11 @@ ReferenceValues ComputeReferenceValues(std::span<const StartEntry> entries);
 // The nearest integer to sum / count, halves going to the even neighbour (count > 0).
 int RoundHalfEven(int sum, int count);
 
-// Writes one horse's page (code-page-437 lines, each ending with "\n") to `out`.
-// Gives false and writes nothing when the name is not in the horse index or the
-// horse's latest start is older than the data.
+// Writes one horse's page (code-page-437 lines, or with utf8 the same lines in UTF-8,
+// each ending with "\n") to `out`. Gives false and writes nothing when the name is not
+// in the horse index or the horse's latest start is older than the data. A store
+// error passes through, and nothing of the page is written.
 bool AppendHorsePage(RacingStores& stores, std::string_view typed_name, DayNumber today,
-                     int current_year, std::string& out);
+                     int current_year, std::string& out, bool utf8 = false);
 
 }  // namespace turfbook::glance

@@ -7,6 +7,7 @@
 #include "reports/cp437.h"
 #include "reports/figures.h"
 #include "reports/form_chart.h"
+#include "reports/page_text.h"
 #include "logic/program_state.h"
 #include "reports/start_line.h"
 #include "store/start_walk.h"
@@ -36,7 +37,7 @@ std::string CardListLine(const CardListing& card) {
 std::string CardRaceListLine(const CardRace& race) {
   return RightAligned(race.number, 2) + "  " + RightAlignedText(Utf8ToCp437(race.post_time), 7) + "  " +
          Column(race.distance_text, 8) + " " + Column(CardSurfaceWord(race.surface), 5) + " " +
-         Column(CardClassText(race), 14) + " " + RightAlignedText(PurseText(race.purse), 10) + "  " +
+         Column(CardClassText(race), 14) + " " + RightAlignedText(DollarsText(race.purse), 10) + "  " +
          RightAligned(static_cast<long long>(race.entrants.size()), 2);
 }
 

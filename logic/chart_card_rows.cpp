@@ -15,9 +15,7 @@ std::string WinnerName(const RacingStores& stores, const StarterRecord& winner) 
   if (winner.horse == 0 || winner.horse >= stores.horses.MapEntryCount()) return {};
   HorseRecord record;
   if (stores.horses.HorseNameByNumber(winner.horse, &record).empty()) return {};
-  std::string name = UnpackName(record.packed_name, kHorseNameChars);
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name;
+  return std::string(TrimmedRight(UnpackName(record.packed_name, kHorseNameChars)));
 }
 
 }  // namespace

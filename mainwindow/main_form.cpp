@@ -99,7 +99,18 @@ void MainForm::BuildControls() {
   p.setColor(QPalette::WindowText, Qt::gray);
   setPalette(p);
   setFixedSize(LayoutOf(1).client);
+  BuildNameField();
+  BuildGlass();
+  BuildLabels();
+  BuildHiddenButtons();
+  ApplyLayout(layout_mode_);
+  platform::InstallCopyShortcut(this, [this] {
+    if (details_shown_) return QString::fromUtf8(DetailsText(details_rows_));
+    return QString::fromUtf8(glass_->Lines().Utf8Text());
+  });
+}
 
+void MainForm::BuildNameField() {
   name_edit_ = new NameField(*this, this);
   name_edit_->setObjectName("NameEdit");
   name_edit_->setGeometry(4, 4, 440, 43);
@@ -114,7 +125,9 @@ void MainForm::BuildControls() {
   field.setColor(QPalette::Base, Qt::black);
   field.setColor(QPalette::Text, QColor(0, 255, 255));
   name_edit_->setPalette(field);
+}
 
+void MainForm::BuildGlass() {
   glass_ = new GlassDisplay(this);
   glass_->setObjectName("GLASS");
   glass_->setGeometry(0, 51, 972, 411);
@@ -130,7 +143,9 @@ void MainForm::BuildControls() {
                    static_cast<ushort>(event->count()));
     QApplication::sendEvent(name_edit_, &copy);
   };
+}
 
+void MainForm::BuildLabels() {
   orient_ = new ClickLabel("[orient]", this);
   orient_->setObjectName("ORIENT");
   orient_->setGeometry(444, 4, 180, 45);
@@ -177,7 +192,11 @@ void MainForm::BuildControls() {
     SetLabelLook(key_labels_[i], &kLightGreen, 13, false);
     key_labels_[i]->on_click = [this, click = b.click] { (this->*click)(); };
   }
+}
 
+// The chart, trainer and jockey buttons, hidden and disabled: the keys and labels call
+// their handlers.
+void MainForm::BuildHiddenButtons() {
   auto hidden_button = [this](const char* name, const char* caption, int left) {
     auto* button = new QPushButton(caption, this);
     button->setObjectName(name);
@@ -192,12 +211,6 @@ void MainForm::BuildControls() {
   connect(chart_button_, &QPushButton::clicked, this, [this] { ChartButtonClick(); });
   connect(trainer_button_, &QPushButton::clicked, this, [this] { TrainerButtonClick(); });
   connect(jockey_button_, &QPushButton::clicked, this, [this] { JockeyButtonClick(); });
-
-  ApplyLayout(layout_mode_);
-  platform::InstallCopyShortcut(this, [this] {
-    if (details_shown_) return QString::fromUtf8(DetailsText(details_rows_));
-    return QString::fromUtf8(glass_->Lines().Utf8Text());
-  });
 }
 
 void MainForm::SetSideWindows(SideWindows& windows) {
@@ -308,48 +321,16 @@ bool MainForm::NameEditKeyDown(int key) {
       platform::ShowMessage(this, "[HOME]");
       break;
     case Qt::Key_Left:
-      if (state_.history_mode && entrant_walk_.Active()) {
-        if (const std::optional<std::string> name = entrant_walk_.Step(false)) ShowEntrant(*name);
-      } else if (state_.history_mode)
-        CycleHistory(false);
-      else
-        ShowCardNeighbour(CardSide::kPrevious);
+      WalkSideways(false);
       break;
     case Qt::Key_Right:
-      if (state_.history_mode && entrant_walk_.Active()) {
-        if (const std::optional<std::string> name = entrant_walk_.Step(true)) ShowEntrant(*name);
-      } else if (state_.history_mode)
-        CycleHistory(true);
-      else
-        ShowCardNeighbour(CardSide::kNext);
+      WalkSideways(true);
       break;
     case Qt::Key_Up:
-      if (browsed_race_) {
-        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
-        break;
-      }
-      switch (DecideUp(state_.start_list)) {
-        case UpMove::kHorsePage:
-          state_.history_mode = true;
-          if (entrant_walk_.Active())
-            ShowEntrant(*entrant_walk_.Current());
-          else
-            LookUpHistoryItem(0);
-          break;
-        case UpMove::kPreviousStart:
-          --state_.start_list.selected;
-          ChartButtonClick();
-          break;
-        case UpMove::kNothing:
-          break;
-      }
+      WalkUp();
       break;
     case Qt::Key_Down:
-      if (browsed_race_) {
-        platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
-        break;
-      }
-      if (MoveDown(state_.start_list)) ChartButtonClick();
+      WalkDown();
       break;
     case Qt::Key_PageDown:
       if (details_shown_) ShowDetailsPart(details_part_ + 1);
@@ -397,6 +378,45 @@ bool MainForm::NameEditKeyDown(int key) {
       break;
   }
   return true;
+}
+
+void MainForm::WalkSideways(bool forward) {
+  if (state_.history_mode && entrant_walk_.Active()) {
+    if (const std::optional<std::string> name = entrant_walk_.Step(forward)) ShowEntrant(*name);
+  } else if (state_.history_mode)
+    CycleHistory(forward);
+  else
+    ShowCardNeighbour(forward ? CardSide::kNext : CardSide::kPrevious);
+}
+
+void MainForm::WalkUp() {
+  if (browsed_race_) {
+    platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+    return;
+  }
+  switch (DecideUp(state_.start_list)) {
+    case UpMove::kHorsePage:
+      state_.history_mode = true;
+      if (entrant_walk_.Active())
+        ShowEntrant(*entrant_walk_.Current());
+      else
+        LookUpHistoryItem(0);
+      break;
+    case UpMove::kPreviousStart:
+      --state_.start_list.selected;
+      ChartButtonClick();
+      break;
+    case UpMove::kNothing:
+      break;
+  }
+}
+
+void MainForm::WalkDown() {
+  if (browsed_race_) {
+    platform::ShowMessage(this, kBrowsedRaceHasNoStarts);
+    return;
+  }
+  if (MoveDown(state_.start_list)) ChartButtonClick();
 }
 
 std::optional<QChar> MainForm::NameEditKeyPress(QChar ch) {

@@ -107,9 +107,18 @@ class MainForm : public QWidget, public NameFieldEvents, private HorsePageWindow
   HistoryList& History();
 
   void BuildControls();
+  void BuildNameField();
+  void BuildGlass();
+  void BuildLabels();
+  void BuildHiddenButtons();
   void ApplyLayout(int mode);
   void OpenHistoryList();
   void CycleHistory(bool forward);
+  // Left and Right (forward): the entrants walked, the history items or the card's races.
+  void WalkSideways(bool forward);
+  // Up and Down: the starts listed, and from the first start up to the horse page.
+  void WalkUp();
+  void WalkDown();
   void ShowCardNeighbour(CardSide side);
   void BrowseCharts();
   // The race chart page of a start's race (a start picked in a side window), whose card

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "logic/startup.h"
@@ -27,10 +28,23 @@ void KeepSeriousMessages(QtMsgType type, const QMessageLogContext&, const QStrin
   if (type == QtCriticalMsg || type == QtFatalMsg) Say(text.toLocal8Bit().toStdString());
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
+// The file of the track's card for the day in the data folder; nothing, when it said
+// there is none or that it cannot be read.
+std::optional<std::string> CardPath(const UserEnvironment& env, const std::string& code, DayNumber day,
+                                    const std::string& date) {
+  const CardListing* found = nullptr;
+  const std::vector<CardListing> cards = ListCards(env.DataFolder());
+  for (const CardListing& c : cards)
+    if (c.day == day && UpperText(c.track_code) == UpperText(code)) found = &c;
+  if (!found) {
+    Say("there is no card of " + code + " for " + date + " in the data folder " + env.DataFolder());
+    return std::nullopt;
+  }
+  if (!found->error.empty()) {
+    Say(found->error);
+    return std::nullopt;
+  }
+  return found->path;
 }
 
 }  // namespace
@@ -66,20 +80,10 @@ int RunPrintCard(int argc, char** argv) {
     return 1;
   }
 
-  const CardListing* found = nullptr;
-  const std::vector<CardListing> cards = ListCards(env.DataFolder());
-  for (const CardListing& c : cards)
-    if (c.day == day && Upper(c.track_code) == Upper(code)) found = &c;
-  if (!found) {
-    Say("there is no card of " + code + " for " + date + " in the data folder " + env.DataFolder());
-    return 1;
-  }
-  if (!found->error.empty()) {
-    Say(found->error);
-    return 1;
-  }
+  const std::optional<std::string> path = CardPath(env, code, day, date);
+  if (!path) return 1;
   try {
-    const Card card = ReadCardFile(found->path);
+    const Card card = ReadCardFile(*path);
     const CardPrint print = LayCardPrint(stores, state.first_chart_date, 0, card, std::nullopt, kRowsPerSheet);
     HardCopyPrinter printer(nullptr, env.home + "/AshbyDaleData/Turfbook/Prints");
     if (!printer.PrintRowsToPdf(out, print.rows, print.title)) return 1;

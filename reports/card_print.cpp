@@ -6,6 +6,7 @@
 #include "reports/card_text.h"
 #include "reports/cp437.h"
 #include "reports/horse_page.h"
+#include "reports/page_text.h"
 #include "store/text.h"
 
 namespace turfbook {
@@ -18,68 +19,15 @@ constexpr const char* kIndent = "    ";
 
 std::string Cp(const std::string& utf8) { return Utf8ToCp437(utf8); }
 
-// The words of a text, split at its blanks.
-std::vector<std::string> Words(const std::string& text) {
-  std::vector<std::string> words;
-  size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at >= text.size()) break;
-    size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    words.push_back(text.substr(at, end - at));
-    at = end;
-  }
-  return words;
-}
-
-// Items on rows of at most kWidth characters, `gap` between two on a row, each row
-// beginning with `lead` (the first) or `indent`; an item is never broken unless it is
-// longer than a row. At most max_rows rows, the last ending "..." when items are left.
-std::vector<std::string> Wrapped(const std::vector<std::string>& items, const std::string& gap,
-                                 const std::string& lead, const std::string& indent, int max_rows) {
-  std::vector<std::string> rows;
-  std::string row = lead;
-  bool row_has_item = false;
-  bool cut = false;
-  size_t last_item = row.size();  // where the row's last item begins
-  for (std::string item : items) {
-    if (item.size() > kWidth - indent.size()) item.resize(kWidth - indent.size());
-    if (row_has_item && row.size() + gap.size() + item.size() > kWidth) {
-      if (static_cast<int>(rows.size()) + 1 >= max_rows) {
-        cut = true;
-        break;
-      }
-      rows.push_back(row);
-      row = indent;
-      row_has_item = false;
-    }
-    if (row_has_item) row += gap;
-    last_item = row.size();
-    row += item;
-    row_has_item = true;
-  }
-  if (row_has_item) {
-    // What is left out is marked; the last item makes room for the mark when it must.
-    if (cut && row.size() + gap.size() + 3 > kWidth) {
-      row.resize(last_item);
-      while (row.size() > indent.size() && row.back() == ' ') row.pop_back();
-    }
-    if (cut) row += gap + "...";
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 std::vector<std::string> RaceHeaderRows(const CardRace& race) {
   std::string first = "Race " + std::to_string(race.number);
   if (!race.post_time.empty()) first += "   Post " + Cp(race.post_time);
   first += "   " + Cp(race.distance_text) + " " + CardSurfaceWord(race.surface);
   const std::string class_text = Cp(CardClassText(race));
   if (!class_text.empty()) first += "   " + class_text;
-  first += "   Purse " + PurseText(race.purse);
+  first += "   Purse " + DollarsText(race.purse);
   std::vector<std::string> rows = {first};
-  for (std::string& r : Wrapped(Words(Cp(race.conditions)), " ", kIndent, kIndent, kConditionRows))
+  for (std::string& r : WrappedItems(Words(Cp(race.conditions)), kWidth, " ", kIndent, kIndent, kConditionRows))
     rows.push_back(std::move(r));
   rows.push_back("");
   return rows;
@@ -108,7 +56,8 @@ std::vector<std::string> EntrantBlock(RacingStores& stores, DayNumber first_char
   std::vector<std::string> works;
   for (const CardWorkout& w : e.workouts) works.push_back(WorkText(w));
   const std::vector<std::string> work_rows =
-      Wrapped(works, "  ", std::string(kIndent) + "Works ", std::string(kIndent) + "      ", kCardPrintWorkRows);
+      WrappedItems(works, kWidth, "  ", std::string(kIndent) + "Works ", std::string(kIndent) + "      ",
+                   kCardPrintWorkRows);
 
   auto total = [&] { return head.size() + std::max<size_t>(starts.size(), 1) + work_rows.size() + 1; };
   // A block that would not fit on a sheet leaves out the lines between its starts.

@@ -37,12 +37,6 @@ std::string CardClassText(const CardRace& race) {
   return text;
 }
 
-std::string PurseText(int64_t dollars) {
-  std::string digits = std::to_string(dollars < 0 ? 0 : dollars);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
-  return "$" + digits;
-}
-
 std::string MedicationEquipmentText(const CardEntrant& e) {
   // A file that marks the change with a code of its own (medication "1" for the first
   // time on Lasix, equipment "ON" or "OFF" for blinkers) says no more than 1stL, b+

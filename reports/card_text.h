@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // How the pages and windows of a day's card write its fields: the surface, the class,
-// the purse, medication and equipment, the program order, and the entrant's name as
+// medication and equipment, the program order, and the entrant's name as
 // the horse index holds it.
 #pragma once
 
@@ -19,8 +19,6 @@ namespace turfbook {
 std::string CardSurfaceWord(uint8_t surface);
 // "CLM 40000", "MSW", "STK G1", the class words when the file gives them.
 std::string CardClassText(const CardRace& race);
-// "$40,000".
-std::string PurseText(int64_t dollars);
 // Today's medication and equipment as the file writes them, with their changes:
 // "1stL" first time on Lasix, "b+" blinkers on, "b-" blinkers off: "L 1stL b+".
 std::string MedicationEquipmentText(const CardEntrant& entrant);

@@ -90,6 +90,39 @@ int StarterRow(int starter) {
   return starter <= kChartStarterRows ? starter + 9 : starter + 10;
 }
 
+// The titles of the race's fields and the rules around the column titles.
+void PutChartFrame(Page& page) {
+  const std::string rule(kPageWidth, kBoxHorizontal);
+  page.PutAt(2, 1, "  Date: ");
+  page.PutAt(2, 29, "   Race Conditions: ");
+  page.PutAt(3, 1, " Track: ");
+  page.PutAt(3, 29, "  Distance-Surface: ");
+  page.PutAt(4, 1, " Race#: ");
+  page.PutAt(4, 29, "   Track Condition: ");
+  page.PutAt(5, 29, "        Final Time: ");
+  page.PutAt(7, 1, rule);
+  page.PutAt(8, 1, kColumnTitles);
+  page.PutAt(9, 1, rule);
+}
+
+// The race's date, track and number, and its conditions, distance and surface, track
+// condition and final time where they are known.
+void PutRaceFields(ChartKey key, DayNumber day, const RaceHeader& header, const RaceTrailer& trailer, Page& page) {
+  const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
+  page.PutAt(2, 9, LongDateText(day));
+  page.PutAt(3, 9, TrackName(parts.track));
+  page.PutAt(4, 9, RightAligned(parts.race, 2));
+  if (trailer.class_byte & kHeaderUnknown) {
+    // A race known only as a chart's last start: its track, date and number.
+    page.PutAt(2, 49, "not known");
+  } else {
+    page.PutAt(2, 49, ClassCode(trailer.class_flags, trailer.price));
+    page.PutAt(3, 49, FurlongsText(header.distance) + "f" + SurfaceTag(header.surface));
+    page.PutAt(4, 49, VariantText(header));
+    page.PutAt(5, 49, FinalTimeText(header.final_time));
+  }
+}
+
 }  // namespace
 
 bool RaceChartShown(ChartKey key, const StartupValues& days) {
@@ -104,37 +137,13 @@ RaceChartResult BuildRaceChartPage(ChartKey key, int32_t record, const StartupVa
   const DayNumber day = KeyDay(key);
   result.redrawn = true;
   page.StartPage();
-
-  const std::string rule(kPageWidth, kBoxHorizontal);
-  page.PutAt(2, 1, "  Date: ");
-  page.PutAt(2, 29, "   Race Conditions: ");
-  page.PutAt(3, 1, " Track: ");
-  page.PutAt(3, 29, "  Distance-Surface: ");
-  page.PutAt(4, 1, " Race#: ");
-  page.PutAt(4, 29, "   Track Condition: ");
-  page.PutAt(5, 29, "        Final Time: ");
-  page.PutAt(7, 1, rule);
-  page.PutAt(8, 1, kColumnTitles);
-  page.PutAt(9, 1, rule);
+  PutChartFrame(page);
 
   const int32_t header_record = record - KeyLineIndex(key);
   const RaceHeader header = DecodeRaceHeader(stores.charts.ReadChartRecord(header_record));
   const RaceTrailer trailer = DecodeRaceTrailer(
       stores.charts.ReadChartRecord(header_record + static_cast<int32_t>(header.starters) + 1));
-  const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
-
-  page.PutAt(2, 9, LongDateText(day));
-  page.PutAt(3, 9, TrackName(parts.track));
-  page.PutAt(4, 9, RightAligned(parts.race, 2));
-  if (trailer.class_byte & kHeaderUnknown) {
-    // A race known only as a chart's last start: its track, date and number.
-    page.PutAt(2, 49, "not known");
-  } else {
-    page.PutAt(2, 49, ClassCode(trailer.class_flags, trailer.price));
-    page.PutAt(3, 49, FurlongsText(header.distance) + "f" + SurfaceTag(header.surface));
-    page.PutAt(4, 49, VariantText(header));
-    page.PutAt(5, 49, FinalTimeText(header.final_time));
-  }
+  PutRaceFields(key, day, header, trailer, page);
 
   // Rows after the screen's last belong to this race alone: a race shown before may
   // have left starters there.

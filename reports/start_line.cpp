@@ -94,27 +94,12 @@ std::optional<int> DayGap(ChartKey key, ChartKey previous) {
   return std::min(static_cast<int>(KeyDay(key)) - static_cast<int>(KeyDay(previous)), 999);
 }
 
-std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, int reference_par,
-                            int view_mode) {
-  std::string line(kStartLineWidth, ' ');
+namespace {
 
-  const std::optional<int> gap = DayGap(f.key, f.starter.previous);
-  PlaceText(line, kDaysColumn, gap ? RightAligned(*gap, 3) : "  -");
-
-  // The race label's line index is not shown.
-  PlaceText(line, kRaceColumn,
-            ShortDateText(KeyDay(f.key)) + "-" + RaceLabel(KeyLowWord(f.key)).substr(0, 5));
-
-  // A race known only as a chart's last start has no condition, distance or class.
-  const bool header_unknown = f.trailer.class_byte & kHeaderUnknown;
-  if (!header_unknown)
-    PlaceText(line, kConditionColumn,
-              ConditionText(f.header.Turf() ? 1 : 0, f.header.Condition()) + " " +
-                  FurlongsText(f.header.distance) + SurfaceChar(f.header.surface));
-
-  PlaceText(line, kFinishColumn, FinishField(f.starter.FinishPosition()));
-  PlaceText(line, kMarginColumn, MarginField(f));
-
+// The box of the line's figures in the view mode: the final figure with the divider
+// (0), the partial figures with the final one (1), or the final figure on another
+// scale (2 and 3).
+std::string FigureBox(const StartFacts& f, uint16_t reference_distance, int reference_par, int view_mode) {
   const std::optional<int> figure = ShownFigure(f.header, f.starter);
   std::string inside(kBoxRightColumn - kBoxInsideColumn, ' ');
   auto put_inside = [&](int column, std::string_view text) {
@@ -147,7 +132,33 @@ std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, in
       if (inside[kDividerColumn - kBoxInsideColumn] == ' ') put_inside(kDividerColumn, "|");
       break;
   }
-  PlaceText(line, kBoxLeftColumn, std::string(1, kBoxVertical) + inside + kBoxVertical);
+  return std::string(1, kBoxVertical) + inside + kBoxVertical;
+}
+
+}  // namespace
+
+std::string FormatStartLine(const StartFacts& f, uint16_t reference_distance, int reference_par,
+                            int view_mode) {
+  std::string line(kStartLineWidth, ' ');
+
+  const std::optional<int> gap = DayGap(f.key, f.starter.previous);
+  PlaceText(line, kDaysColumn, gap ? RightAligned(*gap, 3) : "  -");
+
+  // The race label's line index is not shown.
+  PlaceText(line, kRaceColumn,
+            ShortDateText(KeyDay(f.key)) + "-" + RaceLabel(KeyLowWord(f.key)).substr(0, 5));
+
+  // A race known only as a chart's last start has no condition, distance or class.
+  const bool header_unknown = f.trailer.class_byte & kHeaderUnknown;
+  if (!header_unknown)
+    PlaceText(line, kConditionColumn,
+              ConditionText(f.header.Turf() ? 1 : 0, f.header.Condition()) + " " +
+                  FurlongsText(f.header.distance) + SurfaceChar(f.header.surface));
+
+  PlaceText(line, kFinishColumn, FinishField(f.starter.FinishPosition()));
+  PlaceText(line, kMarginColumn, MarginField(f));
+
+  PlaceText(line, kBoxLeftColumn, FigureBox(f, reference_distance, reference_par, view_mode));
 
   // A start in a race known from past-performance lines may have no jockey known.
   const bool unknown = (f.trailer.class_byte & kPartialRace) && f.starter.jockey == 0;

@@ -58,6 +58,14 @@ Control* Place(QWidget* parent, const QString& name, const QString& caption, int
   return control;
 }
 
+// The person's whole name in the registry; nothing where the registry gives the
+// filler of code 127 for it.
+std::optional<std::string> RegistryName(const Registry& registry, uint32_t number) {
+  std::string whole = registry.PersonNameByNumber(number);
+  if (whole.find('\x7F') != std::string::npos) return std::nullopt;
+  return whole;
+}
+
 }  // namespace
 
 ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_window)
@@ -75,7 +83,28 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   human_name_->setFont(name_font);
   // Its 60 pixels hold two lines: a long name wraps instead of being cut.
   human_name_->setWordWrap(true);
+  BuildSortGroup();
+  BuildFilterBoxes();
+  human_stats_ = Place<QLabel>(this, "HumanStats", "", 30, kStatsTop, kWidth - 30, 24);
+  line_stats_ = Place<QLabel>(this, "LineStats", "", 4, kListTop + kListHeight, kWidth - 4, 24);
 
+  // Yellow on the dark colour of the name lists.
+  combo_list_ = MakeListBox(this, "ComboList", platform::FixedFont("Lucida Console", kRowHeight, true),
+                            kRowHeight, QColor(255, 255, 0), QColor(67, 78, 84), true);
+  combo_list_->setGeometry(0, kListTop, kWidth, kListHeight);
+  WatchList(combo_list_);
+  connect(combo_list_, &QListWidget::currentRowChanged, this, &ComboIndex::ShowLineStatistics);
+
+  angles_ = std::make_unique<AnglesWindow>(main_window);
+  auto* angles = Place<QPushButton>(this, "AnglesButton", "Angles  F7", 690, 0, 100, 22);
+  connect(angles, &QPushButton::clicked, this, &ComboIndex::AnglesButtonClick);
+  auto* angles_key = new QShortcut(QKeySequence(Qt::Key_F7), this);
+  connect(angles_key, &QShortcut::activated, this, &ComboIndex::AnglesButtonClick);
+}
+
+ComboIndex::~ComboIndex() = default;
+
+void ComboIndex::BuildSortGroup() {
   radio_sort_ = Place<QGroupBox>(this, "RadioSort", "Sort", 232, 0, 105, 120);
   sort_buttons_ = new QButtonGroup(this);
   auto* column = new QVBoxLayout(radio_sort_);
@@ -89,7 +118,9 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   }
   partner_button_ = static_cast<QRadioButton*>(sort_buttons_->button(1));
   connect(sort_buttons_, &QButtonGroup::idClicked, this, &ComboIndex::RadioSortClick);
+}
 
+void ComboIndex::BuildFilterBoxes() {
   struct Box {
     const char* name;
     const char* caption;
@@ -112,24 +143,7 @@ ComboIndex::ComboIndex(RacingStores& stores, ProgramState& state, QWidget* main_
   human_check_box_ = boxes_.back();
   auto* reset = Place<QPushButton>(this, "CheckAllButton", "RESET", 630, 88, 150, 30);
   connect(reset, &QPushButton::clicked, this, &ComboIndex::CheckAllButtonClick);
-  human_stats_ = Place<QLabel>(this, "HumanStats", "", 30, kStatsTop, kWidth - 30, 24);
-  line_stats_ = Place<QLabel>(this, "LineStats", "", 4, kListTop + kListHeight, kWidth - 4, 24);
-
-  // Yellow on the dark colour of the name lists.
-  combo_list_ = MakeListBox(this, "ComboList", platform::FixedFont("Lucida Console", kRowHeight, true),
-                            kRowHeight, QColor(255, 255, 0), QColor(67, 78, 84), true);
-  combo_list_->setGeometry(0, kListTop, kWidth, kListHeight);
-  WatchList(combo_list_);
-  connect(combo_list_, &QListWidget::currentRowChanged, this, &ComboIndex::ShowLineStatistics);
-
-  angles_ = std::make_unique<AnglesWindow>(main_window);
-  auto* angles = Place<QPushButton>(this, "AnglesButton", "Angles  F7", 690, 0, 100, 22);
-  connect(angles, &QPushButton::clicked, this, &ComboIndex::AnglesButtonClick);
-  auto* angles_key = new QShortcut(QKeySequence(Qt::Key_F7), this);
-  connect(angles_key, &QShortcut::activated, this, &ComboIndex::AnglesButtonClick);
 }
-
-ComboIndex::~ComboIndex() = default;
 
 std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const PersonPick& person) {
   const bool trainer = kind == ComboKind::kTrainer;
@@ -138,19 +152,13 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   std::string whole = person.name;
   try {
     const Registry& registry = trainer ? static_cast<const Registry&>(stores_.trainers) : stores_.jockeys;
-    const std::string full = registry.PersonNameByNumber(person.number);
-    if (full.find('\x7F') == std::string::npos) whole = full;
+    whole = RegistryName(registry, person.number).value_or(person.name);
   } catch (const StoreError& e) {
     ShowStoreError(MainWindow(), e);
     return std::nullopt;
   }
   const QString name = Trimmed(whole);
-  const QString partner = trainer ? "Jockey" : "Trainer";
-  setWindowTitle((trainer ? "Trainer =  " : "Jockey =  ") + name);
-  human_label_->setText(trainer ? "Trainer Combos" : "Jockey Combos");
-  human_name_->setText(name);
-  human_check_box_->setText(partner);
-  partner_button_->setText(partner);
+  ShowPersonCaptions(trainer, name);
 
   kind_ = kind;
   person_name_ = Utf8ToCp437(name.toStdString());
@@ -182,6 +190,15 @@ std::optional<std::string> ComboIndex::ShowCombinations(ComboKind kind, const Pe
   const int row = combo_list_->currentRow();
   if (row < 0 || row >= table_.Count()) return std::nullopt;
   return table_.Rows()[static_cast<size_t>(row)].name;
+}
+
+void ComboIndex::ShowPersonCaptions(bool trainer, const QString& name) {
+  const QString partner = trainer ? "Jockey" : "Trainer";
+  setWindowTitle((trainer ? "Trainer =  " : "Jockey =  ") + name);
+  human_label_->setText(trainer ? "Trainer Combos" : "Jockey Combos");
+  human_name_->setText(name);
+  human_check_box_->setText(partner);
+  partner_button_->setText(partner);
 }
 
 void ComboIndex::BringIntoView(int selected) {
@@ -290,11 +307,9 @@ bool ComboIndex::ListKey(QKeyEvent* event) {
   return true;
 }
 
-void ComboIndex::AnglesButtonClick() {
-  if (!isVisible()) return;
+AngleScope ComboIndex::AnglesScope(const ComboFilter& boxes) const {
   // The boxes of the horse (sex, age, wins) choose the horses as they choose the lines;
   // those of a start (surface, distance, track, partner) choose each start.
-  const ComboFilter boxes = BoxesChecked();
   ComboFilter horse_boxes = boxes;
   horse_boxes.dirt = horse_boxes.turf = horse_boxes.sprint = horse_boxes.route = false;
   horse_boxes.same_track = horse_boxes.same_partner = false;
@@ -311,19 +326,32 @@ void ComboIndex::AnglesButtonClick() {
   scope.sprint = boxes.sprint;
   scope.route = boxes.route;
   if (boxes.same_track) scope.track = marked.track;
+  if (boxes.same_partner) scope.partner = marked.partner;
+  return scope;
+}
+
+QString ComboIndex::AnglesCaption(const ComboFilter& boxes) const {
   QString caption = windowTitle().trimmed() + QStringLiteral(":  Angles");
   if (boxes.same_partner) {
-    scope.partner = marked.partner;
+    const MarkedFacts& marked = table_.Marked();
     const bool trainer = kind_ == ComboKind::kTrainer;
     const Registry& partners = trainer ? static_cast<const Registry&>(stores_.jockeys)
                                        : static_cast<const Registry&>(stores_.trainers);
     QString name = trainer ? QStringLiteral("no jockey") : QStringLiteral("no trainer");
     if (marked.partner > 0 && marked.partner < partners.MapEntryCount()) {
-      const std::string whole = partners.PersonNameByNumber(static_cast<uint32_t>(marked.partner));
-      if (whole.find('\x7F') == std::string::npos) name = Trimmed(LowerText(whole));
+      if (const std::optional<std::string> whole = RegistryName(partners, static_cast<uint32_t>(marked.partner)))
+        name = Trimmed(LowerText(*whole));
     }
     caption += (trainer ? QStringLiteral(" with jockey ") : QStringLiteral(" with trainer ")) + name;
   }
+  return caption;
+}
+
+void ComboIndex::AnglesButtonClick() {
+  if (!isVisible()) return;
+  const ComboFilter boxes = BoxesChecked();
+  const AngleScope scope = AnglesScope(boxes);
+  const QString caption = AnglesCaption(boxes);
   std::vector<HorseStarts> starts;
   try {
     starts = GatherAngleStarts(stores_, kind_, person_number_, state_.first_chart_date,
@@ -332,8 +360,7 @@ void ComboIndex::AnglesButtonClick() {
     ShowStoreError(this, e);
     return;
   }
-  std::string stem = person_name_;
-  stem.erase(stem.find_last_not_of(' ') + 1);
+  const std::string stem(TrimmedRight(person_name_));
   const QString proposed =
       QString::fromStdString(list_folder_ + "/" + ComboListFileName(stem + " angles", state_.startup_day));
   const DayNumber last = std::max(stores_.dates.latest, state_.first_chart_date);

@@ -57,6 +57,9 @@ class ComboIndex : public PickList {
   std::optional<PickedRace> TakePickedRace() { return std::exchange(picked_race_, std::nullopt); }
 
  private:
+  // The Sort group (Horse, Human, Track, Date), and the filter boxes with RESET.
+  void BuildSortGroup();
+  void BuildFilterBoxes();
   // A box was checked or unchecked: the lines shown are those that pass.
   void FilterChange();
   // RESET: every box unchecked.
@@ -69,10 +72,16 @@ class ComboIndex : public PickList {
   void ShowLineStatistics();
   // F7 and the Angles button: the person's angles within the boxes checked.
   void AnglesButtonClick();
+  // The horses and starts that the boxes choose for the angles, and the Angles
+  // window's caption, which names the partner when the partner box is checked.
+  AngleScope AnglesScope(const ComboFilter& boxes) const;
+  QString AnglesCaption(const ComboFilter& boxes) const;
   // Backspace sorts by the next column.
   bool ListKey(QKeyEvent* event) override;
   void RadioSortClick(int item);
   void ShowSorted(int selected);
+  // The title, the labels and the partner's box and sort button for the person.
+  void ShowPersonCaptions(bool trainer, const QString& name);
   // Selects the line and scrolls it to the 16th of the 31 visible rows.
   void BringIntoView(int selected);
 

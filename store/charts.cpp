@@ -52,6 +52,15 @@ void Charts::ClearMapCache() {
   for (auto& slot : map_cache_) slot.fill(0);
 }
 
+void Charts::FillMapCache() {
+  const int64_t highest = HighestPosition(runs_, map_.RecordCount());
+  for (size_t i = 1; i < map_cache_.size(); ++i) {
+    const int64_t p = static_cast<int64_t>(i) * kMapCacheStride;
+    if (p > highest) break;
+    map_.Read(p, map_cache_[i].data());
+  }
+}
+
 ChartMapEntry Charts::ReadChartMapEntry(int64_t position) const {
   uint8_t raw[kChartMapEntrySize];
   map_.Read(position, raw);
@@ -64,7 +73,7 @@ Record32 Charts::ReadChartRecord(int64_t record) const {
   return r;
 }
 
-int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int line,
+int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int line, int next_line,
                           Record32& record, bool& found) {
   // The record number of the entry compared last: on a match, the matching entry's.
   int32_t record_number = 0;
@@ -93,6 +102,12 @@ int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int
           if (where != Probed::kInRun) return compare(nullptr, where);
           const uint8_t* at = mapped + p * kChartMapEntrySize;
           if (auto* slot = cached(p)) {
+            // The loads of the next two levels go out now, so that the halving does
+            // not wait for a whole load at each level.
+            ForNextProbes(p, run, [&](int64_t q) {
+              if (auto* next = cached(q)) __builtin_prefetch(next->data());
+              else map_.Prefetch(q);
+            });
             if ((*slot)[0] == 0) std::memcpy(slot->data(), at, kChartMapEntrySize);
             return compare(slot->data(), where);
           }
@@ -123,6 +138,8 @@ int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int
     // Beyond the format's record range (or a damaged entry): not found, and nothing
     // is read.
     if (match <= 0 || match >= kChartRecordLimit) return kChartNotFound;
+    // The two loads go out together rather than one after the other.
+    if (next_line != 0) idx_.Prefetch(match + next_line);
     idx_.Read(match, record.data());
     return static_cast<int32_t>(match);
   }
@@ -141,11 +158,24 @@ int32_t Charts::FindChartKey(ChartKey key, int kind, Record32& record) {
   uint16_t mask = static_cast<uint16_t>(0xFFFFu << shift);
   uint32_t masked_key = Masked(key, mask);
 
+  const int next_line = kind == kMatchRace ? KeyLineIndex(key) : 0;
   bool found = false;
-  int32_t result = SearchRun(FirstRunBounds(runs_), masked_key, mask, line, record, found);
-  if (!found) result = SearchRun(SecondRunBounds(runs_), masked_key, mask, line, record, found);
+  int32_t result = SearchRun(FirstRunBounds(runs_), masked_key, mask, line, next_line, record, found);
+  if (!found) result = SearchRun(SecondRunBounds(runs_), masked_key, mask, line, next_line, record, found);
   if (result == 0 || result >= kChartRecordLimit) return kChartNotFound;
   return result;
+}
+
+RaceTrailer Charts::ReadRaceTrailer(int32_t header_record, const RaceHeader& header) const {
+  return DecodeRaceTrailer(ReadChartRecord(static_cast<int64_t>(header_record) + header.starters + 1));
+}
+
+void Charts::PrefetchRaceTrailer(int32_t header_record, const RaceHeader& header) const {
+  idx_.Prefetch(static_cast<int64_t>(header_record) + header.starters + 1);
+}
+
+StarterRecord Charts::ReadStarter(int32_t header_record, int line) const {
+  return DecodeStarterRecord(ReadChartRecord(static_cast<int64_t>(header_record) + line));
 }
 
 ChartDateRange Charts::ReadChartDateRange() const {

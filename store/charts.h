@@ -58,10 +58,23 @@ class Charts {
   Record32 ReadChartRecord(int64_t record) const;
 
   // On success the CHART.IDX record number of the match, whose record is then in
-  // `record`; otherwise a value below 1.
+  // `record`; otherwise a value below 1. A race found by kMatchRace has the starter
+  // record at the key's line index loaded with its header, for the read that follows.
   int32_t FindChartKey(ChartKey key, int kind, Record32& record);
 
+  // The trailer record of the race block whose header record (number header_record)
+  // is `header`: record header_record + starters + 1.
+  RaceTrailer ReadRaceTrailer(int32_t header_record, const RaceHeader& header) const;
+  // Asks for the trailer record to be loaded, ahead of ReadRaceTrailer.
+  void PrefetchRaceTrailer(int32_t header_record, const RaceHeader& header) const;
+  // The starter record at line index `line` of the race block whose header record is
+  // header_record.
+  StarterRecord ReadStarter(int32_t header_record, int line) const;
+
   void ClearMapCache();
+  // Reads every entry the map cache holds now rather than each at its first use, in
+  // one pass over the map: for a program that looks up many keys.
+  void FillMapCache();
   ChartDateRange ReadChartDateRange() const;
   RaceCalendar BuildRaceCalendar() const;
 
@@ -72,7 +85,7 @@ class Charts {
   const RecordFile& ChartFile() const { return idx_; }
 
  private:
-  int32_t SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int line,
+  int32_t SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int line, int next_line,
                     Record32& record, bool& found);
   void SizeMapCache();
 

@@ -2,6 +2,7 @@
 #include "horses.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "packed_name.h"
@@ -16,10 +17,17 @@ namespace {
 constexpr unsigned __int128 kFilledSlot = static_cast<unsigned __int128>(1) << 127;
 
 // The 120 bits of the 15 bytes that carry a packed 24-character name.
+// Eight bytes as one big-endian number, in one load.
+uint64_t Big64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
 unsigned __int128 NameBits(const uint8_t* packed) {
-  unsigned __int128 bits = 0;
-  for (int i = 0; i < 15; ++i) bits = (bits << 8) | packed[i];
-  return bits;
+  // Bytes 0..6, then bytes 7..14.
+  return (static_cast<unsigned __int128>(Big64(packed) >> 8) << 64) | Big64(packed + 7);
 }
 
 // Compares the first min(L, 24) decoded characters of a packed 24-character name
@@ -131,6 +139,12 @@ int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
           if (where != Probed::kInRun) return outside(where);
           const uint8_t* at = mapped + p * kHorseRecordSize;
           if (unsigned __int128* slot = cached(p)) {
+            // The loads of the next two levels go out now, so that the halving does
+            // not wait for a whole load at each level.
+            ForNextProbes(p, run, [&](int64_t q) {
+              if (unsigned __int128* next = cached(q)) __builtin_prefetch(next);
+              else idx_.Prefetch(q);
+            });
             if (*slot == 0) *slot = NameBits(at) | kFilledSlot;
             return compare(*slot);
           }
@@ -169,8 +183,36 @@ int32_t Horses::SearchRun(RunBounds run, std::string_view text, bool first_run,
   return first_run ? static_cast<int32_t>(end.stop) : 0;
 }
 
+namespace {
+
+// A name in upper case, held in place when it is as short as the names looked up.
+class UpperName {
+ public:
+  explicit UpperName(std::string_view name) {
+    if (name.size() > sizeof short_) {
+      long_ = UpperText(name);
+      text_ = long_;
+      return;
+    }
+    for (size_t i = 0; i < name.size(); ++i) {
+      const char c = name[i];
+      short_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    text_ = std::string_view(short_, name.size());
+  }
+  std::string_view Text() const { return text_; }
+
+ private:
+  char short_[64];
+  std::string long_;
+  std::string_view text_;
+};
+
+}  // namespace
+
 int32_t Horses::FindHorseName(std::string_view name, HorseRecord& record) const {
-  std::string text = UpperText(name);
+  const UpperName upper(name);
+  const std::string_view text = upper.Text();
   bool found = false;
   const int32_t result = SearchRun(FirstRunBounds(runs_), text, true, record, found);
   if (found) return result;
@@ -192,6 +234,17 @@ std::string Horses::HorseNameByNumber(uint32_t horse_number, HorseRecord* record
 void Horses::SizeNameCache() {
   const int64_t highest = HighestPosition(runs_, idx_.RecordCount());
   name_cache_.assign(static_cast<size_t>(std::max<int64_t>(0, highest) / kNameCacheStride) + 1, 0);
+}
+
+void Horses::FillNameCache() const {
+  const int64_t highest = HighestPosition(runs_, idx_.RecordCount());
+  Record32 r;
+  for (size_t i = 1; i < name_cache_.size(); ++i) {
+    const int64_t p = static_cast<int64_t>(i) * kNameCacheStride;
+    if (p > highest) break;
+    idx_.Read(p, r.data());
+    name_cache_[i] = NameBits(r.data()) | kFilledSlot;
+  }
 }
 
 void Horses::Revalidate() {

@@ -39,6 +39,10 @@ class Horses {
   // such horse; on success the horse's record is put in *record when given.
   std::string HorseNameByNumber(uint32_t horse_number, HorseRecord* record = nullptr) const;
 
+  // Reads every name the name cache holds now rather than each at its first use, in
+  // one pass over the index: for a program that looks up many names.
+  void FillNameCache() const;
+
   void Revalidate();
 
  private:

@@ -88,6 +88,24 @@ HalvingEnd HalveRun(int64_t first_probe, RunBounds run, Compare&& compare) {
   return end;
 }
 
+// The positions the halving may probe in the two levels after probe p, inside the run:
+// p +- s/2, then p +- s/2 +- s/4, where s, the step at p, is p's lowest set bit (a first
+// probe that is a power of two makes every probe an odd multiple of its step). A search
+// asks for their loads while it compares p, so that the next level's candidates are at
+// hand when it gets there.
+template <typename Each>
+void ForNextProbes(int64_t p, RunBounds run, Each&& each) {
+  const int64_t half = (p & -p) / 2;
+  const int64_t quarter = half / 2;
+  if (half == 0) return;
+  for (const int64_t q : {p - half, p + half}) {
+    if (q >= run.lo && q <= run.hi) each(q);
+    if (quarter == 0) continue;
+    if (q - quarter >= run.lo && q - quarter <= run.hi) each(q - quarter);
+    if (q + quarter >= run.lo && q + quarter <= run.hi) each(q + quarter);
+  }
+}
+
 // Runs one search of a run that ends at record `hi`, reading the records in place
 // where it can: in_place(mapped) when the file is mapped and the run lies wholly inside
 // the mapping, under the file's guard; checked() when it is not, or when the file was

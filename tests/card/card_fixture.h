@@ -90,10 +90,7 @@ inline DatabaseDraft ManyStartsDraft() {
   draft.jockeys = {Person(1, "JOCKEY ONE")};
   for (uint32_t k = 1; k <= 14; ++k) draft.horses.push_back({k, "RUNNER " + Letters(k), 1, 1, 36, {}});
   for (int r = 0; r < 12; ++r) {
-    RaceDraft race;
-    race.day = static_cast<DayNumber>(k26Jan20 - 95 * (12 - r));
-    race.track = kAqu;
-    race.race = 1;
+    RaceDraft race = RaceOn(static_cast<DayNumber>(k26Jan20 - 95 * (12 - r)), kAqu, 1);
     for (uint32_t k = 1; k <= 14; ++k)
       if (r >= static_cast<int>(k % 6)) race.starters.push_back(Starter(k, static_cast<uint16_t>(1 + r % 2), 1));
     draft.races.push_back(race);

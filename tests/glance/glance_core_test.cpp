@@ -36,10 +36,8 @@ TEST(GlanceRounding, HalvesGoToTheEvenNeighbour) {
 
 StartEntry Race(uint16_t distance, std::array<uint8_t, 3> par) {
   StartEntry e;
-  EncodeLittle16(&e.race[4], distance);
-  e.race[29] = par[0];
-  e.race[30] = par[1];
-  e.race[31] = par[2];
+  e.race.distance = distance;
+  e.race.par = par;
   return e;
 }
 

@@ -311,6 +311,10 @@ TEST_P(GlancePage, IsWrittenAsItsLayoutSays) {
   const ProcessResult r = RunOn(c.build(), dir, c.typed + "\n\n");
   ExpectCleanExit(r);
   ExpectSameOutput(ToCp437(Session(c.latest_date, {Page(c.lines)})), r.out);
+  // The same page in UTF-8, which the page writer writes as such.
+  const ProcessResult utf8 = RunOn(c.build(), dir, c.typed + "\n\n", {"--utf8", dir.prefix()});
+  ExpectCleanExit(utf8);
+  ExpectSameOutput(Session(c.latest_date, {Page(c.lines)}), utf8.out, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(

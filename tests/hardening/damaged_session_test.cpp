@@ -17,8 +17,8 @@
 
 #include "damage.h"
 #include "mainwindow/glass_display.h"
-#include "mainwindow/main_fixture.h"
 #include "mainwindow/main_form.h"
+#include "mainwindow/main_window_fixture.h"
 #include "mainwindow/program.h"
 #include "platform/dialogs.h"
 #include "platform/termination.h"
@@ -31,10 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace testing;
-
-void Settle() {
-  for (int i = 0; i < 6; ++i) QApplication::processEvents();
-}
 
 // Answers the modal windows that open, one action each, in order; Esc for any window
 // beyond the script.
@@ -99,41 +95,20 @@ struct SessionCase {
 
 void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
 
-class MainWindowSession : public ::testing::Test {
+class MainWindowSession : public ShownProgramTest {
  protected:
   void Start(const DatabaseImage& image) {
-    ::setenv("TURFBOOK_TODAY", "2020-01-26", 1);
-    ::setenv("TURFBOOK_64BIT_SYSTEM", "1", 1);
-    ::unsetenv("XDG_CONFIG_HOME");
+    SetDayAndSystem();
     home_ = std::make_unique<ProgramHome>(&image);
-    platform::SetMessageHook([this](const QString& text) { messages_.push_back(text.toStdString()); });
-    program_ = std::make_unique<Program>(UserEnvironment{home_->Home()});
-    program_->CreateWindows();
-    Main().CentreOnScreen();
-    Main().show();
-    platform::TakeFocus(&Main(), Field());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
-    Settle();
+    ShowProgram(UserEnvironment{home_->Home()});
   }
 
   void TearDown() override {
-    program_.reset();
-    platform::SetMessageHook({});
+    ShownProgramTest::TearDown();
     home_.reset();
-    ::unsetenv("TURFBOOK_TODAY");
-    ::unsetenv("TURFBOOK_64BIT_SYSTEM");
   }
 
-  MainForm& Main() { return program_->Main(); }
-  ProgramState& State() { return program_->State(); }
-  QLineEdit* Field() { return Main().findChild<QLineEdit*>("NameEdit"); }
-  GlassDisplay* Glass() { return Main().findChild<GlassDisplay*>("GLASS"); }
   std::string Path(const std::string& file) const { return home_->DataFolder() + file; }
-
-  void Key(Qt::Key key) {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key);
-    Settle();
-  }
   // Waits for what a pick hands on: a synthesised Enter and the page it shows.
   void Drain() {
     for (int i = 0; i < 10; ++i) QTest::qWait(10);
@@ -154,31 +129,6 @@ class MainWindowSession : public ::testing::Test {
       case Step::kF11: Key(Qt::Key_F11); return Drain();
       case Step::kF12: Key(Qt::Key_F12); return Drain();
     }
-  }
-
-  std::vector<std::string> Shown() {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < Glass()->Lines().Count(); ++i)
-      lines.push_back(Cp437ToUtf8(Glass()->Lines().Line(i)));
-    return lines;
-  }
-  std::vector<std::string> LastPage() {
-    const std::vector<std::string> lines = Shown();
-    if (lines.size() < 24) return lines;
-    return std::vector<std::string>(lines.end() - 24, lines.end());
-  }
-  std::vector<std::string> ExpectedHorsePage(const std::string& name) {
-    ProgramState state = State();
-    ScriptedWindows windows;
-    Page page;
-    ShowHorsePage(name, program_->Stores(), state, windows.History(), page, windows);
-    std::vector<std::string> rows;
-    for (int r = 1; r <= 24; ++r) rows.push_back(Cp437ToUtf8(page.Row(r)));
-    return rows;
-  }
-  bool ShowsRace(int race) {
-    const std::vector<std::string> lines = Shown();
-    return lines.size() == 24 && lines[3].rfind(" Race#: " + RightAligned(race, 2), 0) == 0;
   }
 
   // Writes bytes into the file in place: the same file, as a copy over it leaves it.
@@ -210,8 +160,6 @@ class MainWindowSession : public ::testing::Test {
   }
 
   std::unique_ptr<ProgramHome> home_;
-  std::unique_ptr<Program> program_;
-  std::vector<std::string> messages_;
 };
 
 DatabaseImage GoodImage(bool many_people = false) {

@@ -2,9 +2,7 @@
 // Copies of the programs started at the same moment on one home folder: one copy of
 // Turfbook32 runs and every other refuses; launchers take their turns and never run
 // side by side.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +14,7 @@
 
 #include "mainwindow/main_fixture.h"
 #include "program_run.h"
+#include "support/held_lock.h"
 
 namespace turfbook {
 namespace {
@@ -114,13 +113,7 @@ class LauncherRace : public ::testing::Test {
     return starts;
   }
 
-  int HoldLauncherLock() const {
-    const int fd = ::open((home_.Runtime() + "/_Turfbook___.lock").c_str(),
-                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    return fd;
-  }
+  int HoldLauncherLock() const { return HoldLockFile(home_.Runtime() + "/_Turfbook___.lock"); }
 
   ProgramHome home_;
   fs::path install_ = fs::path(home_.Home()) / "AshbyDaleData" / "Turfbook";

@@ -2,8 +2,6 @@
 // The launcher as the user starts it: a copy of the built program in an installation
 // folder under a temporary home, with stand-ins for the programs it starts that note
 // where they ran and with which arguments.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 
 #include "platform/child_process.h"
 #include "platform/desktop_entry.h"
+#include "support/held_lock.h"
 #include "support/temp_dir.h"
 
 namespace turfbook {
@@ -123,12 +122,7 @@ class LauncherProcessTest : public ::testing::Test {
   }
 
   // Holds the launcher's lock as another launcher would, until released.
-  int HoldLauncherLock() {
-    const int fd = ::open((runtime_ / "_Turfbook___.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    return fd;
-  }
+  int HoldLauncherLock() { return testing::HoldLockFile((runtime_ / "_Turfbook___.lock").string()); }
 
   testing::TempDir tmp_;
   fs::path home_ = tmp_.path() / "home";

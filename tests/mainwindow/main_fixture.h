@@ -30,12 +30,8 @@ inline DatabaseDraft CardDraft() {
   for (uint32_t n = 10; n < 16; ++n) draft.horses.push_back({n, "FILLER " + Letters(n), 3, 3, 35, {}});
 
   auto race = [](DayNumber day, int track, int number, std::vector<StarterDraft> starters) {
-    RaceDraft r;
-    r.day = day;
-    r.track = track;
-    r.race = number;
+    RaceDraft r = RaceOn(day, track, number, std::move(starters));
     r.final_time = 7045;
-    r.starters = std::move(starters);
     return r;
   };
   draft.races = {
@@ -47,6 +43,20 @@ inline DatabaseDraft CardDraft() {
       race(k05Jan20, kBel, 1, {Starter(13, 3, 3)}),
   };
   return draft;
+}
+
+// Fifteen more starters, BACKMARKER 20 to 34, in race 7 of CardDraft's card, so that
+// it is run by 18. The race.
+inline RaceDraft& AddBackmarkersToRace7(DatabaseDraft& draft) {
+  for (RaceDraft& race : draft.races) {
+    if (race.day != k05Jan20 || race.track != kAqu || race.race != 7) continue;
+    for (uint32_t n = 20; n < 35; ++n) {
+      draft.horses.push_back({n, "BACKMARKER " + Letters(n), 3, 3, 35, {}});
+      race.starters.push_back(Starter(n, 3, 3));
+    }
+    return race;
+  }
+  std::abort();  // CardDraft always has that race
 }
 
 // A home folder with the database in its data folder.

@@ -250,11 +250,7 @@ TEST_F(StartupValues, MiddleRecordsGiveTheCurrentNumbers) {
 TEST_F(StartupValues, TheNewestRaceGivesTheUpdatedDateInEitherRun) {
   // The newest race in the first run, or alone in the second.
   DatabaseDraft draft = CardDraft();
-  RaceDraft late;
-  late.day = k12Feb20;
-  late.track = kAqu;
-  late.race = 1;
-  late.starters = {Starter(13, 3, 3)};
+  RaceDraft late = RaceOn(k12Feb20, kAqu, 1, {Starter(13, 3, 3)});
   draft.races.push_back(late);
   for (int64_t second : {0, 1}) {
     draft.second_run_races = second;
@@ -268,11 +264,7 @@ TEST_F(StartupValues, TheNewestRaceGivesTheUpdatedDateInEitherRun) {
 
 TEST_F(StartupValues, ASecondRunEndingEarlierLeavesTheFirstRunsDate) {
   DatabaseDraft draft = CardDraft();
-  RaceDraft late;
-  late.day = k12Feb20;
-  late.track = kAqu;
-  late.race = 1;
-  late.starters = {Starter(13, 3, 3)};
+  RaceDraft late = RaceOn(k12Feb20, kAqu, 1, {Starter(13, 3, 3)});
   draft.races.push_back(late);
   draft.second_run_races = 1;
   DatabaseImage image = DatabaseImage::Build(draft);

@@ -36,34 +36,34 @@ inline void Settle() {
   for (int i = 0; i < 6; ++i) QApplication::processEvents();
 }
 
-class MainWindowTest : public ::testing::Test {
+// Turfbook32's windows as start-up builds them on a home folder: the main window shown
+// and active with the keyboard in the name field, the messages it shows kept, and its
+// controls found by their names.
+class ShownProgramTest : public ::testing::Test {
  protected:
   static void SetEnv(const char* name, const char* value) { ::setenv(name, value, 1); }
 
-  void SetUp() override { Start(CardDraft()); }
-
-  void Start(const DatabaseDraft& draft, const char* system64 = "1",
-             std::function<void(const TurfbookHome&)> before = {}) {
+  // Today is 26Jan20 on a system of the given kind, and no config folder is named.
+  static void SetDayAndSystem(const char* system64 = "1") {
     SetEnv("TURFBOOK_TODAY", "2020-01-26");
     SetEnv("TURFBOOK_64BIT_SYSTEM", system64);
     ::unsetenv("XDG_CONFIG_HOME");
-    home_ = std::make_unique<TurfbookHome>(draft);
-    if (before) before(*home_);
+  }
+
+  void ShowProgram(const UserEnvironment& environment) {
     platform::SetMessageHook([this](const QString& text) { messages_.push_back(text.toStdString()); });
-    program_ = std::make_unique<Program>(home_->Environment());
+    program_ = std::make_unique<Program>(environment);
     program_->CreateWindows();
     Main().CentreOnScreen();
     Main().show();
     platform::TakeFocus(&Main(), Field());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Main()));
     Settle();
-    ASSERT_EQ(QApplication::focusWidget(), Field());
   }
 
   void TearDown() override {
     program_.reset();
     platform::SetMessageHook({});
-    home_.reset();
     ::unsetenv("TURFBOOK_TODAY");
     ::unsetenv("TURFBOOK_64BIT_SYSTEM");
   }
@@ -72,16 +72,9 @@ class MainWindowTest : public ::testing::Test {
   ProgramState& State() { return program_->State(); }
   QLineEdit* Field() { return Main().findChild<QLineEdit*>("NameEdit"); }
   GlassDisplay* Glass() { return Main().findChild<GlassDisplay*>("GLASS"); }
-  QLabel* Label(const char* name) { return Main().findChild<QLabel*>(name); }
 
-  void Type(const QString& text) { QTest::keyClicks(Field(), text); }
   void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Field(), key, modifiers);
-    Settle();
-  }
-  void Enter() { Key(Qt::Key_Return); }
-  void Click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
     Settle();
   }
 
@@ -113,9 +106,41 @@ class MainWindowTest : public ::testing::Test {
     return lines.size() == 24 && lines[3].rfind(" Race#: " + RightAligned(race, 2), 0) == 0;
   }
 
-  std::unique_ptr<TurfbookHome> home_;
   std::unique_ptr<Program> program_;
   std::vector<std::string> messages_;
+};
+
+// The program on CardDraft's database in a home folder of its own, or on the draft a
+// test starts it with.
+class MainWindowTest : public ShownProgramTest {
+ protected:
+  void SetUp() override { Start(CardDraft()); }
+
+  void Start(const DatabaseDraft& draft, const char* system64 = "1",
+             std::function<void(const TurfbookHome&)> before = {}) {
+    SetDayAndSystem(system64);
+    home_ = std::make_unique<TurfbookHome>(draft);
+    if (before) before(*home_);
+    ShowProgram(home_->Environment());
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(QApplication::focusWidget(), Field());
+  }
+
+  void TearDown() override {
+    ShownProgramTest::TearDown();
+    home_.reset();
+  }
+
+  QLabel* Label(const char* name) { return Main().findChild<QLabel*>(name); }
+
+  void Type(const QString& text) { QTest::keyClicks(Field(), text); }
+  void Enter() { Key(Qt::Key_Return); }
+  void Click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+    Settle();
+  }
+
+  std::unique_ptr<TurfbookHome> home_;
 };
 
 }  // namespace turfbook::testing

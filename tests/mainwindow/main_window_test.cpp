@@ -962,13 +962,7 @@ class BigFieldTest : public MainWindowTest {
  protected:
   void SetUp() override {
     DatabaseDraft draft = CardDraft();
-    for (RaceDraft& race : draft.races) {
-      if (race.day != k05Jan20 || race.track != kAqu || race.race != 7) continue;
-      for (uint32_t n = 20; n < 35; ++n) {
-        draft.horses.push_back({n, "BACKMARKER " + Letters(n), 3, 3, 35, {}});
-        race.starters.push_back(Starter(n, 3, 3));
-      }
-    }
+    AddBackmarkersToRace7(draft);
     Start(draft);
   }
   std::string ShownRow(int row) { return Shown().size() == 24 ? Shown()[static_cast<size_t>(row - 1)] : ""; }
@@ -1074,27 +1068,21 @@ class DetailsTest : public Printing {
  protected:
   void SetUp() override {
     DatabaseDraft draft = CardDraft();
-    for (RaceDraft& race : draft.races) {
-      if (race.day != k05Jan20 || race.track != kAqu || race.race != 7) continue;
-      for (uint32_t n = 20; n < 35; ++n) {
-        draft.horses.push_back({n, "BACKMARKER " + Letters(n), 3, 3, 35, {}});
-        race.starters.push_back(Starter(n, 3, 3));
-      }
-      RaceDetails d;
-      d.race_type = "Allowance";
-      d.footnotes = "THE FOOTNOTES of the race.";
-      for (size_t i = 0; i < race.starters.size(); ++i) {
-        StartDetails s;
-        s.line = static_cast<uint8_t>(i + 1);
-        s.program = std::to_string(i + 1);
-        s.odds = static_cast<uint32_t>(150 + 100 * i);
-        s.favourite = i == 0;
-        s.medication = "L";
-        s.comment = "trip of starter " + std::to_string(i + 1);
-        d.starters.push_back(s);
-      }
-      race.details = d;
+    RaceDraft& race = AddBackmarkersToRace7(draft);
+    RaceDetails d;
+    d.race_type = "Allowance";
+    d.footnotes = "THE FOOTNOTES of the race.";
+    for (size_t i = 0; i < race.starters.size(); ++i) {
+      StartDetails s;
+      s.line = static_cast<uint8_t>(i + 1);
+      s.program = std::to_string(i + 1);
+      s.odds = static_cast<uint32_t>(150 + 100 * i);
+      s.favourite = i == 0;
+      s.medication = "L";
+      s.comment = "trip of starter " + std::to_string(i + 1);
+      d.starters.push_back(s);
     }
+    race.details = d;
     Start(draft);
   }
   bool ShowsText(const std::string& text) {

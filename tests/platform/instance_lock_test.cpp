@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/instance_lock.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 
 #include "platform/env_guard.h"
 #include "platform/file_lock.h"
+#include "support/held_lock.h"
 #include "support/temp_dir.h"
 
 namespace turfbook::platform {
@@ -22,20 +21,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+using testing::HoldLockFile;
 
 // Every test has a runtime folder of its own: a lock, once owned, is held until the
 // process ends.
 class InstanceLockTest : public ::testing::Test {
  protected:
   InstanceLockTest() { env_.Set("XDG_RUNTIME_DIR", runtime_.path().string()); }
-
-  // Holds the lock file as another holder would (its own open file), until released.
-  int HoldLockFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    EXPECT_GE(fd, 0);
-    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    return fd;
-  }
 
   testing::TempDir runtime_;
   testing::EnvGuard env_;

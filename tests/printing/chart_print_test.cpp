@@ -24,21 +24,14 @@ TEST(ChartPrint, ARaceOfTwentyNineIsPrintedWithEveryStarterInFinishOrder) {
   DatabaseDraft draft;
   draft.jockeys = {Person(4, "XXXX")};
   draft.trainers = {Person(4, "TTTT")};
-  RaceDraft race;
-  race.day = k05Jan20;
-  race.track = kSAx;
-  race.race = 3;
+  RaceDraft race = RaceOn(k05Jan20, kSAx, 3);
   for (uint32_t i = 1; i <= 29; ++i) {
     draft.horses.push_back({100 + i, "STARTER " + Letters(i), 4, 4, 35, {}});
     race.starters.push_back(Starter(100 + i, 4, 4));
   }
   draft.races = {race};
   ReportDatabase db(draft);
-  StartList& starts = db.state.start_list;
-  starts.keys[1] = WithLineIndex(db.image().RaceKey(0), 1);
-  starts.records[1] = static_cast<int32_t>(db.image().StarterRecordNumber(0, 1));
-  starts.count = 1;
-  starts.selected = 1;
+  db.SelectFirstStarter(0);
   Page page;
   ASSERT_TRUE(ShowRaceChartPage(db.stores, db.state, page).redrawn);
 

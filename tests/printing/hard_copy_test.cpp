@@ -107,6 +107,15 @@ class HardCopyTest : public ::testing::Test {
     platform::SetMessageHook({});
   }
 
+  // The printer setup dialog answered with a PDF file, accepted or cancelled.
+  static void AnswerSetupWithFile(const QString& pdf, bool accepted) {
+    HardCopyPrinter::SetSetupHook([pdf, accepted](QPrinter& p) {
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(pdf);
+      return accepted;
+    });
+  }
+
   static QString Run(const QStringList& arguments) {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), arguments);
@@ -304,21 +313,13 @@ TEST_F(HardCopyTest, SetupChoiceTakesLaterPrints) {
   HardCopyPrinter printer(nullptr, (dir_.path() / "Prints").string() + "/");
 
   // Cancelled: prints still go to the folder.
-  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(chosen);
-    return false;
-  });
+  AnswerSetupWithFile(chosen, false);
   printer.PrinterSetup();
   printer.HardCopy(SamplePage(), "FIRST");
   EXPECT_EQ(Files(dir_.path() / "Prints").size(), 1u);
   EXPECT_FALSE(fs::exists(chosen.toStdString()));
 
-  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(chosen);
-    return true;
-  });
+  AnswerSetupWithFile(chosen, true);
   printer.PrinterSetup();
   messages_.clear();
   printer.HardCopy(SamplePage(), "SECOND");
@@ -332,11 +333,7 @@ TEST_F(HardCopyTest, SetupChoiceTakesLaterPrints) {
 
 TEST_F(HardCopyTest, JobThatCannotStartNamesTheFile) {
   const QString chosen = QString::fromStdString((dir_.path() / "no-such-folder" / "x.pdf").string());
-  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(chosen);
-    return true;
-  });
+  AnswerSetupWithFile(chosen, true);
   HardCopyPrinter printer(nullptr, dir_.prefix());
   printer.PrinterSetup();
   printer.HardCopy(SamplePage(), "ANY");
@@ -377,11 +374,7 @@ TEST_F(HardCopyTest, SetupAcceptedAsProposedLeavesEveryPrintANewFileInThePrintsF
 
 TEST_F(HardCopyTest, AChosenFileIsNamedAndReplacedOnlyWhenTheUserSaysSo) {
   const QString chosen = QString::fromStdString((dir_.path() / "mine.pdf").string());
-  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(chosen);
-    return true;
-  });
+  AnswerSetupWithFile(chosen, true);
   HardCopyPrinter printer(nullptr, (dir_.path() / "Prints").string() + "/");
   printer.PrinterSetup();
   const std::string written = "The print was written to the file " + chosen.toStdString() + ".";
@@ -413,11 +406,7 @@ TEST_F(HardCopyTest, APrintToAChosenFileStandsWhereOneToThePrintsFolderDoes) {
   const QString chosen = QString::fromStdString((dir_.path() / "mine.pdf").string());
   HardCopyPrinter printer(nullptr, (dir_.path() / "Prints").string() + "/");
   printer.HardCopy(SamplePage(), "GEOMETRY");
-  HardCopyPrinter::SetSetupHook([&](QPrinter& p) {
-    p.setOutputFormat(QPrinter::PdfFormat);
-    p.setOutputFileName(chosen);
-    return true;
-  });
+  AnswerSetupWithFile(chosen, true);
   printer.PrinterSetup();
   printer.HardCopy(SamplePage(), "GEOMETRY");
   const std::vector<fs::path> folder = Files(dir_.path() / "Prints");

@@ -41,18 +41,12 @@ DatabaseDraft Draft(bool with_details) {
   const char* names[] = {"FIRST LIGHT", "CLEAN TRIP", "BAD MANNERS", "OTHER ONE"};
   for (uint32_t h = 1; h <= 4; ++h) d.horses.push_back({h, names[h - 1], 1, 1, 40, {}});
 
-  RaceDraft older;
-  older.day = k15Dec19;
-  older.track = kAqu;
-  older.race = 4;
+  RaceDraft older = RaceOn(k15Dec19, kAqu, 4);
   older.par = {120 + 60, 120 + 60, 120 + 60};
   older.starters = {Starter(4, 1, 1), Starter(1, 1, 1), Starter(2, 1, 1)};
   older.starters[1].finish = 2;
   older.starters[2].finish = 2;
-  RaceDraft newer;
-  newer.day = k05Jan20;
-  newer.track = kAqu;
-  newer.race = 7;
+  RaceDraft newer = RaceOn(k05Jan20, kAqu, 7);
   newer.par = {120 + 60, 120 + 60, 120 + 60};
   newer.variant = 120 + 4 * 30;
   newer.final_time = 7045;

@@ -65,12 +65,8 @@ const std::vector<PrairieStart> kPrairieStarts = {
 };
 
 RaceDraft Race(DayNumber day, int track, int race, std::vector<StarterDraft> starters) {
-  RaceDraft r;
-  r.day = day;
-  r.track = track;
-  r.race = race;
+  RaceDraft r = RaceOn(day, track, race, std::move(starters));
   r.par = {200, 120, 120};
-  r.starters = std::move(starters);
   return r;
 }
 

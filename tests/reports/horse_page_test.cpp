@@ -29,10 +29,7 @@ class HorsePageExample : public ::testing::Test {
                    {2, "FILLER A", 3, 2, 35, {}},
                    {3, "FILLER B", 3, 2, 35, {}}};
 
-    RaceDraft oldest;  // a route on turf, ninth
-    oldest.day = k13Oct19;
-    oldest.track = kBel;
-    oldest.race = 2;
+    RaceDraft oldest = RaceOn(k13Oct19, kBel, 2);  // a route on turf, ninth
     oldest.distance = 1760;
     oldest.surface = 0x01;
     oldest.par = {196, 120, 120};
@@ -41,10 +38,7 @@ class HorsePageExample : public ::testing::Test {
     oldest.starters[1].finish = 9;
     oldest.starters[1].margin = 48;
 
-    RaceDraft sloppy;  // fifth on slop
-    sloppy.day = k15Dec19;
-    sloppy.track = kAqu;
-    sloppy.race = 4;
+    RaceDraft sloppy = RaceOn(k15Dec19, kAqu, 4);  // fifth on slop
     sloppy.distance = 1430;
     sloppy.surface = 2 << 2;
     sloppy.par = {220, 120, 120};
@@ -53,10 +47,7 @@ class HorsePageExample : public ::testing::Test {
     sloppy.starters[1].finish = 5;
     sloppy.starters[1].margin = 18;
 
-    RaceDraft latest;  // a win by 3.2 lengths at the reference par
-    latest.day = k05Jan20;
-    latest.track = kAqu;
-    latest.race = 7;
+    RaceDraft latest = RaceOn(k05Jan20, kAqu, 7);  // a win by 3.2 lengths at the reference par
     latest.par = {232, 120, 120};
     latest.class_flags = 0x09;
     latest.starters = {Starter(1, 1, 1), Starter(2, 3, 2)};
@@ -139,11 +130,7 @@ class HorsePageCases : public ::testing::Test {
                             kWanderer = 15;
 
   static void AddRace(DatabaseDraft& draft, DayNumber day, int track, StarterDraft starter) {
-    RaceDraft race;
-    race.day = day;
-    race.track = track;
-    race.race = 1;
-    race.starters = {starter};
+    RaceDraft race = RaceOn(day, track, 1, {starter});
     draft.races.push_back(race);
   }
 

@@ -39,10 +39,7 @@ class RaceChartField : public ::testing::Test {
     draft.jockeys = {Person(4, "XXXX")};
     draft.trainers = {Person(4, "TTTT")};
     for (int r = 1; r <= 4; ++r) {
-      RaceDraft race;
-      race.day = k05Jan20;
-      race.track = kSAx;
-      race.race = r;
+      RaceDraft race = RaceOn(k05Jan20, kSAx, r);
       for (int i = 1; i <= kFields[r - 1]; ++i) {
         const uint32_t horse = static_cast<uint32_t>(100 * r + i);
         draft.horses.push_back({horse, RunnerName(r, i), 4, 4, 35, {}});
@@ -56,11 +53,7 @@ class RaceChartField : public ::testing::Test {
 
   // Race 1..4 as the selected start, and its page built.
   void Build(int race) {
-    StartList& starts = db_.state.start_list;
-    starts.keys[1] = WithLineIndex(db_.image().RaceKey(static_cast<size_t>(race - 1)), 1);
-    starts.records[1] = static_cast<int32_t>(db_.image().StarterRecordNumber(static_cast<size_t>(race - 1), 1));
-    starts.count = 1;
-    starts.selected = 1;
+    db_.SelectFirstStarter(static_cast<size_t>(race - 1));
     const RaceChartResult result = ShowRaceChartPage(db_.stores, db_.state, page_);
     ASSERT_TRUE(result.redrawn);
     EXPECT_EQ(result.starters, kFields[race - 1]);

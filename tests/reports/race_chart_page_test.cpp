@@ -34,24 +34,15 @@ class RaceChartExample : public ::testing::Test {
     for (uint32_t n = 10; n < 18; ++n)
       draft.horses.push_back({n, "FILLER " + Letters(n), 4, 4, 35, {}});
 
-    RaceDraft december;  // horse 1 fifth
-    december.day = k15Dec19;
-    december.track = kAqu;
-    december.race = 4;
+    RaceDraft december = RaceOn(k15Dec19, kAqu, 4);  // horse 1 fifth
     for (uint32_t n = 10; n < 14; ++n) december.starters.push_back(Starter(n, 4, 4));
     december.starters.push_back(Starter(1, 1, 1));
 
-    RaceDraft october;  // horse 3 ninth
-    october.day = k13Oct19;
-    october.track = kBel;
-    october.race = 2;
+    RaceDraft october = RaceOn(k13Oct19, kBel, 2);  // horse 3 ninth
     for (uint32_t n = 10; n < 18; ++n) october.starters.push_back(Starter(n, 4, 4));
     october.starters.push_back(Starter(3, 3, 3));
 
-    RaceDraft chart;
-    chart.day = k05Jan20;
-    chart.track = kAqu;
-    chart.race = 7;
+    RaceDraft chart = RaceOn(k05Jan20, kAqu, 7);
     chart.variant = 111;
     chart.final_time = 7045;
     chart.par = {220, 120, 120};
@@ -137,28 +128,19 @@ class RaceChartCases : public ::testing::Test {
                    {3, "DUO B", 4, 4, 35, {}},
                    {4, "SURFACER", 4, 4, 35, {}}};
 
-    RaceDraft solo;  // a field of one, 58.12 seconds, variant 0
-    solo.day = k05Jan20;
-    solo.track = 9;
-    solo.race = 1;
+    RaceDraft solo = RaceOn(k05Jan20, 9, 1);  // a field of one, 58.12 seconds, variant 0
     solo.final_time = 5812;
     solo.starters = {Starter(1, 4, 4)};
     solo.starters[0].margin = 5;
 
-    RaceDraft duo;  // the next race of the card; the winner's figure is missing
-    duo.day = k05Jan20;
-    duo.track = 9;
-    duo.race = 2;
+    RaceDraft duo = RaceOn(k05Jan20, 9, 2);  // the next race of the card; the winner's figure is missing
     duo.par = {250, 120, 120};
     duo.starters = {Starter(2, 4, 4), Starter(3, 4, 4)};
     duo.starters[0].final_figure = 255;
     duo.starters[1].final_figure = 140;
     duo.starters[1].margin = 255;
 
-    RaceDraft sixteen;
-    sixteen.day = k05Jan20;
-    sixteen.track = kSAx;
-    sixteen.race = 1;
+    RaceDraft sixteen = RaceOn(k05Jan20, kSAx, 1);
     for (uint32_t i = 1; i <= 16; ++i) {
       draft.horses.push_back(
           {100 + i, "RUNNER " + std::string(1, static_cast<char>('A' + i - 1)), 4, 4, 35, {}});
@@ -166,21 +148,14 @@ class RaceChartCases : public ::testing::Test {
       sixteen.starters.back().margin = static_cast<uint8_t>(4 * (i - 1));
     }
 
-    RaceDraft late;  // after the start-up day
-    late.day = k26Jan20 + 1;
-    late.track = 9;
-    late.race = 1;
-    late.starters = {Starter(1, 4, 4)};
+    RaceDraft late = RaceOn(k26Jan20 + 1, 9, 1, {Starter(1, 4, 4)});  // after the start-up day
 
     draft.races = {solo, duo, sixteen, late};
     // Surface tags and variants, at Belmont on 5 January.
     const std::array<std::pair<uint8_t, uint8_t>, 6> surfaces = {
         {{0x00, 120}, {0x01 | (3 << 2), 111}, {0x02, 160}, {0x03, 79}, {0x20, 250}, {0x01, 241}}};
     for (size_t i = 0; i < surfaces.size(); ++i) {
-      RaceDraft r;
-      r.day = k05Jan20;
-      r.track = kBel;
-      r.race = static_cast<int>(i + 1);
+      RaceDraft r = RaceOn(k05Jan20, kBel, static_cast<int>(i + 1));
       r.distance = 1870;
       r.surface = surfaces[i].first;
       r.variant = surfaces[i].second;
@@ -191,13 +166,7 @@ class RaceChartCases : public ::testing::Test {
   }
 
   // As the arrow keys leave the start list: the race's first starter as start 1.
-  void Select(size_t race) {
-    StartList& starts = db_.state.start_list;
-    starts.keys[1] = WithLineIndex(db_.image().RaceKey(race), 1);
-    starts.records[1] = static_cast<int32_t>(db_.image().StarterRecordNumber(race, 1));
-    starts.count = 1;
-    starts.selected = 1;
-  }
+  void Select(size_t race) { db_.SelectFirstStarter(race); }
 
   RaceChartResult Build() { return ShowRaceChartPage(db_.stores, db_.state, page_); }
 
@@ -343,11 +312,7 @@ TEST(RaceChart, StarterWithoutAHorseRecordShowsNoAgeOrName) {
   draft.jockeys = {Person(4, "XXXX")};
   draft.trainers = {Person(4, "TTTT")};
   draft.horses = {{1, "GHOST", 4, 4, 35, {}}};
-  RaceDraft race;
-  race.day = k05Jan20;
-  race.track = 9;
-  race.race = 1;
-  race.starters = {Starter(1, 4, 4)};
+  RaceDraft race = RaceOn(k05Jan20, 9, 1, {Starter(1, 4, 4)});
   draft.races = {race};
   DatabaseImage image = DatabaseImage::Build(draft);
   for (size_t b = 0; b < 4; ++b) image.SetByte("HORSE.MAP", 1, 4, b, 0);

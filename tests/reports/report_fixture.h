@@ -110,6 +110,16 @@ inline StarterDraft Starter(uint32_t horse, uint16_t trainer, uint16_t jockey) {
   return s;
 }
 
+// Race `number` of the day at the track, its starters in finish order.
+inline RaceDraft RaceOn(DayNumber day, int track, int number, std::vector<StarterDraft> starters = {}) {
+  RaceDraft r;
+  r.day = day;
+  r.track = track;
+  r.race = number;
+  r.starters = std::move(starters);
+  return r;
+}
+
 // A database written into its own folder and opened as the main program opens it, with
 // the program state the pages read.
 class ReportDatabase {
@@ -119,6 +129,15 @@ class ReportDatabase {
   explicit ReportDatabase(DatabaseImage image) : image_(std::move(image)) { Open(); }
 
   const DatabaseImage& image() const { return image_; }
+  // The first starter of the race (in the draft's order) as the one start listed, and
+  // selected: as the arrow keys leave the start list on a race.
+  void SelectFirstStarter(size_t race) {
+    StartList& starts = state.start_list;
+    starts.keys[1] = WithLineIndex(image_.RaceKey(race), 1);
+    starts.records[1] = static_cast<int32_t>(image_.StarterRecordNumber(race, 1));
+    starts.count = 1;
+    starts.selected = 1;
+  }
   // The folder the files were written to, with a trailing "/".
   std::string folder() const { return dir_.prefix(); }
 

@@ -33,16 +33,10 @@ class StartLineExamples : public ::testing::Test {
     for (uint32_t n = 1; n <= 4; ++n)
       draft.horses.push_back({n, "SAMPLE " + std::string(n, 'A'), 1, 1, 37, {}});
 
-    RaceDraft earlier;  // horse 1's previous start, 28 days before
-    earlier.day = k08Dec19;
-    earlier.track = kBel;
-    earlier.race = 1;
-    earlier.starters = {Starter(1, 1, 2)};
+    // horse 1's previous start, 28 days before
+    RaceDraft earlier = RaceOn(k08Dec19, kBel, 1, {Starter(1, 1, 2)});
 
-    RaceDraft sloppy;  // horse 1 third, 2.1 lengths behind, figure 52
-    sloppy.day = k05Jan20;
-    sloppy.track = kAqu;
-    sloppy.race = 7;
+    RaceDraft sloppy = RaceOn(k05Jan20, kAqu, 7);  // horse 1 third, 2.1 lengths behind, figure 52
     sloppy.surface = 2 << 2;
     sloppy.par = {220, 120, 120};
     sloppy.price = 100;
@@ -50,16 +44,10 @@ class StartLineExamples : public ::testing::Test {
     sloppy.starters[2].margin = 9;
     sloppy.starters[2].final_figure = 148;
 
-    RaceDraft before_turf;  // horse 4's previous start, 35 days before
-    before_turf.day = 16842;
-    before_turf.track = kAqu;
-    before_turf.race = 3;
-    before_turf.starters = {Starter(4, 1, 2)};
+    // horse 4's previous start, 35 days before
+    RaceDraft before_turf = RaceOn(16842, kAqu, 3, {Starter(4, 1, 2)});
 
-    RaceDraft turf;  // horse 4 wins on turf by 1.2 lengths
-    turf.day = k12Feb20;
-    turf.track = kSAx;
-    turf.race = 10;
+    RaceDraft turf = RaceOn(k12Feb20, kSAx, 10);  // horse 4 wins on turf by 1.2 lengths
     turf.distance = 1870;
     turf.surface = 0x01;
     turf.par = {220, 120, 120};
@@ -300,10 +288,7 @@ DatabaseDraft CasesDraft() {
     const LineCase& c = cases[k];
     const uint32_t subject = 100 + static_cast<uint32_t>(k);
     draft.horses.push_back({subject, "SUBJECT " + Letters(static_cast<uint32_t>(k)), 1, 1, 37, {}});
-    RaceDraft race;
-    race.day = k05Jan20;
-    race.track = kCaseTracks[k / 15];
-    race.race = static_cast<int>(k % 15) + 1;
+    RaceDraft race = RaceOn(k05Jan20, kCaseTracks[k / 15], static_cast<int>(k % 15) + 1);
     race.distance = c.distance;
     race.surface = c.surface;
     race.par = {c.par, 120, 120};
@@ -326,12 +311,8 @@ DatabaseDraft CasesDraft() {
     }
     draft.races.push_back(race);
     if (c.gap) {
-      RaceDraft earlier;
-      earlier.day = static_cast<DayNumber>(k05Jan20 - *c.gap);
-      earlier.track = 9 + static_cast<int>(k / 16);
-      earlier.race = static_cast<int>(k % 16);
-      earlier.starters = {Starter(subject, 1, 2)};
-      draft.races.push_back(earlier);
+      draft.races.push_back(RaceOn(static_cast<DayNumber>(k05Jan20 - *c.gap), 9 + static_cast<int>(k / 16),
+                                   static_cast<int>(k % 16), {Starter(subject, 1, 2)}));
     }
   }
   return draft;

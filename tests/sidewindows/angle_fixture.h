@@ -131,10 +131,7 @@ struct AngleDatabase {
     }
     uint32_t filler = 100;
     for (const Run& run : Runs()) {
-      RaceDraft race;
-      race.day = static_cast<DayNumber>(kBase + run.day);
-      race.track = kAqu;
-      race.race = 1;
+      RaceDraft race = RaceOn(static_cast<DayNumber>(kBase + run.day), kAqu, 1);
       race.distance = run.yards;
       race.surface = run.turf ? 1 : 0;
       race.class_flags = run.claiming_price ? 0x00 : 0x08;

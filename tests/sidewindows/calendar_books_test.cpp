@@ -21,19 +21,11 @@ DatabaseDraft CalendarDraft() {
   DatabaseDraft d = SideDraft();
   d.races.clear();
   for (int track : {kSAx, kBel, kAqu}) {
-    RaceDraft r;
-    r.day = k05Jan20;
-    r.track = track;
-    r.race = 1;
-    r.starters = {Starter(kLongNameHorse, 1, 1)};
+    RaceDraft r = RaceOn(k05Jan20, track, 1, {Starter(kLongNameHorse, 1, 1)});
     d.races.push_back(r);
   }
   for (int track = 1; track <= 35; ++track) {
-    RaceDraft r;
-    r.day = k26Jan20;
-    r.track = track;
-    r.race = 2;
-    r.starters = {Starter(kFirstOfSixty, 1, 1)};
+    RaceDraft r = RaceOn(k26Jan20, track, 2, {Starter(kFirstOfSixty, 1, 1)});
     d.races.push_back(r);
   }
   return d;

@@ -22,11 +22,7 @@ ComboTable Built(ReportDatabase& db, ComboKind kind, uint16_t person, uint32_t m
 // The horse names (columns 5-24, blanks dropped) in list order.
 std::vector<std::string> Names(const ComboTable& table) {
   std::vector<std::string> names;
-  for (const ComboRow& row : table.Rows()) {
-    std::string name = row.line.substr(4, 20);
-    name.erase(name.find_last_not_of(' ') + 1);
-    names.push_back(name);
-  }
+  for (const ComboRow& row : table.Rows()) names.emplace_back(TrimmedRight(row.line.substr(4, 20)));
   return names;
 }
 
@@ -106,11 +102,7 @@ TEST(ComboTable, SortsByEachKeyWithTheExchangeSort) {
 TEST(ComboTable, AListLongerThanTheExchangeSortTakesIsSortedStably) {
   constexpr uint32_t kCount = ComboTable::kExchangeSortLimit + 10;
   DatabaseDraft d;
-  RaceDraft race;
-  race.day = k05Jan20;
-  race.track = kAqu;
-  race.race = 1;
-  race.starters = {Starter(1, 1, 1)};
+  RaceDraft race = RaceOn(k05Jan20, kAqu, 1, {Starter(1, 1, 1)});
   d.races.push_back(race);
   PersonDraft trainer = Person(1, "LONG LISTER");
   PersonDraft jockey = Person(1, "SOME RIDER");

@@ -17,11 +17,7 @@ inline DatabaseDraft FindDraft() {
   DatabaseDraft d;
   d.trainers = {Person(1, "TRAINER ONE")};
   d.jockeys = {Person(1, "JOCKEY ONE")};
-  RaceDraft race;
-  race.day = k05Jan20;
-  race.track = kAqu;
-  race.race = 1;
-  race.starters = {Starter(1, 1, 1), Starter(2, 1, 1)};
+  RaceDraft race = RaceOn(k05Jan20, kAqu, 1, {Starter(1, 1, 1), Starter(2, 1, 1)});
   d.races.push_back(race);
   const char* names[] = {"SKY WALKER", "STORMY NIGHT", "WALKER'S WAY", "NIGHT STORM", "TWO PHIL'S", "ST. ELMO-BAY"};
   for (uint32_t i = 0; i < 6; ++i) d.horses.push_back({i + 1, names[i], 1, 1, 37, {}});

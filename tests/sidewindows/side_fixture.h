@@ -48,11 +48,7 @@ inline HorseDraft Horse(uint32_t number, std::string name, uint16_t trainer, uin
 
 inline DatabaseDraft SideDraft() {
   DatabaseDraft d;
-  RaceDraft race;
-  race.day = k05Jan20;
-  race.track = kAqu;
-  race.race = 1;
-  race.starters = {Starter(kLongNameHorse, 1, 1)};
+  RaceDraft race = RaceOn(k05Jan20, kAqu, 1, {Starter(kLongNameHorse, 1, 1)});
   d.races.push_back(race);
 
   HorseDraft long_name = Horse(kLongNameHorse, kLongName, 1, 0, MakeChartKey(k05Jan20, kAqu, 5, 3));
@@ -103,13 +99,9 @@ inline DatabaseDraft BrowserDraft() {
   DatabaseDraft d = SideDraft();
   auto race = [](DayNumber day, int track, int number, uint16_t yards, uint8_t surface,
                  std::vector<StarterDraft> starters) {
-    RaceDraft r;
-    r.day = day;
-    r.track = track;
-    r.race = number;
+    RaceDraft r = RaceOn(day, track, number, std::move(starters));
     r.distance = yards;
     r.surface = surface;
-    r.starters = std::move(starters);
     return r;
   };
   d.races.push_back(race(k05Jan20, kAqu, 3, 1650, 1,
@@ -175,10 +167,7 @@ inline DatabaseDraft Draft() {
   for (uint32_t f = 0; f < 4; ++f) d.horses.push_back(Horse(kFirstFiller + f, "FILLER " + Letters(f), 9, 9, kNoStart));
   DayNumber day = kFirstDay;
   for (const StartModel& s : kStarts) {
-    RaceDraft race;
-    race.day = day++;
-    race.track = s.track;
-    race.race = 1;
+    RaceDraft race = RaceOn(day++, s.track, 1);
     race.surface = s.surface;
     race.distance = s.yards;
     for (int p = 1; p < s.place; ++p) race.starters.push_back(Starter(kFirstFiller + static_cast<uint32_t>(p - 1), 9, 9));

@@ -99,5 +99,34 @@ TEST(SearchInPlace, ARewrittenFileIsSearchedAnewAfterRevalidating) {
   EXPECT_EQ(trainers.PersonNameByNumber(1), PadText("SOMEONE ELSE", 48));
 }
 
+TEST(SearchInPlace, CachesReadInOnePassGiveWhatTheSearchesGive) {
+  TempDir dir;
+  const DatabaseImage image = Build();
+  image.WriteTo(dir.path().string());
+  Horses filled_horses, horses;
+  Charts filled_charts, charts;
+  filled_horses.OpenHorseIndex(dir.prefix());
+  filled_charts.OpenChartStore(dir.prefix());
+  horses.OpenHorseIndex(dir.prefix());
+  charts.OpenChartStore(dir.prefix());
+  filled_horses.FillNameCache();
+  filled_charts.FillMapCache();
+  HorseRecord horse;
+  Record32 record;
+  for (int64_t r = 1; r < 3000; ++r) {
+    ASSERT_EQ(filled_horses.FindHorseName(NameOf(image, r), horse), r);
+    // A name that is not there stops where the search that filled its cache itself stops.
+    const std::string missing = NameOf(image, r).substr(0, 20) + "ZZZZ";
+    ASSERT_EQ(filled_horses.FindHorseName(missing, horse), horses.FindHorseName(missing, horse)) << r;
+  }
+  for (size_t race = 0; race < 1000; ++race) {
+    ASSERT_EQ(filled_charts.FindChartKey(image.RaceKey(race), kMatchRace, record), image.RaceHeaderRecord(race));
+    const ChartKey other_track = image.RaceKey(race) ^ (1u << 12);
+    ASSERT_EQ(filled_charts.FindChartKey(other_track, kMatchRace, record),
+              charts.FindChartKey(other_track, kMatchRace, record))
+        << race;
+  }
+}
+
 }  // namespace
 }  // namespace turfbook
