@@ -529,6 +529,83 @@ void ReadRaceDetails(const Children& node, ChartRace& race) {
   }
 }
 
+// The points of call of an entry, by WHICH.
+std::map<std::string, Call> ReadCalls(Reader& r, const Children& e, const std::string& who) {
+  std::map<std::string, Call> calls;
+  for (pugi::xml_node c : e.Parent().children("POINT_OF_CALL")) {
+    Call call;
+    const std::string which = Upper(Trim(c.attribute("WHICH").value()));
+    const Label label = Label(who).With("POINT_OF_CALL").With(which);
+    call.position = r.OptionalInteger(c, "POSITION", 0, 99, label, 0);
+    const std::string len = Reader::Text(c, "LENGTHS");
+    call.lengths = len.empty() ? 0 : r.Number(c.child("LENGTHS"), len, 0, 999, label.With("LENGTHS"));
+    call.used = call.position > 0 && !len.empty();
+    calls[which] = call;
+  }
+  return calls;
+}
+
+// The finish and the margin behind the winner, from the official placing and the
+// final call.
+void SetFinishAndMargin(ChartStarter& s, const std::map<std::string, Call>& calls) {
+  // A horse that fell, was pulled up or was eased out of the race keeps its official
+  // placing in the chart (the last places), but its final call holds no lengths: a
+  // horse beaten behind the winner is at least a nose behind. Such a horse did not
+  // finish: it shows no position and no margin, and stays last.
+  if (s.finish > 1) {
+    auto fin = calls.find("FINAL");
+    if (fin != calls.end() && fin->second.used && fin->second.lengths == 0) s.finish = 0;
+  }
+
+  if (s.finish == 1) {
+    s.margin = 0;
+  } else if (s.finish > 0) {
+    auto fin = calls.find("FINAL");
+    if (fin != calls.end() && fin->second.used) s.margin = Quarters(fin->second.lengths);
+  }
+}
+
+// The partial figures: the race's pace figures less the lengths the horse was
+// behind at those calls. The first two pace calls fall at 2 and 4 furlongs in a
+// race under a mile (points of call 1 and 2) and at 4 and 6 furlongs from a mile up
+// (points of call 2 and 3); the third is the race's final pace figure against the
+// horse's final-call lengths.
+void SetPartialFigures(ChartStarter& s, const ChartRace& race, const std::array<int, 3>& pace, int base,
+                       const std::map<std::string, Call>& calls) {
+  const bool route = race.distance >= kMileYards;
+  const std::array<std::pair<const char*, double>, 3> at = {
+      std::pair<const char*, double>{route ? "2" : "1", route ? 4.0 : 2.0},
+      std::pair<const char*, double>{route ? "3" : "2", route ? 6.0 : 4.0},
+      std::pair<const char*, double>{"FINAL", race.distance / 220.0}};
+  for (size_t k = 0; k < 3; ++k) {
+    auto c = calls.find(at[k].first);
+    if (pace[k] <= 0 || c == calls.end() || !c->second.used || s.finish == 0) continue;
+    s.partial[k] = PaceFigureByte(pace[k], c->second.lengths, at[k].second, base);
+  }
+}
+
+// The key of the start the entry's LAST_PP names, kNoStart when it names none.
+ChartKey LastStartKey(Reader& r, const Children& e, const ChartDay& day, const std::string& who) {
+  ChartKey key = kNoStart;
+  if (pugi::xml_node pp = e.child("LAST_PP")) {
+    // An empty LAST_PP (a first-time starter) or one without all four parts gives no
+    // key; a part that is there must be what it says.
+    const std::string label = who + " LAST_PP";
+    const std::string date_text = Reader::Text(pp, "RACE_DATE");
+    DayNumber d = 0;
+    if (!date_text.empty()) {
+      d = r.Date(pp.child("RACE_DATE"), date_text, label + " RACE_DATE");
+      if (d >= day.day) r.Refuse(pp.child("RACE_DATE"), label + " RACE_DATE " + date_text + " is not before the race");
+    }
+    const int number = r.OptionalInteger(pp, "RACE_NUMBER", 0, 99, label, 0);
+    const int finish = r.OptionalInteger(pp, "OFL_FINISH", 0, 99, label, 0);
+    const int track = TrackNumberOfCode(Reader::Text(pp.child("TRACK"), "CODE"));
+    if (track > 0 && d > 0 && number >= 1 && number <= kMaxRaceNumber && finish >= 1 && finish <= kMaxStarters)
+      key = MakeChartKey(d, track, number, finish);
+  }
+  return key;
+}
+
 ChartStarter ReadEntry(Reader& r, const Children& e, const ChartDay& day, const ChartRace& race,
                        int base, const std::array<int, 3>& pace, int starter_number, NameReport& names) {
   const std::string where = "race " + std::to_string(race.number) + ", starter " + std::to_string(starter_number);
@@ -551,96 +628,40 @@ ChartStarter ReadEntry(Reader& r, const Children& e, const ChartDay& day, const 
   s.finish = static_cast<uint8_t>(r.OptionalInteger(e, "OFFICIAL_FIN", 0, kMaxStarters, who, 0));
   s.placing = s.finish;
 
-  std::map<std::string, Call> calls;
-  for (pugi::xml_node c : e.Parent().children("POINT_OF_CALL")) {
-    Call call;
-    const std::string which = Upper(Trim(c.attribute("WHICH").value()));
-    const Label label = Label(who).With("POINT_OF_CALL").With(which);
-    call.position = r.OptionalInteger(c, "POSITION", 0, 99, label, 0);
-    const std::string len = Reader::Text(c, "LENGTHS");
-    call.lengths = len.empty() ? 0 : r.Number(c.child("LENGTHS"), len, 0, 999, label.With("LENGTHS"));
-    call.used = call.position > 0 && !len.empty();
-    calls[which] = call;
-  }
-
-  // A horse that fell, was pulled up or was eased out of the race keeps its official
-  // placing in the chart (the last places), but its final call holds no lengths: a
-  // horse beaten behind the winner is at least a nose behind. Such a horse did not
-  // finish: it shows no position and no margin, and stays last.
-  if (s.finish > 1) {
-    auto fin = calls.find("FINAL");
-    if (fin != calls.end() && fin->second.used && fin->second.lengths == 0) s.finish = 0;
-  }
-
-  if (s.finish == 1) {
-    s.margin = 0;
-  } else if (s.finish > 0) {
-    auto fin = calls.find("FINAL");
-    if (fin != calls.end() && fin->second.used) s.margin = Quarters(fin->second.lengths);
-  }
+  const std::map<std::string, Call> calls = ReadCalls(r, e, who);
+  SetFinishAndMargin(s, calls);
 
   const int speed = r.OptionalInteger(e, "SPEED_RATING", 0, kRatingMax, who, 0);
   if (speed > 0) s.final_figure = FinalFigureByte(speed, base);
 
-  // The partial figures: the race's pace figures less the lengths the horse was
-  // behind at those calls. The first two pace calls fall at 2 and 4 furlongs in a
-  // race under a mile (points of call 1 and 2) and at 4 and 6 furlongs from a mile up
-  // (points of call 2 and 3); the third is the race's final pace figure against the
-  // horse's final-call lengths.
-  const bool route = race.distance >= kMileYards;
-  const std::array<std::pair<const char*, double>, 3> at = {
-      std::pair<const char*, double>{route ? "2" : "1", route ? 4.0 : 2.0},
-      std::pair<const char*, double>{route ? "3" : "2", route ? 6.0 : 4.0},
-      std::pair<const char*, double>{"FINAL", race.distance / 220.0}};
-  for (size_t k = 0; k < 3; ++k) {
-    auto c = calls.find(at[k].first);
-    if (pace[k] <= 0 || c == calls.end() || !c->second.used || s.finish == 0) continue;
-    s.partial[k] = PaceFigureByte(pace[k], c->second.lengths, at[k].second, base);
-  }
+  SetPartialFigures(s, race, pace, base, calls);
 
   s.trainer = r.Person(e, "TRAINER", who);
   s.jockey = r.Person(e, "JOCKEY", who);
 
-  if (pugi::xml_node pp = e.child("LAST_PP")) {
-    // An empty LAST_PP (a first-time starter) or one without all four parts gives no
-    // key; a part that is there must be what it says.
-    const std::string label = who + " LAST_PP";
-    const std::string date_text = Reader::Text(pp, "RACE_DATE");
-    DayNumber d = 0;
-    if (!date_text.empty()) {
-      d = r.Date(pp.child("RACE_DATE"), date_text, label + " RACE_DATE");
-      if (d >= day.day) r.Refuse(pp.child("RACE_DATE"), label + " RACE_DATE " + date_text + " is not before the race");
-    }
-    const int number = r.OptionalInteger(pp, "RACE_NUMBER", 0, 99, label, 0);
-    const int finish = r.OptionalInteger(pp, "OFL_FINISH", 0, 99, label, 0);
-    const int track = TrackNumberOfCode(Reader::Text(pp.child("TRACK"), "CODE"));
-    if (track > 0 && d > 0 && number >= 1 && number <= kMaxRaceNumber && finish >= 1 && finish <= kMaxStarters)
-      s.last_start = MakeChartKey(d, track, number, finish);
-  }
+  s.last_start = LastStartKey(r, e, day, who);
   s.details = ReadStartDetails(e, s.chart_name);
   return s;
 }
 
-ChartRace ReadRace(Reader& r, const pugi::xml_node& race_node, const ChartDay& day, NameReport& names) {
-  const Children node(race_node);
-  ChartRace race;
-  race.line = r.LineOf(race_node);
-  const std::string number_text = Trim(race_node.attribute("NUMBER").value());
-  if (number_text.empty()) r.Refuse(race_node, "a RACE has no NUMBER");
-  race.number = r.Integer(race_node, number_text, 1, kMaxRaceNumber, "RACE NUMBER");
-  const std::string where = "race " + std::to_string(race.number);
-
+// The race's distance in yards.
+uint16_t ReadDistance(Reader& r, const Children& node, const std::string& where) {
+  uint16_t distance = 0;
   const std::string unit = Upper(r.NeedText(node, "DIST_UNIT", where));
   const std::string dist = r.NeedText(node, "DISTANCE", where);
   if (unit == "F") {
     const int hundredths = r.Integer(node.child("DISTANCE"), dist, 1, 29788, where + " DISTANCE");
-    race.distance = DistanceYards(hundredths, false);
+    distance = DistanceYards(hundredths, false);
   } else if (unit == "Y") {
-    race.distance = static_cast<uint16_t>(r.Integer(node.child("DISTANCE"), dist, 1, 65535, where + " DISTANCE"));
+    distance = static_cast<uint16_t>(r.Integer(node.child("DISTANCE"), dist, 1, 65535, where + " DISTANCE"));
   } else {
     r.Refuse(node.child("DIST_UNIT"), where + " DIST_UNIT is \"" + unit + "\"; F (hundredths of a furlong) or Y (yards) are read");
   }
+  return distance;
+}
 
+// The surface byte: surface bits and the track condition.
+uint8_t ReadSurface(Reader& r, const pugi::xml_node& race_node, const Children& node, const std::string& where) {
   std::string surface = Reader::Text(node, "SURFACE");
   if (surface.empty()) surface = Reader::Text(node, "COURSE_ID");
   if (surface.empty()) r.Refuse(race_node, where + " has no SURFACE or COURSE_ID");
@@ -650,27 +671,13 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& race_node, const ChartDay& d
   const std::string cond = r.NeedText(node, "TRK_COND", where);
   const int code = ConditionCode(cond, bits & 1);
   if (code < 0) r.Refuse(node.child("TRK_COND"), where + " has the track condition \"" + cond + "\", which is not known");
-  race.surface = static_cast<uint8_t>(bits | (code << 2));
+  return static_cast<uint8_t>(bits | (code << 2));
+}
 
-  const std::string time = Reader::Text(node, "WIN_TIME");
-  if (!time.empty())
-    race.final_time = static_cast<uint16_t>(std::lround(r.Number(node.child("WIN_TIME"), time, 0, 655.35, where + " WIN_TIME") * 100));
-  const int dtv = r.OptionalInteger(node, "DTV", -120, 120, where, 1000);
-  // The pages show the variant byte divided by 4.
-  if (dtv != 1000) race.variant = VariantByte(dtv);
-  const int rating = r.OptionalInteger(node, "CLASS_RATING", 0, kRatingMax, where, 0);
-  race.par = ParByte(rating);
-  const int base = rating;  // 0: the race has no class rating
-  const std::array<int, 3> pace = {r.OptionalInteger(node, "PACE_CALL1", 0, kRatingMax, where, 0),
-                                   r.OptionalInteger(node, "PACE_CALL2", 0, kRatingMax, where, 0),
-                                   r.OptionalInteger(node, "PACE_FINAL", 0, kRatingMax, where, 0)};
-
-  std::vector<Children> entries;
-  for (pugi::xml_node e : race_node.children("ENTRY")) entries.emplace_back(e);
-  if (entries.empty()) r.Refuse(race_node, where + " has no starters (no ENTRY)");
-  if (entries.size() > static_cast<size_t>(kMaxStarters))
-    r.Refuse(race_node, where + " has " + std::to_string(entries.size()) + " starters; a race holds at most " + std::to_string(kMaxStarters));
-
+// The class flags and, for a claiming race, the claiming price (the highest an entry
+// names).
+void ReadClass(Reader& r, const Children& node, const std::vector<Children>& entries, const std::string& where,
+               ChartRace& race) {
   const std::string type = r.NeedText(node, "TYPE", where);
   int top_price = 0;
   for (const Children& e : entries)
@@ -681,7 +688,11 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& race_node, const ChartDay& d
   const int grade = *kind == RaceClass::kStakes ? GradeOf(Reader::Text(node, "RACE_TEXT")) : 0;
   race.class_flags = EncodeClassFlags(*kind, grade);
   if (*kind == RaceClass::kMaidenClaiming || *kind == RaceClass::kClaiming) race.price = price;
+}
 
+// The starters in official order.
+void ReadStarters(Reader& r, const std::vector<Children>& entries, const ChartDay& day, int base,
+                  const std::array<int, 3>& pace, const std::string& where, NameReport& names, ChartRace& race) {
   int n = 0;
   std::map<std::string, int> lines_of_horses;
   race.starters.reserve(entries.size());
@@ -714,6 +725,41 @@ ChartRace ReadRace(Reader& r, const pugi::xml_node& race_node, const ChartDay& d
   while (winners < race.starters.size() && race.starters[winners].finish == 1) ++winners;
   if (winners > 1 && winners < race.starters.size())
     for (size_t i = 1; i < winners; ++i) race.starters[i].margin = race.starters[winners].margin;
+}
+
+ChartRace ReadRace(Reader& r, const pugi::xml_node& race_node, const ChartDay& day, NameReport& names) {
+  const Children node(race_node);
+  ChartRace race;
+  race.line = r.LineOf(race_node);
+  const std::string number_text = Trim(race_node.attribute("NUMBER").value());
+  if (number_text.empty()) r.Refuse(race_node, "a RACE has no NUMBER");
+  race.number = r.Integer(race_node, number_text, 1, kMaxRaceNumber, "RACE NUMBER");
+  const std::string where = "race " + std::to_string(race.number);
+
+  race.distance = ReadDistance(r, node, where);
+  race.surface = ReadSurface(r, race_node, node, where);
+
+  const std::string time = Reader::Text(node, "WIN_TIME");
+  if (!time.empty())
+    race.final_time = static_cast<uint16_t>(std::lround(r.Number(node.child("WIN_TIME"), time, 0, 655.35, where + " WIN_TIME") * 100));
+  const int dtv = r.OptionalInteger(node, "DTV", -120, 120, where, 1000);
+  // The pages show the variant byte divided by 4.
+  if (dtv != 1000) race.variant = VariantByte(dtv);
+  const int rating = r.OptionalInteger(node, "CLASS_RATING", 0, kRatingMax, where, 0);
+  race.par = ParByte(rating);
+  const int base = rating;  // 0: the race has no class rating
+  const std::array<int, 3> pace = {r.OptionalInteger(node, "PACE_CALL1", 0, kRatingMax, where, 0),
+                                   r.OptionalInteger(node, "PACE_CALL2", 0, kRatingMax, where, 0),
+                                   r.OptionalInteger(node, "PACE_FINAL", 0, kRatingMax, where, 0)};
+
+  std::vector<Children> entries;
+  for (pugi::xml_node e : race_node.children("ENTRY")) entries.emplace_back(e);
+  if (entries.empty()) r.Refuse(race_node, where + " has no starters (no ENTRY)");
+  if (entries.size() > static_cast<size_t>(kMaxStarters))
+    r.Refuse(race_node, where + " has " + std::to_string(entries.size()) + " starters; a race holds at most " + std::to_string(kMaxStarters));
+
+  ReadClass(r, node, entries, where, race);
+  ReadStarters(r, entries, day, base, pace, where, names, race);
   ReadRaceDetails(node, race);
   return race;
 }
