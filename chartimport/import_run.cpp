@@ -36,6 +36,7 @@ namespace {
 FolderChange ChangeOf(DatabaseFiles built) {
   FolderChange change;
   for (auto& [name, bytes] : built.files) change.Write(name, std::move(bytes));
+  for (auto& [name, streamed] : built.streamed) change.WriteInPieces(name, std::move(streamed.pieces));
   if (!built.chart_base.empty()) change.write["CHART.IDX"].append_to_old = true;
   return change;
 }
