@@ -211,9 +211,44 @@ std::string Plural(size_t n, const char* one, const char* many) {
 // terminal.
 void Say(std::ostream& to, const std::string& line) { to << EscapeControls(line) << "\n"; }
 
+// What a day added (or would have added, when `done` is false).
+struct DayReport {
+  std::string head;  // "PATH: CD Churchill Downs, 2020-01-04: "
+  DayOutcome outcome;
+};
+
+std::string DayLine(const DayReport& d, bool done) {
+  const DayOutcome& o = d.outcome;
+  std::string line = d.head;
+  if (o.races == 0) {
+    line += "nothing added; its " + Plural(o.known_races, "race is", "races are") + " in the database already";
+  } else {
+    line += (done ? "" : "would add ") + Plural(o.races, "race", "races") + " and " +
+            Plural(o.starters, "starter", "starters") + (done ? " added" : "");
+    if (o.known_races > 0) line += " (" + Plural(o.known_races, "race was", "races were") + " there already)";
+  }
+  return line;
+}
+
 // The summary line of a past-performance file: its card (kept already, or in place of
 // another), its past starts and races, scratches, workouts and the lines not kept.
-std::string PastLine(const PastFile& file, const PastOutcome& o, bool same_card, bool had_card) {
+// The card a data folder holds for a card's track and day: none, the same, or another.
+enum class HeldCard { kNone, kSame, kOther };
+
+HeldCard CardHeld(const std::string& data_folder, const Card& card) {
+  std::string held, reason;
+  if (platform::ReadFileStart(data_folder + CardFileName(card.track_code, card.day), kMaxInputBytes, &held, &reason) !=
+      platform::ReadResult::kRead)
+    return HeldCard::kNone;
+  const std::vector<uint8_t> bytes = EncodeCard(card);
+  const bool same = held.size() == bytes.size() && std::equal(bytes.begin(), bytes.end(), held.begin(), [](uint8_t a, char b) {
+                      return a == static_cast<uint8_t>(b);
+                    });
+  return same ? HeldCard::kSame : HeldCard::kOther;
+}
+
+std::string PastLine(const PastFile& file, const PastOutcome& o, HeldCard held) {
+  const bool same_card = held == HeldCard::kSame, had_card = held != HeldCard::kNone;
   size_t entrants = 0;
   for (const CardRace& r : file.card.races) entrants += r.entrants.size();
   std::string line = file.path + ": card " + file.card.track_code + " " + IsoDateText(file.card.day) + " (" +
@@ -344,25 +379,10 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
 
   // What each day adds is said once the new database is in place (or, when it could
   // not be put there, as what it would have added).
-  struct DayReport {
-    std::string head;  // "PATH: CD Churchill Downs, 2020-01-04: "
-    DayOutcome outcome;
-  };
   std::vector<DayReport> reports;
   std::vector<std::string> past_reports;  // a line for each past-performance file
   const auto say_days = [&](bool done) {
-    for (const DayReport& d : reports) {
-      const DayOutcome& o = d.outcome;
-      std::string line = d.head;
-      if (o.races == 0) {
-        line += "nothing added; its " + Plural(o.known_races, "race is", "races are") + " in the database already";
-      } else {
-        line += (done ? "" : "would add ") + Plural(o.races, "race", "races") + " and " +
-                Plural(o.starters, "starter", "starters") + (done ? " added" : "");
-        if (o.known_races > 0) line += " (" + Plural(o.known_races, "race was", "races were") + " there already)";
-      }
-      Say(out, line);
-    }
+    for (const DayReport& d : reports) Say(out, DayLine(d, done));
     for (const std::string& line : past_reports) Say(out, (done ? "" : "would add: ") + line);
   };
   size_t races = 0, starters = 0, imported = 0, past_starts = 0;
@@ -396,19 +416,10 @@ int RunImport(const ImportOptions& options, std::ostream& out, std::ostream& err
     std::stable_sort(past.begin(), past.end(), [](const PastFile& a, const PastFile& b) { return a.card.day < b.card.day; });
     for (const PastFile& file : past) {
       std::vector<std::string> notes;
-      const std::string card_name = CardFileName(file.card.track_code, file.card.day);
-      // The card the data folder holds for the track and day: the same, or another.
-      std::string held, reason;
-      const bool had_card = db.HasDatabase() && platform::ReadFileStart(options.data_folder + card_name, kMaxInputBytes,
-                                                                        &held, &reason) == platform::ReadResult::kRead;
-      const std::vector<uint8_t> bytes = EncodeCard(file.card);
-      const bool same_card = had_card && held.size() == bytes.size() &&
-                             std::equal(bytes.begin(), bytes.end(), held.begin(),
-                                        [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+      const HeldCard held = db.HasDatabase() ? CardHeld(options.data_folder, file.card) : HeldCard::kNone;
       const PastOutcome o = db.AddPast(file, notes);
       for (const std::string& n : notes) Say(bar.Line(), file.path + ": " + n);
-      std::string line = PastLine(file, o, same_card, had_card);
-      past_reports.push_back(std::move(line));
+      past_reports.push_back(PastLine(file, o, held));
       past_starts += o.lines;
       ++imported;
     }
