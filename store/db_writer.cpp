@@ -348,13 +348,18 @@ struct ChartFiles {
   std::vector<ChartKey> latest;         // by horse number, kNoStart for none
 };
 
-// A start's link to its horse's previous start (the latest met, or the one before the
-// data), the start taken as the horse's latest. `latest` is indexed by horse number.
+// A start's link to its horse's previous start: the horse's latest start so far (the
+// one in `latest`), or the one before the data; the start then becomes the latest.
+ChartKey LinkToLatest(ChartKey& latest, const StarterDraft& st, ChartKey own) {
+  const ChartKey previous = latest != kNoStart ? latest : st.previous_elsewhere;
+  latest = own;
+  return previous;
+}
+
+// The same over every horse, `latest` indexed by horse number; a filler links nowhere.
 ChartKey Link(std::vector<ChartKey>& latest, const StarterDraft& st, ChartKey own) {
   if (st.horse == 0) return kNoStart;
-  const ChartKey previous = latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
-  latest[st.horse] = own;
-  return previous;
+  return LinkToLatest(latest[st.horse], st, own);
 }
 
 ChartFiles WriteCharts(const DatabaseDraft& draft, const RaceLayout& layout, uint32_t highest_horse) {
@@ -785,7 +790,7 @@ void AppendCharts(const Charts& charts, const std::string& folder, const UpdateD
     PutRaceBlock(tail, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
       if (st.horse == 0) return kNoStart;
       LatestStarts::Latest& l = latest.Of(st.horse);
-      const ChartKey previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
+      const ChartKey previous = LinkToLatest(l.key, st, own);
       l = {own, st.trainer, st.jockey, true};
       return previous;
     });
