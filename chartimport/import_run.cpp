@@ -104,7 +104,7 @@ class FileReader {
   }
 
  private:
-  static constexpr size_t kMaxThreads = 8;
+  static constexpr size_t kMaxThreads = 16;
   // How many files past the one the run takes next may be read ahead: what is read
   // waits in memory until its turn.
   static constexpr size_t kWindow = 32;
