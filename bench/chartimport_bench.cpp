@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // chartimport as a user runs it: one track-day file (ten races of ten starters, about
 // 190 KB) into a copy of the full-scale sample database, the same with --rebuild, a
-// past-performance file into it, a folder of 1,000 such files into an empty data folder, and 19 of them (a set the size
+// past-performance file into it, a day's chart after one, a folder of 1,000 such files into an empty data folder, and 19 of them (a set the size
 // of a few weeks' real charts) against the SQLite load a user would write
 // (bench/chart_sqlite_peer.py: Python's ElementTree and sqlite3, indexed tables, one
 // transaction). The counter peak_MB is the program's peak resident memory.
@@ -183,6 +183,32 @@ void BM_PastPerformanceFileIntoFullDatabase(benchmark::State& state) {
   state.counters["file_KB"] = static_cast<double>(fs::file_size(pp)) / 1024.0;
 }
 BENCHMARK(BM_PastPerformanceFileIntoFullDatabase)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One day's chart into the full database after a past-performance file: the import
+// then writes the whole database in the layout that keeps it a function of its races.
+void BM_OneDayIntoFullDatabaseWithPastRaces(benchmark::State& state) {
+  const fs::path full = FullDatabase(SAMPLEDB_PATH);
+  const fs::path base = BenchDataFolder() / "chartimport-pp-day";
+  fs::create_directories(base);
+  const fs::path pp = base / "pp.xml", chart = base / "day.xml";
+  WriteText(pp, PastPerformanceText());
+  WriteText(chart, ChartText("2026-12-01", "CD", 1));
+  setenv("TURFBOOK_TODAY", "2026-12-01", 1);
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path data = base / "Data";
+    fs::remove_all(data);
+    fs::copy(full, data);
+    if (RunImport({CHARTIMPORT_PATH, "--data", data.string(), pp.string()}, peak) != 0)
+      state.SkipWithError("chartimport failed on the past-performance file");
+    state.ResumeTiming();
+    if (RunImport({CHARTIMPORT_PATH, "--data", data.string(), chart.string()}, peak) != 0)
+      state.SkipWithError("chartimport failed");
+  }
+  state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_OneDayIntoFullDatabaseWithPastRaces)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A folder of `files` charts, ten tracks a day from 2020-01-01 on, written once.
 fs::path ChartFolder(const fs::path& base, int files) {

@@ -14,6 +14,8 @@
 #include "chartimport/input_file.h"
 #include "chartimport/person_keys.h"
 #include "store/card_file.h"
+#include "store/db_reader.h"
+#include "store/horse_lists.h"
 #include "store/db_writer.h"
 #include "store/charts.h"
 #include "store/store_error.h"
@@ -34,58 +36,6 @@ std::string TrimmedName(std::string_view name) { return std::string(TrimmedRight
 
 // One person's horses with the key of their latest start with that person.
 using ListSeeds = std::unordered_map<uint16_t, std::unordered_map<uint32_t, ChartKey>>;
-
-// Horses newest first (by their latest start with the person; a horse met later in
-// a list keeps its place), at most kMaxListHorses.
-std::vector<int32_t> OrderedList(const std::unordered_map<uint32_t, ChartKey>& seeds,
-                                 const std::vector<int32_t>& older) {
-  std::vector<std::pair<ChartKey, uint32_t>> order;
-  order.reserve(seeds.size());
-  for (const auto& [horse, key] : seeds) order.emplace_back(key, horse);
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-  });
-  std::vector<int32_t> list;
-  for (const auto& [key, horse] : order) list.push_back(static_cast<int32_t>(horse));
-  for (int32_t h : older)
-    if (h > 0 && !seeds.count(static_cast<uint32_t>(h))) list.push_back(h);
-  if (list.size() > kMaxListHorses) list.resize(kMaxListHorses);
-  return list;
-}
-
-// The horses of a person's starts, given as (horse, key) in key order: each by its
-// latest start with the person, newest first (the same order as OrderedList, as no
-// two starts share a key). `seen` is indexed by horse and holds no `stamp` before.
-std::vector<int32_t> NewestFirst(const std::vector<std::pair<uint32_t, ChartKey>>& starts,
-                                 std::vector<uint32_t>& seen, uint32_t stamp) {
-  std::vector<int32_t> list;
-  for (auto it = starts.rbegin(); it != starts.rend() && list.size() < kMaxListHorses; ++it) {
-    if (seen[it->first] == stamp) continue;
-    seen[it->first] = stamp;
-    list.push_back(static_cast<int32_t>(it->first));
-  }
-  return list;
-}
-
-// Cuts the longest lists from their oldest end until all of them fit the list file:
-// the largest length limit under which they do.
-void FitLists(std::vector<std::vector<int32_t>*>& lists) {
-  auto positions = [&](size_t cap) {
-    int64_t n = 1;
-    for (const auto* l : lists)
-      if (!l->empty()) n += 1 + static_cast<int64_t>(std::min(cap, l->size()));
-    return n;
-  };
-  if (positions(kMaxListHorses) <= kHorseListPositions) return;
-  size_t lo = 1, hi = kMaxListHorses;
-  while (lo < hi) {
-    const size_t mid = (lo + hi + 1) / 2;
-    if (positions(mid) <= kHorseListPositions) lo = mid;
-    else hi = mid - 1;
-  }
-  for (auto* l : lists)
-    if (l->size() > lo) l->resize(lo);
-}
 
 }  // namespace
 
@@ -240,23 +190,18 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
       }
     }
     added_keys_[key] = true;
-    // The details go into their block at once (made on reading, mostly); the race's
-    // copy keeps none.
-    NewRace added{key, race, {}, race.details_block ? *race.details_block : DetailsBlockOf(day, race)};
-    added.race.details = {};
-    added.race.details_block.reset();
-    for (ChartStarter& s : added.race.starters) s.details = {};
-    for (const ChartStarter& s : race.starters) {
-      NewStarter n;
-      n.horse = HorseNumber(s, notes);
-      n.trainer = PersonNumber(trainers_, s.trainer, day.path, outcome.warnings);
-      n.jockey = PersonNumber(jockeys_, s.jockey, day.path, outcome.warnings);
-      added.starters.push_back(n);
+    // The details go into their block at once (made on reading, mostly).
+    // The race as the writer takes it, each starter numbered.
+    NewRace added{key, DraftOf(key, race), {}, race.details_block ? *race.details_block : DetailsBlockOf(day, race)};
+    for (size_t i = 0; i < race.starters.size(); ++i) {
+      const ChartStarter& s = race.starters[i];
+      StarterDraft& d = added.race.starters[i];
+      d.horse = HorseNumber(s, notes);
+      d.trainer = PersonNumber(trainers_, s.trainer, day.path, outcome.warnings);
+      d.jockey = PersonNumber(jockeys_, s.jockey, day.path, outcome.warnings);
+      added.last_start.push_back(s.last_start);
     }
-    // The starters point into the race's own copy, whose buffer moves with it.
     races_.push_back(std::move(added));
-    NewRace& stored = races_.back();
-    for (size_t i = 0; i < stored.starters.size(); ++i) stored.starters[i].chart = &stored.race.starters[i];
     ++outcome.races;
     outcome.starters += race.starters.size();
   }
@@ -265,8 +210,9 @@ DayOutcome ChartDatabase::Add(const ChartDay& chart_day, std::vector<std::string
   // runs through its own start there.
   for (const NewRace& n : races_) {
     if (KeyDay(n.key) != day.day || SplitKeyWord(KeyLowWord(n.key)).track != day.track) continue;
-    for (const NewStarter& s : n.starters) {
-      const ChartKey last = s.chart->last_start;
+    for (size_t i = 0; i < n.race.starters.size(); ++i) {
+      const StarterDraft& s = n.race.starters[i];
+      const ChartKey last = n.last_start[i];
       if (IsNoKey(last)) continue;
       const ChartKey key = last & ~ChartKey{0x1F};
       if (added_keys_.count(key)) continue;
@@ -322,8 +268,17 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     // with no chart added the writer carries DETAILS.DAT over as it is.
     std::vector<DetailsBlock> charts;
     for (const NewRace& n : races_) charts.push_back(n.details);
-    for (auto& [name, bytes] : CanonicalDetailsFiles(old_details_, std::move(charts), partial_details_, partial_keys_))
-      files.files[name] = std::move(bytes);
+    std::shared_ptr<const DetailsFileStream> plan;
+    // With a chart added DETAILS.DAT is written whole: as it is made, where the old files
+    // allow.
+    if (!charts.empty()) plan = DetailsFileStream::Plan(old_details_, charts, partial_keys_);
+    if (plan) {
+      files.streamed[kDetailsFile] = {plan->Size(), [plan](const auto& put) { plan->Put(put); }};
+      files.files[kDetailsUpdateFile] = EncodeDetailsFile(partial_details_);
+    } else {
+      for (auto& [name, bytes] : CanonicalDetailsFiles(old_details_, std::move(charts), partial_details_, partial_keys_))
+        files.files[name] = std::move(bytes);
+    }
   } else if (races_.empty() && old_details_.Main().HasDetails() && old_details_.Problem().empty() &&
              old_details_.Update().RaceCount() == 0 && old_details_.Update().Problem().empty()) {
     // No chart added and the old DETAILS.DAT whole, with nothing in DETAILS.UPD: written
@@ -331,19 +286,42 @@ DatabaseFiles ChartDatabase::Build(bool rebuild) {
     // rather than taking hundreds of MB anew.
     files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
   } else {
-    for (auto& [name, bytes] : DetailsFiles(files.rebuilt)) files.files[name] = std::move(bytes);
+    DetailsFiles(files.rebuilt, files);
   }
   files.unchanged = existing_ && SameAsFolder(files);
   return files;
 }
 
+namespace {
+
+// Whether the file at `path` holds `streamed`'s bytes, compared piece by piece.
+bool FileHolds(const std::string& path, const StreamedFile& streamed) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bool same = true;
+  std::vector<char> now;
+  streamed.pieces([&](std::string_view piece) {
+    if (!same) return;
+    now.resize(piece.size());
+    same = static_cast<bool>(in.read(now.data(), static_cast<std::streamsize>(now.size()))) &&
+           std::equal(piece.begin(), piece.end(), now.begin());
+  });
+  return same && in.peek() == std::ifstream::traits_type::eof();
+}
+
+}  // namespace
+
 bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
   if (!files.chart_base.empty()) return false;
   // Sizes first: a database that changed mostly changed its sizes.
-  for (const auto& [name, bytes] : files.files) {
+  auto same_size = [&](const std::string& name, uint64_t size) {
     std::error_code ec;
-    if (std::filesystem::file_size(folder_ + name, ec) != bytes.size() || ec) return false;
-  }
+    return std::filesystem::file_size(folder_ + name, ec) == size && !ec;
+  };
+  for (const auto& [name, bytes] : files.files)
+    if (!same_size(name, bytes.size())) return false;
+  for (const auto& [name, streamed] : files.streamed)
+    if (!same_size(name, streamed.size)) return false;
   for (const auto& [name, bytes] : files.files) {
     std::string now;
     std::string reason;
@@ -353,16 +331,30 @@ bool ChartDatabase::SameAsFolder(const DatabaseFiles& files) const {
                                                   [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }))
       return false;
   }
+  for (const auto& [name, streamed] : files.streamed)
+    if (!FileHolds(folder_ + name, streamed)) return false;
   return true;
 }
 
 // The races the old files hold, carried over as they are stored, and the new ones.
-std::map<std::string, std::vector<uint8_t>> ChartDatabase::DetailsFiles(bool whole) const {
-  std::vector<DetailsBlock> added;
-  added.reserve(races_.size());
-  for (const NewRace& n : races_) added.push_back(n.details);
+void ChartDatabase::DetailsFiles(bool whole, DatabaseFiles& files) const {
+  auto added = [&] {
+    std::vector<DetailsBlock> blocks;
+    blocks.reserve(races_.size());
+    for (const NewRace& n : races_) blocks.push_back(n.details);
+    return blocks;
+  };
+  if (whole) {
+    // The whole DETAILS.DAT, hundreds of MB for a large database, is written as it is
+    // made from the old files.
+    if (std::shared_ptr<const DetailsFileStream> plan = DetailsFileStream::Plan(old_details_, added())) {
+      files.streamed[kDetailsFile] = {plan->Size(), [plan](const auto& put) { plan->Put(put); }};
+      files.files[kDetailsUpdateFile] = EncodeDetailsFile(std::vector<DetailsBlock>{});
+      return;
+    }
+  }
   // A new race's chart replaces what the file held for its key.
-  return DetailsFilesAfter(old_details_, std::move(added), true, whole);
+  for (auto& [name, bytes] : DetailsFilesAfter(old_details_, added(), true, whole)) files.files[name] = std::move(bytes);
 }
 
 // The horses and people this run met first, as the writer takes them (Draft is an
@@ -380,28 +372,25 @@ void ChartDatabase::AddNewHorsesAndPeople(Draft& draft) const {
   for (const NewPerson& p : jockeys_.added) draft.jockeys.push_back({p.number, p.name, {}});
 }
 
-RaceDraft ChartDatabase::DraftOf(const NewRace& n) {
+RaceDraft ChartDatabase::DraftOf(ChartKey key, const ChartRace& race) {
   RaceDraft r;
-  r.day = KeyDay(n.key);
-  const KeyWordParts parts = SplitKeyWord(KeyLowWord(n.key));
+  r.day = KeyDay(key);
+  const KeyWordParts parts = SplitKeyWord(KeyLowWord(key));
   r.track = parts.track;
   r.race = parts.race;
-  r.distance = n.race.distance;
-  r.surface = n.race.surface;
-  r.variant = n.race.variant;
-  r.final_time = n.race.final_time;
-  r.par = {n.race.par, n.race.par, n.race.par};
-  r.class_flags = n.race.class_flags;
-  r.price = n.race.price;
-  for (const NewStarter& s : n.starters) {
+  r.distance = race.distance;
+  r.surface = race.surface;
+  r.variant = race.variant;
+  r.final_time = race.final_time;
+  r.par = {race.par, race.par, race.par};
+  r.class_flags = race.class_flags;
+  r.price = race.price;
+  for (const ChartStarter& s : race.starters) {
     StarterDraft d;
-    d.horse = s.horse;
-    d.trainer = s.trainer;
-    d.jockey = s.jockey;
-    d.finish = s.chart->finish;
-    d.margin = s.chart->margin;
-    d.partial = s.chart->partial;
-    d.final_figure = s.chart->final_figure;
+    d.finish = s.finish;
+    d.margin = s.margin;
+    d.partial = s.partial;
+    d.final_figure = s.final_figure;
     // The chart's last start is a start of the horse's own (a partial race where the
     // database holds no chart of it), which the chain reaches.
     d.previous_elsewhere = kNoStart;
@@ -494,21 +483,35 @@ int ChartDatabase::TrackOfLine(const PastRace& race) {
   return -1;
 }
 
+// Whether the stored race of `key` is a race past-performance lines named (its header
+// known); a race known only as a chart's last start does not make the layout canonical.
+static bool IsNamedPartialRace(Charts& charts, ChartKey key) {
+  Record32 record;
+  const int32_t at = charts.FindChartKey(key, kMatchRace, record);
+  if (at <= 0) return false;
+  const uint8_t flags = DecodeRaceTrailer(charts.ReadChartRecord(at + DecodeRaceHeader(record).starters + 1)).class_byte;
+  return (flags & kPartialRace) && !(flags & kHeaderUnknown);
+}
+
 bool ChartDatabase::Canonical() {
   if (past_lines_) return true;
   if (held_partials_ < 0) {
     held_partials_ = 0;
-    if (existing_) {
-      const Charts& charts = stores_.charts;
-      const RunCounts runs = charts.Runs();
-      for (int64_t pos = 1; pos <= runs.first + runs.second && held_partials_ == 0; ++pos) {
-        const ChartMapEntry e = charts.ReadChartMapEntry(pos);
-        const RaceHeader h = DecodeRaceHeader(charts.ReadChartRecord(e.record));
-        // A race that past-performance lines named (its header known); a race known
-        // only as a chart's last start does not make the layout canonical.
-        const uint8_t flags = DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1)).class_byte;
-        if ((flags & kPartialRace) && !(flags & kHeaderUnknown)) held_partials_ = 1;
-      }
+    if (existing_ && old_details_.Main().HasDetails() && old_details_.Problem().empty()) {
+      // Races that lines named come only from writes in the canonical layout, which put
+      // every such race's details in DETAILS.UPD: its races are the only ones to look at.
+      for (const DetailsBlock& b : old_details_.Update().AllBlocks())
+        if (IsNamedPartialRace(stores_.charts, b.key)) {
+          held_partials_ = 1;
+          break;
+        }
+    } else if (existing_) {
+      // Without whole details files, every race.
+      StoredRaces stored(stores_.charts);
+      RaceDraft r;
+      ChartKey key = 0;
+      while (held_partials_ == 0 && stored.Next(r, key))
+        if ((r.class_byte & kPartialRace) && !(r.class_byte & kHeaderUnknown)) held_partials_ = 1;
     }
   }
   return held_partials_ > 0;
@@ -714,73 +717,267 @@ std::optional<DetailsBlock> ChartDatabase::PartialDetails(ChartKey key, const Pa
   return EncodeDetailsBlock(d);
 }
 
-// Numbers and rows as a function of the races alone: horses, trainers and jockeys
+// ---- the update: the writer appends second runs to the files as they are ----
+
+DatabaseFiles ChartDatabase::Update() {
+  UpdateDraft update;
+  ListSeeds trainer_seeds, jockey_seeds;
+  for (const NewRace& n : races_) {
+    update.races.push_back(n.race);
+    for (size_t i = 0; i < n.race.starters.size(); ++i) {
+      const StarterDraft& st = n.race.starters[i];
+      const ChartKey own = WithLineIndex(n.key, static_cast<int>(i + 1));
+      trainer_seeds[st.trainer][st.horse] = own;
+      jockey_seeds[st.jockey][st.horse] = own;
+    }
+  }
+  AddNewHorsesAndPeople(update);
+  // Every list but those of the people of the new races stays as it was.
+  for (auto [people, seeds, lists] : {std::tuple{&trainers_, &trainer_seeds, &update.trainer_lists},
+                                      std::tuple{&jockeys_, &jockey_seeds, &update.jockey_lists}}) {
+    const Registry& reg = *people->registry;
+    lists->resize(people->next);
+    std::vector<std::vector<int32_t>*> all;
+    for (uint32_t n = 1; n < people->next; ++n) {
+      std::vector<int32_t> old = n < reg.MapEntryCount() ? reg.ReadHorseList(n) : std::vector<int32_t>{};
+      auto s = seeds->find(static_cast<uint16_t>(n));
+      (*lists)[n] = s == seeds->end() ? std::move(old) : ListAfterNewStarts(s->second, old);
+      all.push_back(&(*lists)[n]);
+    }
+    FitListsToFile(all);
+  }
+  DatabaseUpdate written = AppendToDatabase(stores_, folder_, update);
+  DatabaseFiles out;
+  out.files = std::move(written.files);
+  out.chart_base = std::move(written.chart_base);
+  return out;
+}
+
+// What the lines of earlier imports said of a partial race the database holds, as
+// its stored block and its details tell it, each start's details back to its horse by
+// its line.
+ChartDatabase::Partial ChartDatabase::HeldPartial(ChartKey key, const RaceDraft& r) const {
+  Partial held;
+  held.header_known = !(r.class_byte & kHeaderUnknown);
+  held.header = {r.distance, r.surface, r.variant, r.final_time, r.par[0], r.class_flags, r.price};
+  held.field = static_cast<int>(r.starters.size());
+  for (const StarterDraft& st : r.starters) {
+    if (st.horse == 0) continue;  // a filler
+    held.claims[st.horse] = {st.known, static_cast<uint8_t>(*st.finish & 0x1F), st.margin, st.partial,
+                             st.final_figure, st.trainer, st.jockey};
+  }
+  if (std::optional<RaceDetails> d = old_details_.Race(key)) {
+    for (StartDetails& sd : d->starters) {
+      if (sd.line < 1 || sd.line > r.starters.size() || r.starters[sd.line - 1].horse == 0) continue;
+      const StarterDraft& st = r.starters[sd.line - 1];
+      sd.line = 0;
+      held.starts[st.horse] = {st.known, std::move(sd)};
+    }
+    d->starters.clear();
+    d->key = key;
+    held.details = std::move(*d);
+  }
+  return held;
+}
+
+// ---- the rebuild: everything, old and new, through the writer into one first run ----
+
+// The races of a rebuild, walked in key order as often as the writer needs them: the
+// database's charts read from its files as they are met, the new races, the partial
+// races and the database's races whose track row moves held in memory. In the
+// canonical layout each race is renumbered on the way: horses, trainers and jockeys
 // numbered from 1 in the order they first start (races in key order, starters in
-// finish order), those without a start left out; the added tracks' rows given to
-// their codes in code order.
-void ChartDatabase::Canonicalize(DatabaseDraft& draft) {
-  // Added tracks: old rows to codes, then codes in order to the free rows.
+// finish order), the numbers given on the first walk and kept for the others.
+struct RebuildRaces {
+  const Charts* charts = nullptr;   // the database's, or nullptr for a new database
+  std::array<bool, kMaxTrackNumber + 1> moves{};  // the database's races of these rows are in `held`
+  std::array<int, kMaxTrackNumber + 1> row_to{};   // each row's row in the new database
+  std::vector<RaceDraft> held;      // sorted by key
+  std::vector<bool> held_new;       // by place in `held`: a new or partial race
+  bool canonical = false;
+  DayNumber first_day = kNoDay;     // of the races walked
+  std::vector<uint32_t> horse_map;  // old number to new, 0 none yet
+  std::vector<uint16_t> trainer_map, jockey_map;
+  uint32_t horses = 0;
+  uint16_t trainers = 0, jockeys = 0;
+
+  template <typename Number>
+  static Number Renumbered(std::vector<Number>& map, Number& given, uint32_t number) {
+    Number& to = map[number];
+    if (to == 0) to = ++given;
+    return to;
+  }
+
+  void Renumber(RaceDraft& r) {
+    for (StarterDraft& st : r.starters) {
+      if (st.horse != 0) st.horse = Renumbered(horse_map, horses, st.horse & kHorseNumberMax);
+      if (st.trainer != 0) st.trainer = Renumbered(trainer_map, trainers, st.trainer & kTrainerNumberMask);
+      if (st.jockey != 0) st.jockey = Renumbered(jockey_map, jockeys, st.jockey & kJockeyNumberMask);
+      // A previous start elsewhere stays only where it lies before every race held.
+      if (!IsNoKey(st.previous_elsewhere) && KeyDay(st.previous_elsewhere) >= first_day)
+        st.previous_elsewhere = kNoStart;
+    }
+  }
+
+  // The held races in key order.
+  void SortHeld() {
+    std::vector<size_t> order(held.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto key_of = [&](size_t i) {
+      const RaceDraft& r = held[i];
+      return MakeChartKey(r.day, r.track, r.race, 0);
+    };
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return key_of(a) < key_of(b); });
+    std::vector<RaceDraft> sorted;
+    std::vector<bool> sorted_new;
+    sorted.reserve(order.size());
+    for (size_t i : order) {
+      sorted.push_back(std::move(held[i]));
+      sorted_new.push_back(held_new[i]);
+    }
+    held = std::move(sorted);
+    held_new = std::move(sorted_new);
+  }
+
+  // Calls visit(race, new) for each race in key order; `new` tells a race this run
+  // brings (a new chart or a partial race) from one the database holds.
+  template <typename Visit>
+  void Walk(Visit&& visit) {
+    RaceDraft stored, copy;
+    ChartKey stored_key = 0;
+    std::optional<StoredRaces> from;
+    if (charts) from.emplace(*charts);
+    auto next_stored = [&] {
+      while (from && from->Next(stored, stored_key))
+        if (!(stored.class_byte & kPartialRace) && !moves[static_cast<size_t>(stored.track)]) return true;
+      return false;
+    };
+    bool have = next_stored();
+    size_t h = 0;
+    while (have || h < held.size()) {
+      const bool take_held =
+          h < held.size() && (!have || MakeChartKey(held[h].day, held[h].track, held[h].race, 0) < stored_key);
+      if (take_held) {
+        copy = held[h];
+        if (canonical) Renumber(copy);
+        visit(static_cast<const RaceDraft&>(copy), static_cast<bool>(held_new[h]));
+        ++h;
+      } else {
+        if (canonical) Renumber(stored);
+        visit(static_cast<const RaceDraft&>(stored), false);
+        have = next_stored();
+      }
+    }
+  }
+};
+
+// The races of a rebuild gathered: the database's partial races merged with what this
+// run's lines say, its charts left in its files (the rows they use in `old_tracks`),
+// the new races and the partial races laid out in `races.held`; the database's horses
+// and people with the new ones in `draft`. Gives the number of races.
+size_t ChartDatabase::GatherRaces(RebuildRaces& races, DatabaseDraft& draft,
+                                  std::array<bool, kMaxTrackNumber + 1>& old_tracks) {
+  std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
+  if (existing_) {
+    races.charts = &stores_.charts;
+    StoredRaces stored(stores_.charts);
+    full_keys.reserve(static_cast<size_t>(stored.Count()));
+    RaceDraft r;
+    ChartKey key = 0;
+    while (stored.Next(r, key)) {
+      if (r.class_byte & kPartialRace) {
+        Merge(partials_[key], HeldPartial(key, r));
+        continue;
+      }
+      full_keys.push_back(key);
+      old_tracks[static_cast<size_t>(r.track)] = true;
+      races.first_day = std::min(races.first_day, r.day);
+    }
+    draft.horses = StoredHorses(stores_.horses);
+    for (HorseDraft& d : draft.horses) {
+      auto known = foaling_known_.find(d.number);
+      if (known != foaling_known_.end()) d.foaling = known->second;
+    }
+    draft.trainers = StoredPeople(stores_.trainers, trainers_.mask);
+    draft.jockeys = StoredPeople(stores_.jockeys, jockeys_.mask);
+  }
+  AddNewHorsesAndPeople(draft);
+  for (const NewRace& n : races_) {
+    races.held.push_back(n.race);
+    full_keys.push_back(n.key);
+  }
+  std::sort(full_keys.begin(), full_keys.end());
+  // A race's chart replaces what past-performance lines said of it.
+  partial_details_.clear();
+  partial_keys_.clear();
+  for (const auto& [key, partial] : partials_) {
+    if (std::binary_search(full_keys.begin(), full_keys.end(), key)) continue;
+    partial_keys_.push_back(key);  // in key order, as the map is
+    races.held.push_back(LayOut(key, partial));
+    if (std::optional<DetailsBlock> b = PartialDetails(key, partial, races.held.back()))
+      partial_details_.push_back(std::move(*b));
+  }
+  const size_t race_count = full_keys.size() + partial_keys_.size();
+  for (const RaceDraft& r : races.held) races.first_day = std::min(races.first_day, r.day);
+  return race_count;
+}
+
+// The canonical rows of the added tracks: the codes the races use, in code order, on
+// the free rows. The held races take their new rows; the database's races whose row
+// moves are held too, at their new rows.
+void ChartDatabase::PlaceAddedTracks(RebuildRaces& races, const std::array<bool, kMaxTrackNumber + 1>& old_tracks) {
   std::map<int, std::string> code_of_row;
   for (const auto& [code, row] : added_tracks_) code_of_row[row] = code;
   std::set<std::string> used;
-  for (const RaceDraft& r : draft.races) {
-    auto c = code_of_row.find(r.track);
-    if (c != code_of_row.end()) used.insert(c->second);
+  for (const auto& [row, code] : code_of_row) {
+    bool uses = old_tracks[static_cast<size_t>(row)];
+    for (const RaceDraft& r : races.held) uses = uses || r.track == row;
+    if (uses) used.insert(code);
   }
   const std::vector<int> free = FreeTrackRows();
   std::map<std::string, int> rows;
   size_t k = 0;
   for (const std::string& code : used) rows[code] = free[k++];
-  for (RaceDraft& r : draft.races) {
-    auto c = code_of_row.find(r.track);
-    if (c != code_of_row.end()) r.track = rows[c->second];
-  }
+  for (int t = 0; t <= kMaxTrackNumber; ++t) races.row_to[static_cast<size_t>(t)] = t;
+  for (const auto& [row, code] : code_of_row)
+    if (used.count(code)) races.row_to[static_cast<size_t>(row)] = rows[code];
+  for (RaceDraft& r : races.held) r.track = races.row_to[static_cast<size_t>(r.track)];
   std::map<std::string, std::string> names;
   for (const auto& [code, row] : rows) names[code] = added_track_names_[code];
   added_tracks_ = rows;
   added_track_names_ = names;
+  for (int t = 0; t <= kMaxTrackNumber; ++t)
+    races.moves[static_cast<size_t>(t)] = old_tracks[static_cast<size_t>(t)] && races.row_to[static_cast<size_t>(t)] != t;
+  if (races.charts && std::find(races.moves.begin(), races.moves.end(), true) != races.moves.end()) {
+    // The database's races whose row moves, held at their new rows.
+    StoredRaces stored(*races.charts);
+    RaceDraft r;
+    ChartKey key = 0;
+    while (stored.Next(r, key))
+      if (!(r.class_byte & kPartialRace) && races.moves[static_cast<size_t>(r.track)]) {
+        r.track = races.row_to[static_cast<size_t>(r.track)];
+        races.held.push_back(r);
+        races.held_new.push_back(false);
+      }
+  }
+}
 
-  std::vector<uint32_t> order(draft.races.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key_of = [&](uint32_t i) { return MakeChartKey(draft.races[i].day, draft.races[i].track, draft.races[i].race, 0); };
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
-  // Old number to new, 0 for none: dense tables.
-  std::vector<uint32_t> horse_map(size_t{kHorseNumberMax} + 1, 0);
-  std::vector<uint16_t> trainer_map(size_t{kTrainerNumberMask} + 1, 0), jockey_map(size_t{kJockeyNumberMask} + 1, 0);
-  uint32_t horses_numbered = 0;
-  uint16_t trainers_numbered = 0, jockeys_numbered = 0;
-  for (uint32_t i : order)
-    for (StarterDraft& st : draft.races[i].starters) {
-      if (st.horse != 0) {
-        uint32_t& to = horse_map[st.horse & kHorseNumberMax];
-        if (to == 0) to = ++horses_numbered;
-        st.horse = to;
-      }
-      if (st.trainer != 0) {
-        uint16_t& to = trainer_map[st.trainer & kTrainerNumberMask];
-        if (to == 0) to = ++trainers_numbered;
-        st.trainer = to;
-      }
-      if (st.jockey != 0) {
-        uint16_t& to = jockey_map[st.jockey & kJockeyNumberMask];
-        if (to == 0) to = ++jockeys_numbered;
-        st.jockey = to;
-      }
-    }
+// Only horses and people with a start, by their new numbers; the person keys follow.
+void ChartDatabase::RenumberHorsesAndPeople(DatabaseDraft& draft, const RebuildRaces& races) {
   auto mapped16 = [](const std::vector<uint16_t>& m, uint16_t n) -> uint16_t { return n < m.size() ? m[n] : 0; };
   std::vector<HorseDraft> horses;
   for (HorseDraft& h : draft.horses) {
-    const uint32_t to = h.number <= kHorseNumberMax ? horse_map[h.number] : 0;
+    const uint32_t to = h.number <= kHorseNumberMax ? races.horse_map[h.number] : 0;
     if (to == 0) continue;
     h.number = to;
-    h.trainer = mapped16(trainer_map, h.trainer);
-    h.jockey = mapped16(jockey_map, h.jockey);
+    h.trainer = mapped16(races.trainer_map, h.trainer);
+    h.jockey = mapped16(races.jockey_map, h.jockey);
     horses.push_back(std::move(h));
   }
   std::sort(horses.begin(), horses.end(), [](const HorseDraft& a, const HorseDraft& b) { return a.number < b.number; });
   draft.horses = std::move(horses);
-  for (auto [people, map, registry] : {std::tuple{&draft.trainers, &trainer_map, &trainers_},
-                                       std::tuple{&draft.jockeys, &jockey_map, &jockeys_}}) {
+  for (auto [people, map, registry] : {std::tuple{&draft.trainers, &races.trainer_map, &trainers_},
+                                       std::tuple{&draft.jockeys, &races.jockey_map, &jockeys_}}) {
     std::vector<PersonDraft> kept;
     for (PersonDraft& d : *people) {
       const uint16_t n = mapped16(*map, d.number);
@@ -797,177 +994,10 @@ void ChartDatabase::Canonicalize(DatabaseDraft& draft) {
   }
 }
 
-// ---- the update: the writer appends second runs to the files as they are ----
-
-DatabaseFiles ChartDatabase::Update() {
-  UpdateDraft update;
-  ListSeeds trainer_seeds, jockey_seeds;
-  for (const NewRace& n : races_) {
-    update.races.push_back(DraftOf(n));
-    for (size_t i = 0; i < n.starters.size(); ++i) {
-      const ChartKey own = WithLineIndex(n.key, static_cast<int>(i + 1));
-      trainer_seeds[n.starters[i].trainer][n.starters[i].horse] = own;
-      jockey_seeds[n.starters[i].jockey][n.starters[i].horse] = own;
-    }
-  }
-  AddNewHorsesAndPeople(update);
-  // Every list but those of the people of the new races stays as it was.
-  for (auto [people, seeds, lists] : {std::tuple{&trainers_, &trainer_seeds, &update.trainer_lists},
-                                      std::tuple{&jockeys_, &jockey_seeds, &update.jockey_lists}}) {
-    const Registry& reg = *people->registry;
-    lists->resize(people->next);
-    std::vector<std::vector<int32_t>*> all;
-    for (uint32_t n = 1; n < people->next; ++n) {
-      std::vector<int32_t> old = n < reg.MapEntryCount() ? reg.ReadHorseList(n) : std::vector<int32_t>{};
-      auto s = seeds->find(static_cast<uint16_t>(n));
-      (*lists)[n] = s == seeds->end() ? std::move(old) : OrderedList(s->second, old);
-      all.push_back(&(*lists)[n]);
-    }
-    FitLists(all);
-  }
-  DatabaseUpdate written = AppendToDatabase(stores_, folder_, update);
-  DatabaseFiles out;
-  out.files = std::move(written.files);
-  out.chart_base = std::move(written.chart_base);
-  return out;
-}
-
-// ---- the rebuild: everything, old and new, through the writer into one first run ----
-
-DatabaseFiles ChartDatabase::Rebuild() {
-  DatabaseDraft draft;
-  std::unordered_map<uint32_t, ChartKey> old_latest;
-  const bool canonical = Canonical();
-  std::vector<ChartKey> full_keys;  // the races held as charts, sorted before use
-
-  if (existing_) {
-    const Charts& charts = stores_.charts;
-    const RunCounts runs = charts.Runs();
-    draft.races.reserve(static_cast<size_t>(runs.first + runs.second) + races_.size());
-    for (int64_t pos = 1; pos <= runs.first + runs.second; ++pos) {
-      const ChartMapEntry e = charts.ReadChartMapEntry(pos);
-      const RaceHeader h = DecodeRaceHeader(charts.ReadChartRecord(e.record));
-      const KeyWordParts parts = SplitKeyWord(KeyLowWord(e.key));
-      RaceDraft r;
-      r.day = KeyDay(e.key);
-      r.track = parts.track;
-      r.race = parts.race;
-      r.distance = h.distance;
-      r.surface = h.surface;
-      r.variant = h.variant;
-      r.final_time = h.final_time;
-      r.par = h.par;
-      for (int i = 1; i <= h.starters; ++i) {
-        const StarterRecord s = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
-        StarterDraft d;
-        d.horse = s.horse;
-        d.trainer = s.trainer;
-        d.jockey = s.jockey;
-        d.finish = s.finish;
-        d.margin = s.margin;
-        d.partial = s.partial;
-        d.final_figure = s.final_figure;
-        d.previous_elsewhere = s.previous;
-        r.starters.push_back(d);
-      }
-      const RaceTrailer t = DecodeRaceTrailer(charts.ReadChartRecord(e.record + h.starters + 1));
-      r.class_flags = t.class_flags;
-      r.class_byte = t.class_byte;
-      r.price = t.price;
-      if (t.class_byte & kPartialRace) {
-        // What the lines of earlier imports said, merged with this run's.
-        Partial held;
-        held.header_known = !(t.class_byte & kHeaderUnknown);
-        held.header = {h.distance, h.surface, h.variant, h.final_time, h.par[0], t.class_flags, t.price};
-        held.field = h.starters;
-        std::vector<StarterRecord> lines;
-        for (int i = 1; i <= h.starters; ++i) {
-          const StarterRecord st = DecodeStarterRecord(charts.ReadChartRecord(e.record + i));
-          lines.push_back(st);
-          if (st.IsFiller()) continue;
-          held.claims[st.horse] = {st.known, static_cast<uint8_t>(st.FinishPosition()), st.margin, st.partial,
-                                   st.final_figure, st.trainer, st.jockey};
-        }
-        // Their details, each start back to its horse by its line.
-        if (std::optional<RaceDetails> d = old_details_.Race(e.key)) {
-          for (StartDetails& sd : d->starters) {
-            if (sd.line < 1 || sd.line > lines.size() || lines[sd.line - 1].IsFiller()) continue;
-            const StarterRecord& st = lines[sd.line - 1];
-            sd.line = 0;
-            held.starts[st.horse] = {st.known, std::move(sd)};
-          }
-          d->starters.clear();
-          d->key = e.key & ~ChartKey{0x1F};
-          held.details = std::move(*d);
-        }
-        Merge(partials_[e.key & ~ChartKey{0x1F}], held);
-        continue;
-      }
-      full_keys.push_back(e.key & ~ChartKey{0x1F});
-      draft.races.push_back(std::move(r));
-    }
-    const Horses& horses = stores_.horses;
-    for (int64_t pos = 1; pos <= horses.RecordCount(); ++pos) {
-      const HorseRecord h = horses.ReadHorseRecord(pos);
-      HorseDraft d;
-      d.number = h.number & 0xFFFFF;
-      d.name = TrimmedName(UnpackName(h.packed_name, kHorseNameChars));
-      d.trainer = h.trainer;
-      d.jockey = h.jockey & kJockeyNumberMask;
-      d.foaling = h.foaling;
-      auto known = foaling_known_.find(d.number);
-      if (known != foaling_known_.end()) d.foaling = known->second;
-      old_latest[d.number] = h.latest_start;
-      draft.horses.push_back(std::move(d));
-    }
-    for (People* people : {&trainers_, &jockeys_}) {
-      std::vector<PersonDraft>& out = people == &trainers_ ? draft.trainers : draft.jockeys;
-      const RunCounts r = people->registry->Runs();
-      for (int64_t pos = 1; pos <= r.first + r.second; ++pos) {
-        PersonEntry e;
-        PersonDraft d;
-        d.number = people->registry->ReadRegistryRecord(static_cast<uint32_t>(pos), &e) & people->mask;
-        d.name = TrimmedName(e.name);
-        out.push_back(std::move(d));
-      }
-    }
-  }
-
-  AddNewHorsesAndPeople(draft);
-  const size_t old_races = draft.races.size();
-  for (const NewRace& n : races_) {
-    draft.races.push_back(DraftOf(n));
-    full_keys.push_back(n.key);
-  }
-  std::sort(full_keys.begin(), full_keys.end());
-  // A race's chart replaces what past-performance lines said of it.
-  partial_details_.clear();
-  partial_keys_.clear();
-  for (const auto& [key, partial] : partials_) {
-    if (std::binary_search(full_keys.begin(), full_keys.end(), key)) continue;
-    partial_keys_.push_back(key);  // in key order, as the map is
-    draft.races.push_back(LayOut(key, partial));
-    if (std::optional<DetailsBlock> b = PartialDetails(key, partial, draft.races.back()))
-      partial_details_.push_back(std::move(*b));
-  }
-  if (canonical) {
-    Canonicalize(draft);
-    old_latest.clear();
-    // A previous start elsewhere stays only where it lies before every race held.
-    DayNumber first = kNoDay;
-    for (const RaceDraft& r : draft.races) first = std::min(first, r.day);
-    for (RaceDraft& r : draft.races)
-      for (StarterDraft& st : r.starters)
-        if (!IsNoKey(st.previous_elsewhere) && KeyDay(st.previous_elsewhere) >= first) st.previous_elsewhere = kNoStart;
-  }
-  if (draft.races.size() >= static_cast<size_t>(kChartMapLimit))
-    TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
-
-  // Races in key order: each horse's latest start, and the horse lists.
-  std::vector<uint32_t> order(draft.races.size());
-  for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-  auto key_of = [&](uint32_t i) { return MakeChartKey(draft.races[i].day, draft.races[i].track, draft.races[i].race, 0); };
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
+// Races in key order: each horse's latest trainer and jockey, each person's horse list
+// (and, canonical, the new numbers of horses and people).
+void ChartDatabase::DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& races) {
+  const bool canonical = races.canonical;
   struct Latest {
     uint16_t trainer = 0;
     uint16_t jockey = 0;
@@ -976,70 +1006,73 @@ DatabaseFiles ChartDatabase::Rebuild() {
   };
   // By horse and person number: the tables are dense, so vectors (a full database
   // has millions of starts).
-  uint32_t highest = 0;
-  for (const HorseDraft& h : draft.horses) highest = std::max(highest, h.number);
+  uint32_t highest = 0;  // numbers renumbered in the canonical layout stay at or below it
+  for (const HorseDraft& h : draft.horses) highest = std::max(highest, h.number & kHorseNumberMax);
   std::vector<Latest> latest(size_t{highest} + 1);
-  // Each person's starts as (horse, key) in key order: the last of a horse is its latest.
-  std::vector<std::vector<std::pair<uint32_t, ChartKey>>> trainer_starts(size_t{kTrainerNumberMask} + 1),
-      jockey_starts(size_t{kJockeyNumberMask} + 1);
-  {
-    std::vector<uint32_t> trainer_count(trainer_starts.size(), 0), jockey_count(jockey_starts.size(), 0);
-    for (const RaceDraft& r : draft.races)
-      for (const StarterDraft& st : r.starters) {
-        ++trainer_count[st.trainer & kTrainerNumberMask];
-        ++jockey_count[st.jockey & kJockeyNumberMask];
-      }
-    for (size_t n = 0; n < trainer_starts.size(); ++n) trainer_starts[n].reserve(trainer_count[n]);
-    for (size_t n = 0; n < jockey_starts.size(); ++n) jockey_starts[n].reserve(jockey_count[n]);
-  }
+  HorseListStarts starts(highest);
   int64_t records = 1;
-  for (uint32_t i : order) {
-    const RaceDraft& r = draft.races[i];
+  races.Walk([&](const RaceDraft& r, bool is_new) {
     records += static_cast<int64_t>(r.starters.size()) + 2;
+    const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
     for (size_t s = 0; s < r.starters.size(); ++s) {
       const StarterDraft& st = r.starters[s];
-      const ChartKey own = WithLineIndex(key_of(i), static_cast<int>(s + 1));
       if (st.horse == 0 || st.horse > highest) continue;
+      const ChartKey own = WithLineIndex(key, static_cast<int>(s + 1));
       // A start whose trainer or jockey is not known keeps the one known before it.
       Latest& l = latest[st.horse];
-      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, i >= old_races || canonical,
-           true};
-      trainer_starts[st.trainer & kTrainerNumberMask].emplace_back(st.horse, own);
-      jockey_starts[st.jockey & kJockeyNumberMask].emplace_back(st.horse, own);
+      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, is_new || canonical, true};
+      starts.Add(st.trainer, st.jockey, st.horse, own);
     }
-  }
+  });
   if (records > kChartRecordLimit)
     TooLarge("CHART.IDX would hold " + std::to_string(records) + " records; record numbers stop at " +
              std::to_string(kChartRecordLimit - 1));
+  if (races.canonical) RenumberHorsesAndPeople(draft, races);
   for (HorseDraft& h : draft.horses) {
     const Latest& l = latest[h.number];
-    if (!l.ran) {
-      auto old = old_latest.find(h.number);
-      if (old != old_latest.end()) h.latest_start = old->second;
-    } else if (l.new_start) {
+    // A horse that runs in the draft takes its latest start from it; the others keep
+    // what their record held.
+    if (l.ran) h.latest_start.reset();
+    if (l.ran && l.new_start) {
       h.trainer = l.trainer;
       h.jockey = l.jockey;
     }
   }
-  std::vector<uint32_t> seen(size_t{highest} + 1, 0);
-  uint32_t stamp = 0;
-  for (auto [people, starts] : {std::pair{&draft.trainers, &trainer_starts}, std::pair{&draft.jockeys, &jockey_starts}}) {
-    std::vector<std::vector<int32_t>*> all;
-    for (PersonDraft& p : *people) {
-      const std::vector<std::pair<uint32_t, ChartKey>>& mine = (*starts)[p.number];
-      if (!mine.empty()) p.horses = NewestFirst(mine, seen, ++stamp);
-      all.push_back(&p.horses);
-    }
-    FitLists(all);
+  latest = {};
+  // The import's lists: by the key of the latest start, the longest cut to fit.
+  starts.MakeLists(true, draft.trainers, HorseListPolicy{});
+  starts.MakeLists(false, draft.jockeys, HorseListPolicy{});
+}
+
+DatabaseFiles ChartDatabase::Rebuild() {
+  const bool canonical = Canonical();
+  auto races = std::make_shared<RebuildRaces>();
+  races->canonical = canonical;
+  DatabaseDraft draft;
+  std::array<bool, kMaxTrackNumber + 1> old_tracks{};  // rows the database's charts use
+  const size_t race_count = GatherRaces(*races, draft, old_tracks);
+  races->held_new.assign(races->held.size(), true);
+  if (canonical) PlaceAddedTracks(*races, old_tracks);
+  races->SortHeld();
+  if (race_count >= static_cast<size_t>(kChartMapLimit))
+    TooLarge("CHART.MAP would hold " + std::to_string(kChartMapLimit) + " races or more");
+  if (canonical) {
+    races->horse_map.assign(size_t{kHorseNumberMax} + 1, 0);
+    races->trainer_map.assign(size_t{kTrainerNumberMask} + 1, 0);
+    races->jockey_map.assign(size_t{kJockeyNumberMask} + 1, 0);
   }
+  DeriveHorsesAndLists(draft, *races);
   if (draft.horses.size() >= static_cast<size_t>(kHorseNumberLimit))
     TooLarge("more than " + std::to_string(kHorseNumberLimit - 1) + " horses");
 
-  // A starter without an earlier start of its horse in the draft keeps what its old
-  // record held, or the chart's last start (previous_elsewhere).
-  DatabaseImage image = DatabaseImage::Build(draft);
+  // A starter without an earlier start of its horse keeps what its old record held,
+  // or the chart's last start (previous_elsewhere).
+  StreamedImage image = BuildFromWalk(draft, [races](const std::function<void(const RaceDraft&)>& visit) {
+    races->Walk([&](const RaceDraft& r, bool) { visit(r); });
+  });
   DatabaseFiles out;
   out.files = std::move(image.files);
+  out.streamed["CHART.IDX"] = {image.chart_bytes, std::move(image.chart_pieces)};
   out.rebuilt = true;
   return out;
 }

@@ -35,6 +35,8 @@ namespace turfbook::chartimport {
 // The list of the chart's person keys and the numbers they got (kPersonKeysFile) is
 // kept in the data folder beside the twelve files, so that the next import knows them.
 
+struct RebuildRaces;
+
 struct DayOutcome {
   size_t races = 0;        // races added
   size_t starters = 0;     // their starters
@@ -54,8 +56,14 @@ struct PastOutcome {
 
 // The files an import writes. For an update, CHART.IDX is the old file (at
 // chart_base) with files["CHART.IDX"] appended to it; otherwise files holds every file.
+struct StreamedFile {
+  uint64_t size = 0;
+  FilePieces pieces;  // gives its bytes, as DataFolderWriter takes them
+};
 struct DatabaseFiles {
   std::map<std::string, std::vector<uint8_t>> files;
+  // Large files written as they are made rather than held in `files`.
+  std::map<std::string, StreamedFile> streamed;
   std::string chart_base;
   bool rebuilt = false;
   // The files whose bytes are the same as the data folder's: nothing would change.
@@ -94,16 +102,10 @@ class ChartDatabase {
   DatabaseFiles Build(bool rebuild);
 
  private:
-  struct NewStarter {
-    uint32_t horse = 0;
-    uint16_t trainer = 0;
-    uint16_t jockey = 0;
-    const ChartStarter* chart = nullptr;
-  };
   struct NewRace {
     ChartKey key = 0;
-    ChartRace race;  // without its details, which are in `details`
-    std::vector<NewStarter> starters;
+    RaceDraft race;                    // as the writer takes it, without its details
+    std::vector<ChartKey> last_start;  // by starter: its horse's last start the chart names
     DetailsBlock details;
   };
   struct NewHorse {
@@ -161,8 +163,10 @@ class ChartDatabase {
     std::map<uint32_t, StartFacts> starts;  // by horse number
   };
 
-  static RaceDraft DraftOf(const NewRace& race);
+  // A chart race as the writer takes it, its starters not yet numbered.
+  static RaceDraft DraftOf(ChartKey key, const ChartRace& race);
   static void Merge(Partial& into, const Partial& from);
+  Partial HeldPartial(ChartKey key, const RaceDraft& stored) const;
   RaceDraft LayOut(ChartKey key, const Partial& p) const;
   // The details block of a partial race as laid out, nothing when the lines told none.
   static std::optional<DetailsBlock> PartialDetails(ChartKey key, const Partial& p, const RaceDraft& laid_out);
@@ -171,7 +175,6 @@ class ChartDatabase {
                          std::vector<std::string>& notes);
   int TrackOfLine(const PastRace& race);
   void ReadAddedTracks();
-  void Canonicalize(DatabaseDraft& draft);
   template <typename Draft>
   void AddNewHorsesAndPeople(Draft& draft) const;
   uint32_t HorseNumber(const ChartStarter& s, std::vector<std::string>& notes) {
@@ -185,10 +188,16 @@ class ChartDatabase {
   bool NeedsRebuild() const;
   DatabaseFiles Update();
   DatabaseFiles Rebuild();
+  // The steps of Rebuild.
+  size_t GatherRaces(RebuildRaces& races, DatabaseDraft& draft, std::array<bool, kMaxTrackNumber + 1>& old_tracks);
+  void PlaceAddedTracks(RebuildRaces& races, const std::array<bool, kMaxTrackNumber + 1>& old_tracks);
+  void RenumberHorsesAndPeople(DatabaseDraft& draft, const RebuildRaces& races);
+  void DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& races);
   // The bytes of the files the data folder holds now are `files`'.
   bool SameAsFolder(const DatabaseFiles& files) const;
-  // DETAILS.UPD, or both details files when `whole`.
-  std::map<std::string, std::vector<uint8_t>> DetailsFiles(bool whole) const;
+  // DETAILS.UPD, or both details files when `whole` (DETAILS.DAT into `files.streamed`
+  // where the old files allow).
+  void DetailsFiles(bool whole, DatabaseFiles& files) const;
 
   std::string folder_;
   bool existing_ = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <utility>
 #include <optional>
 #include <pugixml.hpp>
 #include <sstream>
@@ -943,8 +944,9 @@ void EncodeDetails(ChartDay& day) {
     } catch (const std::exception&) {
       continue;  // the database makes it, and names what fails
     }
-    race.details = {};
-    for (ChartStarter& s : race.starters) s.details = {};
+    // Assigning an empty value would keep the texts' buffers: the old values go whole.
+    (void)std::exchange(race.details, RaceDetails{});
+    for (ChartStarter& s : race.starters) (void)std::exchange(s.details, StartDetails{});
   }
 }
 

@@ -18,6 +18,9 @@ struct ImportOptions {
   std::vector<std::string> paths;  // chart files and folders of them
   bool progress = false;           // a progress bar on `out` once the run takes a second
   double wait_seconds = kDefaultLockWaitSeconds;  // for another writer of the data folder
+  // How much of what the files hold is kept in memory until it goes into the database
+  // (in date order); a day past it is read again in its turn.
+  size_t held_bytes = size_t{32} << 20;
 };
 
 // Exit code: 0 when every file was imported (or was known already), 1 when any was

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <tuple>
 
 #include "sampledata/names.h"
 #include "sampledata/prng.h"
 #include "sampledata/sample_details.h"
 #include "store/charts.h"
+#include "store/horse_lists.h"
 #include "store/horses.h"
 #include "store/store_error.h"
 #include "store/text.h"
@@ -193,54 +195,25 @@ const std::vector<Circuit>& Alternates(int circuit) {
 }
 
 // The horse lists: each person lists the horses that ran for them lately, newest
-// first, reaching back as far as the positions of the list file allow. Gives how many
-// last days of the data the lists cover.
-int BuildHorseLists(const std::vector<RaceDraft>& races, bool trainers, DayNumber first,
-                    DayNumber last, std::vector<PersonDraft>& people) {
-  struct Pair {
-    uint32_t person;
-    uint32_t horse;
-    DayNumber day;
-  };
-  std::vector<Pair> pairs;
-  for (const auto& race : races)
-    for (const auto& s : race.starters) pairs.push_back({trainers ? s.trainer : s.jockey, s.horse, race.day});
-  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-    if (a.person != b.person) return a.person < b.person;
-    if (a.horse != b.horse) return a.horse < b.horse;
-    return a.day > b.day;
-  });
-  std::vector<Pair> latest;
-  for (const Pair& p : pairs)
-    if (latest.empty() || latest.back().person != p.person || latest.back().horse != p.horse)
-      latest.push_back(p);
-  std::sort(latest.begin(), latest.end(), [](const Pair& a, const Pair& b) {
-    if (a.person != b.person) return a.person < b.person;
-    if (a.day != b.day) return a.day > b.day;
-    return a.horse < b.horse;
-  });
-  const int whole = last - first + 1;
-  int chosen = 0;
-  for (int window : {whole, 365, 270, 180, 120, 90, 60, 45, 30, 21, 14, 7, 3, 1}) {
-    if (window > whole) continue;
-    const int from = last - window + 1;
-    // The shared empty list at position 0, then a count and the horses of each person
-    // who has any. Within a person the newest come first, so the run counts the listed.
-    size_t positions = 1;
-    size_t run = 0;
-    for (size_t i = 0; i < latest.size(); ++i) {
-      run = (i > 0 && latest[i - 1].person == latest[i].person) ? run + 1 : 0;
-      if (latest[i].day >= from && run < kMaxListHorses) positions += run == 0 ? 2 : 1;
-    }
-    chosen = window;
-    if (positions <= kHorseListPositions) break;
-  }
-  const int from = last - chosen + 1;
-  for (const Pair& p : latest) {
-    auto& list = people[p.person - 1].horses;
-    if (p.day >= from && list.size() < kMaxListHorses) list.push_back(static_cast<int32_t>(p.horse));
-  }
-  return chosen;
+// first (by day, one day's horses by number), reaching back as far as the positions
+// of the list file allow. Gives how many last days of the data the lists cover, for
+// trainers and for jockeys.
+std::pair<int, int> BuildHorseLists(const std::vector<RaceDraft>& races, DayNumber first, DayNumber last,
+                                    std::vector<PersonDraft>& trainers, std::vector<PersonDraft>& jockeys) {
+  uint32_t highest = 0;
+  for (const RaceDraft& race : races)
+    for (const StarterDraft& s : race.starters) highest = std::max(highest, s.horse);
+  HorseListStarts starts(highest);
+  for (const RaceDraft& race : races)
+    for (const StarterDraft& s : race.starters)
+      starts.Add(s.trainer, s.jockey, s.horse, MakeChartKey(race.day, race.track, race.race, 0));
+  HorseListPolicy policy;
+  policy.order = HorseListPolicy::Order::kByDay;
+  policy.fit = HorseListPolicy::Fit::kRecentDays;
+  policy.first_day = first;
+  policy.last_day = last;
+  const int trainer_days = starts.MakeLists(true, trainers, policy);
+  return {trainer_days, starts.MakeLists(false, jockeys, policy)};
 }
 
 class Simulation {
@@ -1581,8 +1554,8 @@ void Simulation::NamePeople(uint16_t count, Trade trade, std::vector<PersonDraft
 void Simulation::Summarise(const Numbering& numbers, size_t records, SampleDatabase& out) const {
   DatabaseDraft& contents = out.contents;
   SampleSummary& sum = out.summary;
-  sum.trainer_list_days = BuildHorseLists(races_, true, first_, last_, contents.trainers);
-  sum.jockey_list_days = BuildHorseLists(races_, false, first_, last_, contents.jockeys);
+  std::tie(sum.trainer_list_days, sum.jockey_list_days) =
+      BuildHorseLists(races_, first_, last_, contents.trainers, contents.jockeys);
 
   sum.first_day = races_.front().day;
   sum.last_day = races_.back().day;

@@ -389,8 +389,14 @@ void DataFolderWriter::Install(const FolderChange& change) {
         if (!platform::CopyFileBytes(base.Get(), w.out->Get(), &why, true))
           return void(w.failure = "cannot be written: " + why);
       }
-      const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
-      if (!platform::WriteAll(w.out->Get(), bytes, &why)) return void(w.failure = "cannot be written: " + why);
+      if (file.pieces) {
+        file.pieces([&](std::string_view piece) {
+          if (!platform::WriteAll(w.out->Get(), piece, &why)) throw std::runtime_error(why);
+        });
+      } else {
+        const std::string_view bytes(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+        if (!platform::WriteAll(w.out->Get(), bytes, &why)) return void(w.failure = "cannot be written: " + why);
+      }
       if (!platform::SetMode(w.out->Get(), mode_of(name, new_file_mode), &why))
         return void(w.failure = "its permissions cannot be set: " + why);
     } catch (const std::exception& e) {
@@ -412,7 +418,7 @@ void DataFolderWriter::Install(const FolderChange& change) {
     Written& w = written[at++];
     w.shown = path_ + "/" + name;
     bool started = false;
-    if (file.append_to_old || file.bytes.size() >= kLargeFile) {
+    if (file.append_to_old || file.pieces || file.bytes.size() >= kLargeFile) {
       try {
         appending.emplace_back(write_new, std::cref(name), std::cref(file), std::ref(w));
         started = true;

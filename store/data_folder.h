@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -39,12 +40,19 @@ inline constexpr char kPersonKeysFile[] = "chartimport.keys";
 // a data folder; only they are written, carried over and removed.
 bool IsDatabaseFileName(std::string_view name);
 
+// A file written in pieces: it gives each piece of the file's bytes, in order, to
+// `put`. What it throws fails the write, naming the file with its message.
+using FilePieces = std::function<void(const std::function<void(std::string_view)>& put)>;
+
 // A file the writer puts into the new folder.
 struct NewFile {
   std::vector<uint8_t> bytes;
   // The old folder's file of the same name comes first and `bytes` are appended to it
   // (CHART.IDX of an update); a missing old file is an error.
   bool append_to_old = false;
+  // When set, the file's bytes (after the old file's, when appended) are what this
+  // gives, `bytes` none: a large file written as it is made, never whole in memory.
+  FilePieces pieces;
 };
 
 // What one write changes. Names are database file names (IsDatabaseFileName).
@@ -55,8 +63,9 @@ struct FolderChange {
   // old folder is removed too (the person keys, the cards, the details of another one).
   bool whole_database = false;
 
-  void Write(const std::string& name, std::vector<uint8_t> bytes) { write[name] = {std::move(bytes), false}; }
-  void Append(const std::string& name, std::vector<uint8_t> bytes) { write[name] = {std::move(bytes), true}; }
+  void Write(const std::string& name, std::vector<uint8_t> bytes) { write[name] = {std::move(bytes), false, {}}; }
+  void Append(const std::string& name, std::vector<uint8_t> bytes) { write[name] = {std::move(bytes), true, {}}; }
+  void WriteInPieces(const std::string& name, FilePieces pieces) { write[name] = {{}, false, std::move(pieces)}; }
   void Remove(const std::string& name) { remove.insert(name); }
 };
 

@@ -289,6 +289,28 @@ struct RaceLayout {
   int64_t chart_records = 1;      // CHART.IDX's records, record 0 included
 };
 
+// One race's numbers: its track, race number, field size, horses and people. `index`
+// names it in messages.
+void CheckRace(const RaceDraft& r, size_t index, const DraftHorses& horses) {
+  auto who = [&] { return "race " + std::to_string(index); };
+  if (r.track < 0 || r.track > kMaxTrackNumber)
+    Invalid(who() + " has track " + std::to_string(r.track) + "; tracks are 0.." + std::to_string(kMaxTrackNumber));
+  if (r.race < 0 || r.race > kMaxRaceNumber)
+    Invalid(who() + " has race number " + std::to_string(r.race) + "; race numbers are 0.." +
+            std::to_string(kMaxRaceNumber));
+  if (r.starters.size() > static_cast<size_t>(kMaxStarters))
+    Invalid(who() + " has " + std::to_string(r.starters.size()) + " starters; at most " +
+            std::to_string(kMaxStarters) + " fit");
+  for (size_t s = 0; s < r.starters.size(); ++s) {
+    const StarterDraft& st = r.starters[s];
+    auto starter = [&] { return "starter " + std::to_string(s + 1) + " of " + who(); };
+    if (st.horse != 0 && (st.horse > horses.highest || horses.slot[st.horse] < 0))
+      Invalid(starter() + " is horse " + std::to_string(st.horse) + ", which is not among the horses");
+    if (st.trainer > kTrainerNumberMask) CheckPersonNumber(st.trainer, kTrainerNumberMask, "trainer", starter());
+    if (st.jockey > kJockeyNumberMask) CheckPersonNumber(st.jockey, kJockeyNumberMask, "jockey", starter());
+  }
+}
+
 RaceLayout CheckRaces(const DatabaseDraft& draft, const DraftHorses& horses) {
   const size_t race_count = draft.races.size();
   CheckSecondRun(draft.second_run_races, race_count, "races");
@@ -298,24 +320,7 @@ RaceLayout CheckRaces(const DatabaseDraft& draft, const DraftHorses& horses) {
   layout.order.resize(race_count);
   for (size_t i = 0; i < race_count; ++i) {
     const RaceDraft& r = draft.races[i];
-    const std::string who = "race " + std::to_string(i);
-    if (r.track < 0 || r.track > kMaxTrackNumber)
-      Invalid(who + " has track " + std::to_string(r.track) + "; tracks are 0.." + std::to_string(kMaxTrackNumber));
-    if (r.race < 0 || r.race > kMaxRaceNumber)
-      Invalid(who + " has race number " + std::to_string(r.race) + "; race numbers are 0.." +
-              std::to_string(kMaxRaceNumber));
-    if (r.starters.size() > static_cast<size_t>(kMaxStarters))
-      Invalid(who + " has " + std::to_string(r.starters.size()) + " starters; at most " +
-              std::to_string(kMaxStarters) + " fit");
-    for (size_t s = 0; s < r.starters.size(); ++s) {
-      const StarterDraft& st = r.starters[s];
-      if (st.horse != 0 && (st.horse > horses.highest || horses.slot[st.horse] < 0))
-        Invalid("starter " + std::to_string(s + 1) + " of " + who + " is horse " +
-                std::to_string(st.horse) + ", which is not among the horses");
-      const std::string starter = "starter " + std::to_string(s + 1) + " of " + who;
-      CheckPersonNumber(st.trainer, kTrainerNumberMask, "trainer", starter);
-      CheckPersonNumber(st.jockey, kJockeyNumberMask, "jockey", starter);
-    }
+    CheckRace(r, i, horses);
     ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
     layout.keys[i] = key;
     layout.starters[i] = static_cast<uint8_t>(r.starters.size());
@@ -343,6 +348,20 @@ struct ChartFiles {
   std::vector<ChartKey> latest;         // by horse number, kNoStart for none
 };
 
+// A start's link to its horse's previous start: the horse's latest start so far (the
+// one in `latest`), or the one before the data; the start then becomes the latest.
+ChartKey LinkToLatest(ChartKey& latest, const StarterDraft& st, ChartKey own) {
+  const ChartKey previous = latest != kNoStart ? latest : st.previous_elsewhere;
+  latest = own;
+  return previous;
+}
+
+// The same over every horse, `latest` indexed by horse number; a filler links nowhere.
+ChartKey Link(std::vector<ChartKey>& latest, const StarterDraft& st, ChartKey own) {
+  if (st.horse == 0) return kNoStart;
+  return LinkToLatest(latest[st.horse], st, own);
+}
+
 ChartFiles WriteCharts(const DatabaseDraft& draft, const RaceLayout& layout, uint32_t highest_horse) {
   const size_t race_count = draft.races.size();
   // Blocks go in key order, so the second run's races (the highest keys) come last
@@ -364,13 +383,7 @@ ChartFiles WriteCharts(const DatabaseDraft& draft, const RaceLayout& layout, uin
     charts.header_records[i] = rec;
     EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &charts.map[(pos + 1) * kChartMapEntrySize]);
 
-    PutRaceBlock(charts.idx, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
-      if (st.horse == 0) return kNoStart;
-      const ChartKey previous =
-          latest[st.horse] != kNoStart ? latest[st.horse] : st.previous_elsewhere;
-      latest[st.horse] = own;
-      return previous;
-    });
+    PutRaceBlock(charts.idx, rec, r, key, [&](const StarterDraft& st, ChartKey own) { return Link(latest, st, own); });
   }
   return charts;
 }
@@ -439,6 +452,27 @@ HorseFiles WriteHorseIndex(const DatabaseDraft& draft, const DraftHorses& draft_
 
 }  // namespace
 
+namespace {
+
+// The files every build writes beside the charts: HORSE.IDX and HORSE.MAP with the
+// latest start of each horse number, and the two registries.
+void PutHorsesAndPeople(const DatabaseDraft& draft, const DraftHorses& horses, const std::vector<ChartKey>& latest,
+                        std::map<std::string, std::vector<uint8_t>>& files, std::vector<int32_t>& horse_records,
+                        std::vector<int32_t>& trainer_records, std::vector<int32_t>& jockey_records) {
+  HorseFiles horse_files = WriteHorseIndex(draft, horses, latest);
+  horse_records = std::move(horse_files.records);
+  files["HORSE.IDX"] = std::move(horse_files.idx);
+  files["HORSE.MAP"] = std::move(horse_files.map);
+  BuildRegistry(draft.trainers, draft.second_run_trainers,
+                {"trainer", "trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerNumberMask},
+                files, trainer_records);
+  BuildRegistry(draft.jockeys, draft.second_run_jockeys,
+                {"jockey", "jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", kJockeyNumberMask},
+                files, jockey_records);
+}
+
+}  // namespace
+
 DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   DatabaseImage image;
   const DraftHorses horses = CheckHorses(draft);
@@ -451,17 +485,67 @@ DatabaseImage DatabaseImage::Build(const DatabaseDraft& draft) {
   image.files["CHART.IDX"] = std::move(charts.idx);
   WriteDetails(draft, image.race_keys_, image.files);
 
-  HorseFiles horse_files = WriteHorseIndex(draft, horses, charts.latest);
-  image.horse_records_ = std::move(horse_files.records);
-  image.files["HORSE.IDX"] = std::move(horse_files.idx);
-  image.files["HORSE.MAP"] = std::move(horse_files.map);
+  PutHorsesAndPeople(draft, horses, charts.latest, image.files, image.horse_records_, image.trainer_records_,
+                     image.jockey_records_);
+  return image;
+}
 
-  BuildRegistry(draft.trainers, draft.second_run_trainers,
-                {"trainer", "trainer.IDX", "trainer.MAP", "Barn.IDX", "Barn.MAP", kTrainerNumberMask},
-                image.files, image.trainer_records_);
-  BuildRegistry(draft.jockeys, draft.second_run_jockeys,
-                {"jockey", "jockey.IDX", "jockey.MAP", "Jock.IDX", "Jock.MAP", kJockeyNumberMask},
-                image.files, image.jockey_records_);
+StreamedImage BuildFromWalk(const DatabaseDraft& draft, const RaceWalk& walk) {
+  if (!draft.races.empty() || draft.second_run_races != 0)
+    Invalid("a build from a walk of races takes no races of the draft and no second run of races");
+  const DraftHorses horses = CheckHorses(draft);
+  StreamedImage image;
+  std::vector<uint8_t> map(kChartMapEntrySize, 0);
+  std::vector<ChartKey> latest(size_t{horses.highest} + 1, kNoStart);
+  std::vector<RaceDetails> details;
+  int64_t rec = 1, races = 0;
+  ChartKey previous = 0;
+  walk([&](const RaceDraft& r) {
+    CheckRace(r, static_cast<size_t>(races), horses);
+    const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
+    if (races > 0 && key <= previous)
+      Invalid("race " + std::to_string(races) + " (day " + std::to_string(r.day) + ", track " +
+              std::to_string(r.track) + ", race " + std::to_string(r.race) +
+              ") does not sort after the race before it");
+    previous = key;
+    ++races;
+    map.resize(map.size() + kChartMapEntrySize);
+    EncodeChartMapEntry({key, static_cast<int32_t>(rec)}, &map[map.size() - kChartMapEntrySize]);
+    for (size_t s = 0; s < r.starters.size(); ++s)
+      if (r.starters[s].horse != 0) latest[r.starters[s].horse] = WithLineIndex(key, static_cast<int>(s + 1));
+    rec += static_cast<int64_t>(r.starters.size()) + 2;
+    if (r.details) {
+      details.push_back(*r.details);
+      details.back().key = key;
+    }
+  });
+  EncodeWideRunCounts({races, 0}, map.data());
+  image.files["CHART.MAP"] = std::move(map);
+  if (!details.empty()) image.files[kDetailsFile] = EncodeDetailsFile(std::move(details));
+  std::vector<int32_t> horse_records, trainer_records, jockey_records;
+  PutHorsesAndPeople(draft, horses, latest, image.files, horse_records, trainer_records, jockey_records);
+
+  image.chart_bytes = static_cast<uint64_t>(rec) * kChartRecordSize;
+  const uint32_t highest = horses.highest;
+  image.chart_pieces = [walk, highest](const std::function<void(std::string_view)>& put) {
+    constexpr size_t kPiece = size_t{1} << 20;
+    std::vector<ChartKey> latest(size_t{highest} + 1, kNoStart);
+    std::vector<uint8_t> out(kChartRecordSize, 0);  // record 0
+    out.reserve(kPiece + 64 * kChartRecordSize);
+    std::vector<uint8_t> block;
+    walk([&](const RaceDraft& r) {
+      const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
+      block.assign((r.starters.size() + 2) * kChartRecordSize, 0);
+      int64_t at = 0;
+      PutRaceBlock(block, at, r, key, [&](const StarterDraft& st, ChartKey own) { return Link(latest, st, own); });
+      out.insert(out.end(), block.begin(), block.end());
+      if (out.size() >= kPiece) {
+        put(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+        out.clear();
+      }
+    });
+    if (!out.empty()) put(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+  };
   return image;
 }
 
@@ -706,7 +790,7 @@ void AppendCharts(const Charts& charts, const std::string& folder, const UpdateD
     PutRaceBlock(tail, rec, r, key, [&](const StarterDraft& st, ChartKey own) {
       if (st.horse == 0) return kNoStart;
       LatestStarts::Latest& l = latest.Of(st.horse);
-      const ChartKey previous = l.key != kNoStart ? l.key : st.previous_elsewhere;
+      const ChartKey previous = LinkToLatest(l.key, st, own);
       l = {own, st.trainer, st.jockey, true};
       return previous;
     });

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -139,6 +140,26 @@ class DatabaseImage {
 inline void WriteDatabase(const DatabaseDraft& draft, const std::string& folder) {
   DatabaseImage::Build(draft).WriteTo(folder);
 }
+
+// Races given one at a time in key order: a walk calls `visit` for each race, and gives
+// the same races each time it is called.
+using RaceWalk = std::function<void(const std::function<void(const RaceDraft&)>& visit)>;
+
+// A database of more races than are worth holding: built from a walk of its races, its
+// CHART.IDX made as it is written.
+struct StreamedImage {
+  // Every file but CHART.IDX, as DatabaseImage::Build writes them.
+  std::map<std::string, std::vector<uint8_t>> files;
+  uint64_t chart_bytes = 0;  // CHART.IDX's size
+  // Gives CHART.IDX's bytes to `put` in order, in pieces of about a MB, walking the races
+  // again. Throws what the walk throws.
+  std::function<void(const std::function<void(std::string_view)>& put)> chart_pieces;
+};
+
+// The files Build writes for `draft` with the walk's races as its races (the draft
+// itself holds none, and no second run of races). Throws FormatError as Build does,
+// and for a race that does not sort after the one before it.
+StreamedImage BuildFromWalk(const DatabaseDraft& draft, const RaceWalk& walk);
 
 // A daily update of a database: what AppendToDatabase adds to it.
 struct UpdateDraft {

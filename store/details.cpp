@@ -887,4 +887,140 @@ std::map<std::string, std::vector<uint8_t>> CanonicalDetailsFiles(const Details&
   return files;
 }
 
+
+std::shared_ptr<const DetailsFileStream> DetailsFileStream::Plan(const Details& old, std::vector<DetailsBlock> added,
+                                                                 const std::vector<ChartKey>& left_out) {
+  if (!old.Problem().empty()) return nullptr;
+  auto plan = std::make_shared<DetailsFileStream>();
+  auto by_key = [](const Piece& a, const Piece& b) { return a.key < b.key; };
+  auto unique = [](const std::vector<Piece>& v) {
+    for (size_t i = 1; i < v.size(); ++i)
+      if (v[i].key == v[i - 1].key) return false;
+    return true;
+  };
+  // Each file's races as the walk of its blocks would take them.
+  std::vector<Piece> runs[2];
+  const DetailsRun* from[2] = {&old.Main(), &old.Update()};
+  for (int r = 0; r < 2; ++r) {
+    const DetailsRun& run = *from[r];
+    plan->runs_[r] = &run;
+    if (run.state() == DetailsRun::State::kDamaged) return nullptr;
+    if (run.state() != DetailsRun::State::kOpen) continue;
+    try {
+      const int64_t records = run.file_.RecordCount();
+      for (int64_t p = 1; p <= run.count_; ++p) {
+        DetailsRun::Entry e;
+        run.ReadEntry(p, e);
+        if (e.first <= run.count_ || e.stored == 0 ||
+            static_cast<int64_t>(e.first) + static_cast<int64_t>(RecordsOf(e.stored)) > records)
+          return nullptr;
+        // A version 1 file's blocks take the codec byte of its zlib blocks, as read.
+        runs[r].push_back({e.key, e.stored + (run.version_ == 1 ? 1u : 0u), e.length, r, uint64_t{e.first} * kRecord});
+      }
+    } catch (const StoreError&) {
+      return nullptr;
+    }
+    std::stable_sort(runs[r].begin(), runs[r].end(), by_key);
+    if (!unique(runs[r])) return nullptr;
+    std::erase_if(runs[r], [&](const Piece& p) { return std::binary_search(left_out.begin(), left_out.end(), p.key); });
+  }
+  std::vector<Piece> news;
+  for (size_t i = 0; i < added.size(); ++i)
+    news.push_back({added[i].key, static_cast<uint32_t>(added[i].stored.size()), added[i].length, 2, i});
+  std::stable_sort(news.begin(), news.end(), by_key);
+  if (!unique(news)) return nullptr;
+  // Where two have a race, DETAILS.UPD's block wins over DETAILS.DAT's, an added one
+  // over both.
+  auto merged = [&](std::vector<Piece> a, const std::vector<Piece>& b) {
+    std::vector<Piece> out;
+    out.reserve(a.size() + b.size());
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+      if (j == b.size() || (i < a.size() && a[i].key < b[j].key)) {
+        out.push_back(a[i++]);
+      } else {
+        if (i < a.size() && a[i].key == b[j].key) ++i;
+        out.push_back(b[j++]);
+      }
+    }
+    return out;
+  };
+  plan->pieces_ = merged(merged(std::move(runs[0]), runs[1]), news);
+  uint64_t records = 1 + plan->pieces_.size();
+  for (const Piece& p : plan->pieces_) records += RecordsOf(p.stored);
+  if (records > 0xFFFFFFFFu) return nullptr;
+  plan->size_ = records * kRecord;
+  plan->added_ = std::move(added);
+  return plan;
+}
+
+void DetailsFileStream::Put(const std::function<void(std::string_view)>& put) const {
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::vector<uint8_t> out;
+  out.reserve(kPiece);
+  auto flush = [&] {
+    if (!out.empty()) put(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
+    out.clear();
+  };
+  // The header record and the entries.
+  std::vector<uint8_t> head(kRecord, 0);
+  std::memcpy(head.data(), kMagic, sizeof kMagic);
+  EncodeLittle16(&head[8], kDetailsVersion);
+  EncodeLittle32(&head[12], static_cast<uint32_t>(pieces_.size()));
+  out.insert(out.end(), head.begin(), head.end());
+  std::vector<uint8_t> entry(kRecord);
+  uint64_t at = 1 + pieces_.size();
+  for (const Piece& p : pieces_) {
+    PutEntry(entry, 0, p.key, static_cast<uint32_t>(at), p.stored, p.length);
+    out.insert(out.end(), entry.begin(), entry.end());
+    at += RecordsOf(p.stored);
+    if (out.size() >= kPiece) flush();
+  }
+  // The blocks, each padded to whole records with zeros. The old files are read in
+  // large plain reads through a window of their own, not through their mappings.
+  struct Window {
+    std::unique_ptr<ByteSource> source;  // nullptr: read through the run's own file
+    std::vector<uint8_t> bytes;
+    uint64_t first = 0;
+  } windows[2];
+  for (int r = 0; r < 2; ++r) {
+    if (runs_[r] == nullptr || !runs_[r]->file_.IsOpen()) continue;
+    try {
+      windows[r].source = OpenFileSource(runs_[r]->path_);
+    } catch (const StoreError&) {
+      windows[r].source = nullptr;  // bytes of a test's or a fuzzer's
+    }
+  }
+  auto tagged = [&](const Piece& p) { return p.source < 2 && runs_[p.source]->version_ == 1; };
+  auto old_bytes = [&](const Piece& p, size_t raw) -> const uint8_t* {
+    Window& w = windows[p.source];
+    if (p.offset < w.first || p.offset + raw > w.first + w.bytes.size()) {
+      const size_t want = std::max<size_t>(kPiece, RecordsOf(raw) * kRecord);
+      w.bytes.resize(want);
+      w.first = p.offset;
+      size_t got = 0;
+      if (w.source) {
+        got = w.source->ReadAt(p.offset, w.bytes.data(), want);
+      } else {
+        const size_t records = RecordsOf(raw);
+        runs_[p.source]->file_.ReadRun(static_cast<int64_t>(p.offset / kRecord), records, w.bytes.data());
+        got = records * kRecord;
+      }
+      if (got < raw)
+        throw StoreError(runs_[p.source]->path_, "cannot read " + runs_[p.source]->path_ + ": it ends too soon");
+      w.bytes.resize(got);
+    }
+    return &w.bytes[p.offset - w.first];
+  };
+  for (const Piece& p : pieces_) {
+    const size_t tag = tagged(p) ? 1 : 0;
+    if (tag) out.push_back(kZlibLayout1);
+    const uint8_t* bytes = p.source == 2 ? added_[p.offset].stored.data() : old_bytes(p, p.stored - tag);
+    out.insert(out.end(), bytes, bytes + (p.stored - tag));
+    out.resize(out.size() + RecordsOf(p.stored) * kRecord - p.stored, 0);
+    if (out.size() >= kPiece) flush();
+  }
+  flush();
+}
+
 }  // namespace turfbook

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/record_file.h"
@@ -180,6 +182,7 @@ class DetailsRun {
   std::optional<DetailsBlock> ReadBlock(const Entry& e) const;
   void Damaged(const std::string& what) const;
   friend class Details;
+  friend class DetailsFileStream;
 
   RecordFile file_;
   std::string path_;
@@ -258,5 +261,35 @@ std::map<std::string, std::vector<uint8_t>> CanonicalDetailsFiles(const Details&
 // The decoded race of a stored block; nothing for a block that does not decode, with
 // what is wrong in *problem.
 std::optional<RaceDetails> DecodeDetailsBlock(const DetailsBlock& block, std::string* problem);
+
+
+// DETAILS.DAT written whole after an import (the whole file of DetailsFilesAfter, the
+// added blocks winning) without the file or the old blocks held in memory: the same
+// bytes, the old files' blocks copied undecoded from plain reads of the old files.
+class DetailsFileStream {
+ public:
+  // The file of the blocks `old` holds, but those of the keys in `left_out` (sorted),
+  // with `added` put in; nothing when either old file is damaged or a file holds a race
+  // twice (then the file is made in memory).
+  static std::shared_ptr<const DetailsFileStream> Plan(const Details& old, std::vector<DetailsBlock> added,
+                                                       const std::vector<ChartKey>& left_out = {});
+  uint64_t Size() const { return size_; }
+  // Gives the file's bytes to `put` in order, in pieces of about a MB. Throws
+  // StoreError naming an old file that cannot be read.
+  void Put(const std::function<void(std::string_view)>& put) const;
+
+ private:
+  struct Piece {
+    ChartKey key = 0;
+    uint32_t stored = 0;
+    uint32_t length = 0;
+    int source = 0;       // 0 DETAILS.DAT, 1 DETAILS.UPD, 2 an added block
+    uint64_t offset = 0;  // where its bytes start in the old file; the added block's index
+  };
+  std::vector<Piece> pieces_;
+  std::vector<DetailsBlock> added_;
+  const DetailsRun* runs_[2] = {nullptr, nullptr};
+  uint64_t size_ = 0;
+};
 
 }  // namespace turfbook

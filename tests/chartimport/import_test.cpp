@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "chartimport/chart_file.h"
+#include "chartimport/import_run.h"
 #include "glance/glance_process.h"
 #include "platform/file_lock.h"
 #include "reports/cp437.h"
@@ -537,6 +538,44 @@ TEST(ChartImport, ManyFilesSayTheirNotesAndRefusalsInTheFilesOrder) {
   ASSERT_EQ(said.size(), refusals.size()) << r.err;
   for (size_t i = 0; i < said.size(); ++i) EXPECT_EQ(said[i].rfind(refusals[i], 0), 0u) << said[i];
   EXPECT_NE(r.out.find("38 races and 76 starters added from 38 files; 2 refused"), std::string::npos) << r.out;
+}
+
+// A run that keeps none of the days it read (each is read again in its turn) writes
+// and says what one that keeps them all does.
+TEST(ChartImport, DaysReadAgainInTheirTurnGiveTheSameDatabase) {
+  TempDir dir;
+  const fs::path charts = dir.path() / "charts";
+  fs::create_directories(charts);
+  // Days out of name order, two races a day on some, horses that meet again.
+  for (int i = 0; i < 14; ++i) {
+    const std::string date = "2020-03-" + std::string(i % 9 + 1 < 10 ? "0" : "") + std::to_string(i % 9 + 1);
+    std::ofstream(charts / ("c" + std::to_string(100 - i) + ".xml"))
+        << ChartXml(EntryXml("Horse " + std::string(1, static_cast<char>('A' + i % 5)), "1", "0") +
+                        EntryXml("Other " + std::string(1, static_cast<char>('A' + i % 7)), "2", "1.5"),
+                    date, 1 + i / 9);
+  }
+  std::ofstream(charts / "c0.xml") << "<CHART RACE_DATE=\"2020-03-05\">\n<TRACK><CODE>CD</CODE>\n</CHART>\n";
+  const auto run = [&](const fs::path& data, size_t held) {
+    chartimport::ImportOptions options;
+    options.data_folder = data.string() + "/";
+    options.paths = {charts.string()};
+    options.held_bytes = held;
+    std::ostringstream out, err;
+    const int code = chartimport::RunImport(options, out, err);
+    return std::tuple{code, out.str(), err.str()};
+  };
+  const auto [kept_code, kept_out, kept_err] = run(dir.path() / "Kept", size_t{1} << 30);
+  const auto [again_code, again_out, again_err] = run(dir.path() / "Again", 0);
+  EXPECT_EQ(kept_code, 1);  // c0.xml is refused
+  EXPECT_EQ(again_code, kept_code);
+  const auto unfolder = [](std::string text, const std::string& name) {
+    for (size_t at; (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), "DATA");
+    return text;
+  };
+  EXPECT_EQ(unfolder(again_out, "Again"), unfolder(kept_out, "Kept"));
+  EXPECT_EQ(unfolder(again_err, "Again"), unfolder(kept_err, "Kept"));
+  EXPECT_NE(kept_out.find("14 races and 28 starters added from 14 files; 1 refused"), std::string::npos) << kept_out;
+  EXPECT_EQ(FolderBytes(dir.path() / "Again"), FolderBytes(dir.path() / "Kept"));
 }
 
 // Killed at any moment, an import leaves the data folder with the old database or the

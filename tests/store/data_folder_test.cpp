@@ -236,6 +236,41 @@ TEST(DataFolderWriter, AnAppendPreparedAheadIsUsedOrDropped) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".Data.lock", "Data"}));
 }
 
+// A file written in pieces holds them in order and takes the mode of the file it
+// replaces; a failure while it is made leaves the old database, the file named, and
+// nothing beside the folder.
+TEST(DataFolderWriter, AFileWrittenInPiecesIsWholeOrTheOldOneStays) {
+  TempDir dir;
+  const fs::path data = dir.path() / "Data";
+  WriteDatabase(data, "1");
+  fs::permissions(data / "CHART.IDX", fs::perms(0600));
+  FolderChange change;
+  change.WriteInPieces("CHART.IDX", [](const auto& put) {
+    for (const char* piece : {"first ", "", "second ", "third"}) put(piece);
+  });
+  Install(data, change);
+  EXPECT_EQ(Text(data / "CHART.IDX"), "first second third");
+  EXPECT_EQ(ModeOf(data / "CHART.IDX"), 0600u);
+
+  FolderChange failing;
+  failing.Write("CHART.MAP", Bytes("map 2"));
+  failing.WriteInPieces("CHART.IDX", [](const auto& put) {
+    put("half ");
+    throw StoreError("OLD", "cannot read OLD: it ends too soon");
+  });
+  try {
+    Install(data, failing);
+    ADD_FAILURE() << "no error";
+  } catch (const DataFolderError& e) {
+    EXPECT_FALSE(e.Changed());
+    EXPECT_EQ(e.path(), (data / "CHART.IDX").string());
+    EXPECT_NE(std::string(e.what()).find("it ends too soon"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Text(data / "CHART.MAP"), "CHART.MAP 1");
+  EXPECT_EQ(Text(data / "CHART.IDX"), "first second third");
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{".Data.lock", "Data"}));
+}
+
 // A folder that holds anything but a database is refused before anything is made, its
 // other files named; nothing in it or beside it changes.
 TEST(DataFolderWriter, AFolderOfOtherFilesIsRefusedNamingThem) {

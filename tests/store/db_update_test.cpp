@@ -3,11 +3,14 @@
 // the very bytes a whole build writes with those entries as its second runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "store/db_reader.h"
 #include "store/db_writer.h"
+#include "store/store_error.h"
 #include "store/stores.h"
 #include "store/text.h"
 #include "support/temp_dir.h"
@@ -133,6 +136,98 @@ TEST(DatabaseUpdate, AppendedSecondRunsAreTheBytesOfAWholeBuild) {
   older.trainer_lists.resize(9);
   older.jockey_lists.resize(9);
   EXPECT_THROW(AppendToDatabase(stores, dir.prefix(), older), std::invalid_argument);
+}
+
+// Read back through the reader and written again, a database gives its bytes again;
+// the reader walks CHART.MAP's two runs merged into key order, each starter as stored.
+TEST(StoredDatabase, ReadBackAndWrittenAgainGivesTheSameBytesInKeyOrder) {
+  DatabaseDraft draft = Racing(9, 30, 6);
+  // A race told by lines: a filler, a start known from a company line, a start before
+  // the data, a raw finish byte.
+  RaceDraft& told = draft.races[5];
+  told.class_byte = kPartialRace;
+  told.starters.front().known = kKnownFromCompanyLine;
+  told.starters.front().previous_elsewhere = MakeChartKey(15000, 3, 4, 2);
+  told.starters.front().finish = 0x43;
+  told.starters.insert(told.starters.begin() + 1, StarterDraft{});
+  draft.second_run_races = 4;
+  draft.second_run_horses = 3;
+  for (auto* people : {&draft.trainers, &draft.jockeys})
+    for (PersonDraft& p : *people) p.horses = {static_cast<int32_t>(p.number)};
+  DatabaseImage image = DatabaseImage::Build(draft);
+  // The first run's last entry and the second run's first change places: each run
+  // stays sorted, and the second now holds a race below one of the first.
+  const int64_t first = static_cast<int64_t>(draft.races.size()) - draft.second_run_races;
+  std::vector<uint8_t>& map = image.files.at("CHART.MAP");
+  std::swap_ranges(&map[first * kChartMapEntrySize], &map[(first + 1) * kChartMapEntrySize],
+                   &map[(first + 1) * kChartMapEntrySize]);
+  testing::TempDir dir;
+  image.WriteTo(dir.path().string());
+  RacingStores stores;
+  stores.OpenForTurfbook(dir.prefix());
+
+  DatabaseDraft again;
+  StoredRaces races(stores.charts);
+  EXPECT_EQ(races.Count(), static_cast<int64_t>(draft.races.size()));
+  RaceDraft r;
+  ChartKey key = 0, previous = 0;
+  while (races.Next(r, key)) {
+    EXPECT_GT(key, previous);
+    EXPECT_EQ(key, MakeChartKey(r.day, r.track, r.race, 0));
+    previous = key;
+    again.races.push_back(r);
+  }
+  ASSERT_EQ(again.races.size(), draft.races.size());
+  again.horses = StoredHorses(stores.horses);
+  again.trainers = StoredPeople(stores.trainers, kTrainerNumberMask);
+  again.jockeys = StoredPeople(stores.jockeys, kJockeyNumberMask);
+  for (auto* people : {&again.trainers, &again.jockeys})
+    for (PersonDraft& p : *people) p.horses = {static_cast<int32_t>(p.number)};
+  again.second_run_horses = draft.second_run_horses;
+  const DatabaseImage rewritten = DatabaseImage::Build(again);
+  for (const char* name : kDatabaseFiles) {
+    if (std::string(name) == "CHART.MAP") continue;
+    EXPECT_EQ(rewritten.files.at(name), image.files.at(name)) << name;
+  }
+  // One run in key order: the same entries as the two.
+  const std::vector<uint8_t> one_run = DatabaseImage::Build(draft).files.at("CHART.MAP");
+  EXPECT_EQ(std::vector<uint8_t>(rewritten.files.at("CHART.MAP").begin() + kChartMapEntrySize,
+                                 rewritten.files.at("CHART.MAP").end()),
+            std::vector<uint8_t>(one_run.begin() + kChartMapEntrySize, one_run.end()));
+}
+
+// A build from a walk of the races in key order gives Build's bytes, CHART.IDX among
+// them as its pieces; a race out of order is refused.
+TEST(StoredDatabase, ABuildFromAWalkOfTheRacesGivesTheBytesOfABuild) {
+  DatabaseDraft draft = Racing(8, 30, 6);
+  draft.races[3].starters.front().previous_elsewhere = MakeChartKey(15000, 3, 4, 2);
+  draft.races[6].details = RaceDetails{};
+  draft.races[6].details->race_name = "Walked Stakes";
+  for (auto* people : {&draft.trainers, &draft.jockeys})
+    for (PersonDraft& p : *people) p.horses = {static_cast<int32_t>(p.number), 3};
+  const DatabaseImage built = DatabaseImage::Build(draft);
+  std::vector<RaceDraft> races = draft.races;
+  std::sort(races.begin(), races.end(), [](const RaceDraft& a, const RaceDraft& b) {
+    return MakeChartKey(a.day, a.track, a.race, 0) < MakeChartKey(b.day, b.track, b.race, 0);
+  });
+  draft.races.clear();
+  auto walk = [&](const std::function<void(const RaceDraft&)>& visit) {
+    for (const RaceDraft& r : races) visit(r);
+  };
+  const StreamedImage walked = BuildFromWalk(draft, walk);
+  std::vector<uint8_t> chart;
+  walked.chart_pieces([&](std::string_view piece) { chart.insert(chart.end(), piece.begin(), piece.end()); });
+  EXPECT_EQ(chart, built.files.at("CHART.IDX"));
+  EXPECT_EQ(walked.chart_bytes, chart.size());
+  for (const auto& [name, bytes] : built.files) {
+    if (name == "CHART.IDX") continue;
+    ASSERT_TRUE(walked.files.count(name)) << name;
+    EXPECT_EQ(walked.files.at(name), bytes) << name;
+  }
+  EXPECT_EQ(walked.files.size() + 1, built.files.size());
+
+  std::swap(races[2], races[3]);
+  EXPECT_THROW(BuildFromWalk(draft, walk), FormatError);
 }
 
 }  // namespace
