@@ -87,8 +87,8 @@ void SearchDays(void* context) {
   // looked for, so that the halving then raises the error it always raised.
   s.last_byte = *s.last_entry;
   for (const auto& range : s.ranges) {
-    size_t len = range[1] - range[0];
     if (range[1] <= range[0]) continue;
+    size_t len = range[1] - range[0];
     const uint8_t* base = s.mapped + size_t{range[0]} * kChartMapEntrySize;
     // The day's entries lie in a few cache lines: their loads go out together.
     const uint8_t* end = base + len * kChartMapEntrySize;
@@ -107,7 +107,6 @@ void SearchDays(void* context) {
     }
   }
 }
-
 
 }  // namespace
 
