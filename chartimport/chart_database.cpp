@@ -1018,9 +1018,9 @@ void ChartDatabase::DeriveHorsesAndLists(DatabaseDraft& draft, RebuildRaces& rac
       const StarterDraft& st = r.starters[s];
       if (st.horse == 0 || st.horse > highest) continue;
       const ChartKey own = WithLineIndex(key, static_cast<int>(s + 1));
-      // A start whose trainer or jockey is not known keeps the one known before it.
       Latest& l = latest[st.horse];
-      l = {st.trainer != 0 ? st.trainer : l.trainer, st.jockey != 0 ? st.jockey : l.jockey, is_new || canonical, true};
+      const HorsePeople people = PeopleAfterStart({l.trainer, l.jockey}, st);
+      l = {people.trainer, people.jockey, is_new || canonical, true};
       starts.Add(st.trainer, st.jockey, st.horse, own);
     }
   });

@@ -791,7 +791,8 @@ void AppendCharts(const Charts& charts, const std::string& folder, const UpdateD
       if (st.horse == 0) return kNoStart;
       LatestStarts::Latest& l = latest.Of(st.horse);
       const ChartKey previous = LinkToLatest(l.key, st, own);
-      l = {own, st.trainer, st.jockey, true};
+      const HorsePeople people = PeopleAfterStart({l.trainer, l.jockey}, st);
+      l = {own, people.trainer, people.jockey, true};
       return previous;
     });
   }

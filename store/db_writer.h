@@ -182,6 +182,17 @@ struct DatabaseUpdate {
   std::string chart_base;
 };
 
+// A horse's trainer and jockey after a start: the start's, or where the start names
+// none (a race known from past-performance lines), those known before it. The rule of
+// every writer of the horse index.
+struct HorsePeople {
+  uint16_t trainer = 0;
+  uint16_t jockey = 0;
+};
+inline HorsePeople PeopleAfterStart(HorsePeople before, const StarterDraft& start) {
+  return {start.trainer != 0 ? start.trainer : before.trainer, start.jockey != 0 ? start.jockey : before.jockey};
+}
+
 class RacingStores;
 // Appends `update` to the database open in `stores` (read from `folder`, a prefix
 // ending in "/") as a data service's daily update does: the race blocks after the
