@@ -97,6 +97,33 @@ void SearchCharts(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db,
   }
 }
 
+// What a look-up gives: the record number and the record, or the error's text.
+std::string Outcome(turfbook::Charts& charts, ChartKey key, int kind) {
+  turfbook::Record32 record{};
+  try {
+    const int32_t found = charts.FindChartKey(key, kind, record);
+    std::string s = std::to_string(found);
+    if (found >= 1) s.append(record.begin(), record.end());
+    return s;
+  } catch (const StoreError& e) {
+    return e.what();
+  }
+}
+
+// The chart map's day table gives every race and start what the halving gives.
+void CompareDayTable(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db, const std::vector<ChartKey>& keys) {
+  turfbook::Charts with_table;
+  try {
+    with_table.OpenChartStore(db.Prefix());
+  } catch (const StoreError&) {
+    return;
+  }
+  with_table.BuildDayTable();
+  for (ChartKey key : keys)
+    for (int kind : {turfbook::kMatchStart, turfbook::kMatchRace})
+      if (Outcome(with_table, key, kind) != Outcome(stores.charts, key, kind)) std::abort();
+}
+
 void SearchHorses(RacingStores& stores, turfbook::fuzz::FuzzDatabase& db, std::vector<ChartKey>& keys) {
   const std::vector<std::string> names = db.Names(4, 8);
   for (const std::string& name : names) {
@@ -141,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<ChartKey> keys;
   SearchHorses(stores, db, keys);
   SearchCharts(stores, db, keys);
+  CompareDayTable(stores, db, keys);
   SearchRegistry(stores.trainers, db, lines);
   SearchRegistry(stores.jockeys, db, lines);
   Try([&] { stores.Revalidate(); });

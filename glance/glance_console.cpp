@@ -186,6 +186,7 @@ int RunGlance(int argc, char** argv) {
     // Names come by the thousand: the search caches are read in one pass now rather
     // than entry by entry at their first use.
     stores.charts.FillMapCache();
+    stores.charts.BuildDayTable();
     stores.horses.FillNameCache();
     // What is written so far goes out before Glance waits for more names, so that a
     // program feeding it one name at a time through a pipe gets each page.

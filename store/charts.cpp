@@ -14,6 +14,100 @@ namespace {
 
 uint32_t Masked(ChartKey key, uint16_t mask) { return (key & 0xFFFF0000u) | (key & mask); }
 
+// A key masked to its race: day, track and race number, without the line index.
+constexpr uint32_t kRaceBits = 0xFFFFFFE0u;
+
+uint32_t RaceOf(const uint8_t* entry) { return DecodeBig32(entry) & kRaceBits; }
+
+// The first and the last day of each run, read in place.
+struct DayBounds {
+  const uint8_t* mapped;
+  RunBounds runs[2];
+  DayNumber low = kNoDay;
+  DayNumber high = 0;
+};
+
+void ReadDayBounds(void* context) {
+  DayBounds& b = *static_cast<DayBounds*>(context);
+  for (const RunBounds& run : b.runs) {
+    if (run.hi < run.lo || run.lo < 1) continue;
+    b.low = std::min(b.low, KeyDay(DecodeBig32(b.mapped + run.lo * kChartMapEntrySize)));
+    b.high = std::max(b.high, KeyDay(DecodeBig32(b.mapped + run.hi * kChartMapEntrySize)));
+  }
+}
+
+// One pass over a run, read in place: where each day's entries begin. A run whose
+// races do not rise strictly clears `sorted`.
+struct DayScan {
+  const uint8_t* mapped;
+  RunBounds run;
+  DayNumber low;
+  size_t days;  // the table holds days + 1 starts
+  uint32_t* start;
+  size_t stride;  // between the starts of two days, in uint32_t
+  bool sorted = true;
+};
+
+void ScanDays(void* context) {
+  DayScan& s = *static_cast<DayScan*>(context);
+  size_t next = 0;  // the first day whose start is not yet set
+  if (s.run.lo >= 1 && s.run.hi >= s.run.lo) {
+    uint32_t previous = 0;
+    for (int64_t p = s.run.lo; p <= s.run.hi; ++p) {
+      const ChartKey key = DecodeBig32(s.mapped + p * kChartMapEntrySize);
+      const uint32_t race = key & kRaceBits;
+      const size_t day = static_cast<size_t>(KeyDay(key) - s.low);
+      if ((p > s.run.lo && race <= previous) || KeyDay(key) < s.low || day >= s.days) {
+        s.sorted = false;
+        return;
+      }
+      previous = race;
+      for (; next <= day; ++next) s.start[next * s.stride] = static_cast<uint32_t>(p);
+    }
+  }
+  // The days after the run's last, and every day of an empty run, begin past its end.
+  const uint32_t end = s.run.hi >= s.run.lo ? static_cast<uint32_t>(s.run.hi + 1) : 0;
+  for (; next <= s.days; ++next) s.start[next * s.stride] = end;
+}
+
+// The search of one day's entries of each run, read in place.
+struct DaySearch {
+  const uint8_t* mapped;
+  uint32_t ranges[2][2];  // first and past-last position in each run
+  uint32_t masked_key;
+  const uint8_t* last_entry;  // the map's last entry
+  int64_t position = 0;
+  int32_t record_number = 0;
+  uint8_t last_byte = 0;
+};
+
+void SearchDays(void* context) {
+  DaySearch& s = *static_cast<DaySearch*>(context);
+  // A map cut short while open below its last entry faults here, whatever day is
+  // looked for, so that the halving then raises the error it always raised.
+  s.last_byte = *s.last_entry;
+  for (const auto& range : s.ranges) {
+    if (range[1] <= range[0]) continue;
+    size_t len = range[1] - range[0];
+    const uint8_t* base = s.mapped + size_t{range[0]} * kChartMapEntrySize;
+    // The day's entries lie in a few cache lines: their loads go out together.
+    const uint8_t* end = base + len * kChartMapEntrySize;
+    for (const uint8_t* at = base; at < end; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(end - 1);
+    // The last entry not above the key.
+    while (len > 1) {
+      const size_t half = len / 2;
+      base = RaceOf(base + half * kChartMapEntrySize) <= s.masked_key ? base + half * kChartMapEntrySize : base;
+      len -= half;
+    }
+    if (RaceOf(base) == s.masked_key) {
+      s.position = (base - s.mapped) / static_cast<int64_t>(kChartMapEntrySize);
+      s.record_number = DecodeLittleSigned32(base + 4);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 Charts::Charts() : map_cache_(kMapCacheSlots) { ClearMapCache(); }
@@ -42,6 +136,8 @@ void Charts::SizeMapCache() {
 }
 
 void Charts::CloseChartStore() {
+  day_starts_.clear();
+  wants_day_table_ = false;
   if (!open_) return;
   open_ = false;
   idx_.Close();
@@ -59,6 +155,46 @@ void Charts::FillMapCache() {
     if (p > highest) break;
     map_.Read(p, map_cache_[i].data());
   }
+}
+
+void Charts::BuildDayTable() {
+  wants_day_table_ = true;
+  day_starts_.clear();
+  if (runs_.first < 0 || runs_.second < 0) return;
+  const int64_t total = int64_t{runs_.first} + runs_.second;
+  if (total == 0 || total >= INT32_MAX || total > map_.RecordCount() - 1) return;
+  uint64_t mapped_size = 0;
+  const uint8_t* mapped = map_.MappedBytes(mapped_size);
+  if (!mapped || static_cast<uint64_t>(total + 1) * kChartMapEntrySize > mapped_size) return;
+
+  DayBounds bounds{mapped, {FirstRunBounds(runs_), SecondRunBounds(runs_)}};
+  if (!map_.RunGuarded(ReadDayBounds, &bounds) || bounds.high < bounds.low) return;
+  const size_t days = static_cast<size_t>(bounds.high - bounds.low) + 1;
+  std::vector<DayStarts> starts(days + 1);
+  static_assert(sizeof(DayStarts) == 2 * sizeof(uint32_t));
+  for (int r = 0; r < 2; ++r) {
+    DayScan scan{mapped, bounds.runs[r], bounds.low, days,
+                 reinterpret_cast<uint32_t*>(starts.data()) + r, 2};
+    if (!map_.RunGuarded(ScanDays, &scan) || !scan.sorted) return;
+  }
+  day_base_ = bounds.low;
+  last_position_ = total;
+  day_starts_ = std::move(starts);
+}
+
+int64_t Charts::FindInDayTable(uint32_t masked_key, int32_t& record_number) const {
+  const DayNumber day = KeyDay(masked_key);
+  if (day < day_base_ || static_cast<size_t>(day - day_base_) + 1 >= day_starts_.size()) return 0;
+  const DayStarts& from = day_starts_[static_cast<size_t>(day - day_base_)];
+  const DayStarts& to = (&from)[1];
+  uint64_t mapped_size = 0;
+  const uint8_t* mapped = map_.MappedBytes(mapped_size);
+  if (!mapped) return -1;
+  DaySearch search{mapped, {{from.first, to.first}, {from.second, to.second}}, masked_key,
+                   mapped + last_position_ * kChartMapEntrySize};
+  if (!map_.RunGuarded(SearchDays, &search)) return -1;
+  record_number = search.record_number;
+  return search.position;
 }
 
 ChartMapEntry Charts::ReadChartMapEntry(int64_t position) const {
@@ -134,16 +270,20 @@ int32_t Charts::SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int
       });
   if (end.matched != 0) {
     found = true;
-    const int64_t match = static_cast<int64_t>(record_number) + line;
-    // Beyond the format's record range (or a damaged entry): not found, and nothing
-    // is read.
-    if (match <= 0 || match >= kChartRecordLimit) return kChartNotFound;
-    // The two loads go out together rather than one after the other.
-    if (next_line != 0) idx_.Prefetch(match + next_line);
-    idx_.Read(match, record.data());
-    return static_cast<int32_t>(match);
+    return LoadMatch(record_number, line, next_line, record);
   }
   return static_cast<int32_t>(std::max<int64_t>(end.stop, INT32_MIN));
+}
+
+int32_t Charts::LoadMatch(int32_t record_number, int line, int next_line, Record32& record) const {
+  const int64_t match = static_cast<int64_t>(record_number) + line;
+  // Beyond the format's record range (or a damaged entry): not found, and nothing
+  // is read.
+  if (match <= 0 || match >= kChartRecordLimit) return kChartNotFound;
+  // The two loads go out together rather than one after the other.
+  if (next_line != 0) idx_.Prefetch(match + next_line);
+  idx_.Read(match, record.data());
+  return static_cast<int32_t>(match);
 }
 
 int32_t Charts::FindChartKey(ChartKey key, int kind, Record32& record) {
@@ -159,6 +299,16 @@ int32_t Charts::FindChartKey(ChartKey key, int kind, Record32& record) {
   uint32_t masked_key = Masked(key, mask);
 
   const int next_line = kind == kMatchRace ? KeyLineIndex(key) : 0;
+  // A race the day table finds is the one the halving finds, keys being unique per
+  // race in runs that rise strictly; a key it does not find is left to the halving,
+  // which also meets whatever is wrong with the map as it always did.
+  if (!day_starts_.empty() && (kind == kMatchRace || kind == kMatchStart)) {
+    int32_t record_number = 0;
+    if (FindInDayTable(masked_key, record_number) > 0) {
+      const int32_t match = LoadMatch(record_number, line, next_line, record);
+      return match < 1 ? kChartNotFound : match;
+    }
+  }
   bool found = false;
   int32_t result = SearchRun(FirstRunBounds(runs_), masked_key, mask, line, next_line, record, found);
   if (!found) result = SearchRun(SecondRunBounds(runs_), masked_key, mask, line, next_line, record, found);
@@ -219,7 +369,10 @@ RaceCalendar Charts::BuildRaceCalendar() const {
 }
 
 void Charts::Revalidate() {
-  if (map_.Revalidate()) ClearMapCache();
+  if (map_.Revalidate()) {
+    ClearMapCache();
+    if (wants_day_table_) BuildDayTable();
+  }
   idx_.Revalidate();
 }
 

@@ -75,6 +75,17 @@ class Charts {
   // Reads every entry the map cache holds now rather than each at its first use, in
   // one pass over the map: for a program that looks up many keys.
   void FillMapCache();
+  // Reads the whole map once and keeps, in memory for as long as the store is open,
+  // where each day's entries begin in each run. A race (kMatchRace, kMatchStart) is
+  // then looked for among its day's entries only, a few loads rather than a halving
+  // of the whole map. The answers are the halving's: a key the day's entries do not
+  // hold is looked for by the halving, and a map that is not wholly mapped, that the
+  // counts overrun, or whose runs are not in strictly rising race order gets no
+  // table at all (nothing is raised here; the searches meet what is wrong as before).
+  // Revalidate() builds the table anew for a changed map. For a program that looks
+  // up many keys.
+  void BuildDayTable();
+  bool HasDayTable() const { return !day_starts_.empty(); }
   ChartDateRange ReadChartDateRange() const;
   RaceCalendar BuildRaceCalendar() const;
 
@@ -88,6 +99,19 @@ class Charts {
   int32_t SearchRun(RunBounds run, uint32_t masked_key, uint16_t mask, int line, int next_line,
                     Record32& record, bool& found);
   void SizeMapCache();
+  // The map position of the race whose key masked to its race is masked_key, found
+  // through the day table, with the record number its entry names: 0 when its day's
+  // entries do not hold it, -1 when the map could not be read in place.
+  int64_t FindInDayTable(uint32_t masked_key, int32_t& record_number) const;
+  // What a match at the map entry naming record_number gives, with the record read.
+  int32_t LoadMatch(int32_t record_number, int line, int next_line, Record32& record) const;
+
+  // Where day day_base_ + i begins in each run: entries first[i]..first[i+1]-1 of
+  // the first run are that day's, and the same of the second.
+  struct DayStarts {
+    uint32_t first = 0;
+    uint32_t second = 0;
+  };
 
   RecordFile map_;
   RecordFile idx_;
@@ -96,6 +120,10 @@ class Charts {
   bool open_ = false;
   int64_t first_probe_ = kChartMapLimit;
   std::vector<std::array<uint8_t, kChartMapEntrySize>> map_cache_;
+  std::vector<DayStarts> day_starts_;
+  DayNumber day_base_ = 0;
+  int64_t last_position_ = 0;  // of the map's last entry, when the table was built
+  bool wants_day_table_ = false;
 };
 
 }  // namespace turfbook
