@@ -26,6 +26,7 @@
 #include "store/tracks.h"
 #include "support/temp_dir.h"
 #include "folder_bytes.h"
+#include "import_process.h"
 #include "no_windows.h"
 
 namespace turfbook::testing {
@@ -110,36 +111,6 @@ std::string CardXml(const std::vector<Entrant>& entrants, const std::string& dat
 }
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// chartimport run with args, "today" 2020-01-26, its output caught in files.
-ProcessResult Import(const std::vector<std::string>& args) {
-  TempDir io;
-  const std::string out = (io.path() / "out").string(), err = (io.path() / "err").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = ::open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    setenv("TURFBOOK_TODAY", "2020-01-26", 1);
-    std::vector<std::string> all = {CHARTIMPORT_PATH};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ProcessResult r;
-  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = FileText(out);
-  r.err = FileText(err);
-  return r;
-}
 
 // A race of the database and its starters, read through the store.
 struct Race {
