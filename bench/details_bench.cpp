@@ -16,18 +16,12 @@
 #include "reports/race_chart_page.h"
 #include "store/stores.h"
 #include "store/text.h"
+#include "tests/chartimport/no_windows.h"
 
 namespace turfbook {
 namespace {
 
-class NoWindows : public HorsePageWindows {
- public:
-  std::optional<std::string> ShowNearHorses(int32_t) override { return std::nullopt; }
-  HistoryList& History() { return history_; }
-
- private:
-  HistoryList history_;
-};
+using testing::NoWindows;
 
 struct Data {
   RacingStores stores;
