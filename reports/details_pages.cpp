@@ -130,7 +130,7 @@ void AppendRaceSummary(std::vector<std::string>& rows, const RaceDetails& d, con
 
 // The row of starter i of the race: its program, post, horse, weight, medication and
 // equipment, odds, finish, margin, figure, rating and jockey.
-std::string StarterRow(RacingStores& stores, const RaceHeader& header, int i, const StarterRecord& s,
+std::string StarterRow(RacingStores& stores, const RaceHeader& header, bool partial, int i, const StarterRecord& s,
                        const StartDetails* sd, uint8_t runner_up_margin) {
   std::string row(kWidth, ' ');
   std::string name;
@@ -153,7 +153,7 @@ std::string StarterRow(RacingStores& stores, const RaceHeader& header, int i, co
   WriteFigureDigits(Figure60(s.final_figure, header.par[0]), &figure[0]);
   PlaceText(row, 55, figure);
   if (sd && sd->speed_rating != kNoRating) PlaceText(row, 58, RightAligned(sd->speed_rating, 3));
-  PlaceText(row, 63, Fitted(ShownPersonName(stores.jockeys.PersonNameByNumber(s.jockey)), 18));
+  PlaceText(row, 63, Fitted(ShownStarterPerson(stores.jockeys, s.jockey, partial), 18));
   return row;
 }
 
@@ -172,10 +172,12 @@ void AppendStarterTable(std::vector<std::string>& rows, RacingStores& stores, co
   rows.push_back(rule);
   const uint8_t runner_up_margin =
       header.starters >= 2 ? DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + 2)).margin : 255;
+  const bool partial =
+      DecodeRaceTrailer(stores.charts.ReadChartRecord(header_record + header.starters + 1)).class_byte & kPartialRace;
   for (int i = 1; i <= header.starters; ++i) {
     const StarterRecord s = DecodeStarterRecord(stores.charts.ReadChartRecord(header_record + i));
     const StartDetails* sd = d.Start(i);
-    rows.push_back(StarterRow(stores, header, i, s, sd, runner_up_margin));
+    rows.push_back(StarterRow(stores, header, partial, i, s, sd, runner_up_margin));
     if (!sd) continue;
     std::string more = CallsText(*sd);
     if (sd->disqualified && sd->crossed && sd->official_finish)

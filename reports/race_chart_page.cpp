@@ -70,8 +70,8 @@ void WriteStarterRow(RacingStores& stores, int current_year, const RaceHeader& h
                    UnpackName(horse.packed_name, 20));
   }
   // A race known from past-performance lines leaves the people it does not know blank.
-  if (!partial || s.trainer != 0) page.PutAt(row, 51, ShownPersonName(stores.trainers.PersonNameByNumber(s.trainer)));
-  if (!partial || s.jockey != 0) page.PutAt(row, 67, ShownPersonName(stores.jockeys.PersonNameByNumber(s.jockey)));
+  page.PutAt(row, 51, ShownStarterPerson(stores.trainers, s.trainer, partial));
+  page.PutAt(row, 67, ShownStarterPerson(stores.jockeys, s.jockey, partial));
 
   std::string figure = "      ";
   WriteFigureDigits(Figure60(s.final_figure, header.par[0]), &figure[2]);

@@ -69,6 +69,11 @@ std::string MarginField(const StartFacts& f) {
 
 std::string ShownPersonName(const std::string& name48) { return PadText(LowerText(name48), 14); }
 
+std::string ShownStarterPerson(const Registry& people, uint32_t number, bool partial_race) {
+  if (partial_race && number == 0) return std::string();
+  return ShownPersonName(people.PersonNameByNumber(number));
+}
+
 StartFacts ReadStartFacts(RacingStores& stores, ChartKey key, int32_t starter_record) {
   StartFacts f;
   f.key = key;

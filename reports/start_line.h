@@ -63,5 +63,8 @@ std::string BuildStartLine(RacingStores& stores, ChartKey key, int32_t starter_r
 // A trainer's or jockey's name as the pages show it: lower case, its first 14
 // characters.
 std::string ShownPersonName(const std::string& name48);
+// A starter's trainer or jockey (number) as the pages show it: blank where a race
+// known from past-performance lines does not know the person.
+std::string ShownStarterPerson(const Registry& people, uint32_t number, bool partial_race);
 
 }  // namespace turfbook

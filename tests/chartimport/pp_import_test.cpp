@@ -376,6 +376,10 @@ TEST(PastPerformanceImport, EveryDetailOfALineReachesTheStoreAndBothViews) {
   for (const char* w : {"Claiming  Some Cup  Purse $30,000  Ages 3U", "Variant 5", "Fractions 22.10 45.30  Final 1:11.23",
                         "DOTTED LINE", "crossed 2nd, placed 3rd", "ELAN VITAL"})
     EXPECT_NE(chart_view.find(w), std::string::npos) << w << "\n" << chart_view;
+  // The company line's horse and the places nobody names have no jockey: blank, not
+  // the mark of a missing person.
+  EXPECT_EQ(chart_view.find("\xE2\x8C\x82"), std::string::npos) << chart_view;
+  EXPECT_EQ(chart_view.find('\x7F'), std::string::npos) << chart_view;
 }
 
 TEST(PastPerformanceImport, TwoEntrantsInOneRaceAndACompanyLineThatPlacesAHorseOtherwise) {
