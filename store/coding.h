@@ -4,8 +4,10 @@
 // other number in the data files is little-endian. No struct is ever cast over bytes.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace turfbook {
 
@@ -22,6 +24,14 @@ inline int32_t DecodeLittleSigned32(const uint8_t* p) {
 inline uint32_t DecodeBig32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
          (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+}
+
+// Eight bytes as one big-endian number, in one load.
+inline uint64_t DecodeBig64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
 }
 
 inline void EncodeLittle16(uint8_t* p, uint16_t v) {

@@ -532,13 +532,12 @@ StreamedImage BuildFromWalk(const DatabaseDraft& draft, const RaceWalk& walk) {
     std::vector<ChartKey> latest(size_t{highest} + 1, kNoStart);
     std::vector<uint8_t> out(kChartRecordSize, 0);  // record 0
     out.reserve(kPiece + 64 * kChartRecordSize);
-    std::vector<uint8_t> block;
     walk([&](const RaceDraft& r) {
       const ChartKey key = MakeChartKey(r.day, r.track, r.race, 0);
-      block.assign((r.starters.size() + 2) * kChartRecordSize, 0);
-      int64_t at = 0;
-      PutRaceBlock(block, at, r, key, [&](const StarterDraft& st, ChartKey own) { return Link(latest, st, own); });
-      out.insert(out.end(), block.begin(), block.end());
+      // Each piece ends on a record: the block goes in place after the last one.
+      int64_t at = static_cast<int64_t>(out.size() / kChartRecordSize);
+      out.resize(out.size() + (r.starters.size() + 2) * kChartRecordSize);
+      PutRaceBlock(out, at, r, key, [&](const StarterDraft& st, ChartKey own) { return Link(latest, st, own); });
       if (out.size() >= kPiece) {
         put(std::string_view(reinterpret_cast<const char*>(out.data()), out.size()));
         out.clear();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "store/details.h"
+#include "store/text.h"
 
 #include <zlib.h>
 #include <zstd.h>
@@ -194,12 +195,7 @@ constexpr char kMarkItself = '\xFF';
 
 // A horse's name as the footnotes write it: in capitals (ASCII letters; other bytes as
 // they are).
-std::string FootnoteName(const std::string& horse) {
-  std::string up = horse;
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return up;
-}
+std::string FootnoteName(const std::string& horse) { return UpperText(horse); }
 
 class FieldWriter {
  public:

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "coding.h"
 #include "packed_name.h"
 #include "search.h"
 #include "store_error.h"
@@ -17,17 +18,9 @@ namespace {
 constexpr unsigned __int128 kFilledSlot = static_cast<unsigned __int128>(1) << 127;
 
 // The 120 bits of the 15 bytes that carry a packed 24-character name.
-// Eight bytes as one big-endian number, in one load.
-uint64_t Big64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
-
 unsigned __int128 NameBits(const uint8_t* packed) {
   // Bytes 0..6, then bytes 7..14.
-  return (static_cast<unsigned __int128>(Big64(packed) >> 8) << 64) | Big64(packed + 7);
+  return (static_cast<unsigned __int128>(DecodeBig64(packed) >> 8) << 64) | DecodeBig64(packed + 7);
 }
 
 // Compares the first min(L, 24) decoded characters of a packed 24-character name
