@@ -62,7 +62,8 @@ void Wrapped(std::vector<std::string>& rows, const std::string& first, const std
   }
   const std::vector<std::string> words = Words(text);
   if (words.empty()) {
-    rows.push_back(first);
+    // Blanks alone: a row only for a label of its own.
+    if (first != std::string(indent, ' ')) rows.push_back(first);
     return;
   }
   for (std::string& row :

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -227,8 +228,15 @@ std::vector<uint8_t> SampleDetailsFile(const DatabaseDraft& draft, const std::ve
       }
     };
     std::vector<std::thread> helpers;
-    for (size_t t = 1; t < threads && t < batch.size(); ++t) helpers.emplace_back(work, t);
-    work(0);
+    std::vector<size_t> here = {0};  // the shares of the batch this thread makes
+    for (size_t t = 1; t < threads && t < batch.size(); ++t) {
+      try {
+        helpers.emplace_back(work, t);
+      } catch (const std::system_error&) {
+        here.push_back(t);  // no thread to be had: made here
+      }
+    }
+    for (const size_t t : here) work(t);
     for (std::thread& h : helpers) h.join();
     for (const std::exception_ptr& e : failed)
       if (e) std::rethrow_exception(e);
