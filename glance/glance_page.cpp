@@ -357,10 +357,7 @@ void WriteLookUpName(std::string_view typed, char (&out)[kHorseNameChars]) {
   // What is kept of the typed name is longer than what is looked up.
   static_assert(kTypedNameChars >= static_cast<size_t>(kHorseNameChars));
   const size_t n = std::min(typed.size(), std::size(out));
-  for (size_t i = 0; i < n; ++i) {
-    const char c = typed[i];
-    out[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
+  for (size_t i = 0; i < n; ++i) out[i] = UpperChar(typed[i]);
   std::fill(out + n, std::end(out), ' ');
 }
 

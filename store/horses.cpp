@@ -187,10 +187,7 @@ class UpperName {
       text_ = long_;
       return;
     }
-    for (size_t i = 0; i < name.size(); ++i) {
-      const char c = name[i];
-      short_[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (size_t i = 0; i < name.size(); ++i) short_[i] = UpperChar(name[i]);
     text_ = std::string_view(short_, name.size());
   }
   std::string_view Text() const { return text_; }

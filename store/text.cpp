@@ -114,8 +114,7 @@ std::string RaceLabel(uint16_t word) {
 
 std::string UpperText(std::string_view text) {
   std::string s(text);
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : s) c = UpperChar(c);
   return s;
 }
 

@@ -54,6 +54,8 @@ KeyWordParts SplitKeyWord(uint16_t word);
 std::string RaceLabel(uint16_t word);
 
 // ---- names and texts ----
+// A byte in capitals: ASCII letters upper case, every other byte as it is.
+inline char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string UpperText(std::string_view text);
 std::string LowerText(std::string_view text);
 // Appends blanks until the text is at least width long, then cuts it to width.
